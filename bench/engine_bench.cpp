@@ -41,9 +41,8 @@ void BM_FullFrame(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations() * kDots);
     // Seconds per dot; shown with an SI prefix ("n" for nanoseconds).
-    state.counters["per_dot"] = benchmark::Counter(double(kDots),
-                                                      benchmark::Counter::kIsIterationInvariantRate
-                                                          | benchmark::Counter::kInvert);
+    state.counters["per_dot"] = benchmark::Counter(
+        double(kDots), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FullFrame)->Unit(benchmark::kMicrosecond);
 

@@ -24,7 +24,7 @@ public:
     // the operating system.
     virtual std::size_t QueuedBytes() = 0;
 
-    virtual std::string WidthText() = 0;  // the "X" box, as typed
+    virtual std::string WidthText() = 0; // the "X" box, as typed
     virtual std::string HeightText() = 0; // the "Y" box, as typed
 
     virtual void SetProgressWidth(int points) = 0;

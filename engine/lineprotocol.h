@@ -10,7 +10,7 @@ inline constexpr std::string_view kStartCommand = "r\r";
 // A CR alone ends a row line; the device expects no LF after it.
 inline constexpr char kRowEnd = '\r';
 
-inline constexpr int kNormalMode = 1;   // a black dot is sent as '0'
+inline constexpr int kNormalMode = 1; // a black dot is sent as '0'
 inline constexpr int kInvertedMode = 2; // a black dot is sent as '1'
 
 constexpr char DotChar(bool black, int colorMode)

@@ -19,7 +19,8 @@ void SendEngine::StartSend()
         return;
     }
 
-    if (const std::string problem = m_host.PortWrite(LineProtocol::kStartCommand); !problem.empty()) {
+    if (const std::string problem = m_host.PortWrite(LineProtocol::kStartCommand);
+        !problem.empty()) {
         StopSend(problem);
         return;
     }

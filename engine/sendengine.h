@@ -7,11 +7,11 @@
 // The state of a send, under the names the design gives it.
 struct SendState
 {
-    int SendActive = 0;                      // 1 while a send runs
+    int SendActive = 0; // 1 while a send runs
     int ColorMode = LineProtocol::kNormalMode; // 1 normal, 2 inverted
-    int ScanX = 0;                           // column of the next dot to scan
-    int ScanY = 0;                           // row of the next dot to scan
-    std::string RowBits;                     // the row scanned so far, leftmost dot first
+    int ScanX = 0; // column of the next dot to scan
+    int ScanY = 0; // row of the next dot to scan
+    std::string RowBits; // the row scanned so far, leftmost dot first
 };
 
 // Scans the source panel one dot per step and writes the line protocol, while it paints
@@ -21,8 +21,7 @@ class SendEngine
 public:
     explicit SendEngine(EngineHost &host)
         : m_host(host)
-    {
-    }
+    { }
 
     // The start button. Writes the start command and runs the pacing timers; it resets
     // nothing, so pressed during a send it puts a second start command into the stream and

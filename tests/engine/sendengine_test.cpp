@@ -1,0 +1,448 @@
+// The send engine over pictures held in memory, with a string as the wire.
+#include "engine/sendengine.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+namespace {
+
+constexpr Colour kWhite = Rgb(255, 255, 255);
+
+// A host over memory. The source panel's drawing area is 240 x 128 unless a test says
+// otherwise; a dot the picture does not cover reads as the panel's background.
+class MemoryHost : public EngineHost
+{
+public:
+    Colour ReadSourceDot(int x, int y) override
+    {
+        if (x < 0 || y < 0 || x >= areaWidth || y >= areaHeight)
+            return kNoColour;
+        if (y < int(picture.size()) && x < int(picture[y].size()))
+            return picture[y][x];
+        return kPanelBackground;
+    }
+    void PlotPreviewDot(int x, int y, Colour colour) override
+    {
+        preview[{ x, y }] = colour;
+        ++dotsScanned;
+        maxQueuedWhileScanning = std::max(maxQueuedWhileScanning, queued);
+    }
+    std::string PortWrite(std::string_view text) override
+    {
+        if (!refusal.empty())
+            return refusal;
+        if (failAfterBytes >= 0 && wire.size() + text.size() > std::size_t(failAfterBytes))
+            return "The device is gone.";
+        wire += text;
+        queued += text.size();
+        return {};
+    }
+    std::size_t QueuedBytes() override { return queued; }
+    std::string WidthText() override { return width; }
+    std::string HeightText() override { return height; }
+    void SetProgressWidth(int points) override { progress = points; }
+    void SetLight(Colour colour) override { lights.push_back(colour); }
+    void SetPacingPeriod(int milliseconds) override { pacing = milliseconds; }
+    void ShowProblem(const std::string &message) override { messages.push_back(message); }
+
+    // One pacing tick: the line drains a little, then the engine steps.
+    void Tick(SendEngine &engine)
+    {
+        queued -= std::min(queued, drainPerTick);
+        if (onTick)
+            onTick(*this);
+        engine.SendStep();
+    }
+
+    std::vector<std::vector<Colour>> picture;
+    int areaWidth = 240;
+    int areaHeight = 128;
+    std::string width = "240";
+    std::string height = "128";
+    std::size_t drainPerTick = std::size_t(-1); // everything at once: a fast line
+    std::string refusal;
+    long failAfterBytes = -1;
+    std::function<void(MemoryHost &)> onTick;
+
+    std::string wire;
+    std::size_t queued = 0;
+    std::size_t maxQueuedWhileScanning = 0;
+    long dotsScanned = 0;
+    std::map<std::pair<int, int>, Colour> preview;
+    int progress = -1;
+    std::vector<Colour> lights;
+    int pacing = 0;
+    std::vector<std::string> messages;
+};
+
+std::vector<std::vector<Colour>> Filled(int w, int h, Colour c)
+{
+    return std::vector<std::vector<Colour>>(h, std::vector<Colour>(w, c));
+}
+
+std::string Rows(int count, const std::string &row)
+{
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += row + '\r';
+    return out;
+}
+
+// Ticks until the send ends by itself; a bound keeps a hanging send from hanging the test.
+void RunToEnd(MemoryHost &host, SendEngine &engine, long maxTicks = 10'000'000)
+{
+    for (long i = 0; i < maxTicks && engine.State().SendActive; ++i)
+        host.Tick(engine);
+    ASSERT_EQ(engine.State().SendActive, 0) << "the send never ended";
+}
+
+struct FrameCase
+{
+    const char *name;
+    std::vector<std::vector<Colour>> picture;
+    int areaWidth, areaHeight;
+    const char *width, *height;
+    int mode;
+    std::string expected;
+};
+
+class Frame : public testing::TestWithParam<FrameCase>
+{
+};
+
+TEST_P(Frame, WholeFrameGoesOutByteExactAndEndsIdle)
+{
+    const FrameCase &c = GetParam();
+    MemoryHost host;
+    host.picture = c.picture;
+    host.areaWidth = c.areaWidth;
+    host.areaHeight = c.areaHeight;
+    host.width = c.width;
+    host.height = c.height;
+    SendEngine engine(host);
+    engine.SetColorMode(c.mode);
+
+    engine.StartSend();
+    EXPECT_EQ(host.pacing, 1);
+    RunToEnd(host, engine);
+
+    EXPECT_EQ(host.wire, c.expected);
+    const int w = std::stoi(c.width), h = std::stoi(c.height);
+    EXPECT_EQ(long(host.wire.size()), LineProtocol::FrameBytes(w, h));
+    EXPECT_EQ(host.progress, h * 3);
+    EXPECT_EQ(long(host.lights.size()), h);
+    EXPECT_EQ(host.pacing, 0);
+    EXPECT_TRUE(host.messages.empty());
+    const SendState &s = engine.State();
+    EXPECT_EQ(s.ScanX, 0);
+    EXPECT_EQ(s.ScanY, 0);
+    EXPECT_TRUE(s.RowBits.empty());
+
+    // The preview's colour follows the source dot alone, whatever the mode.
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Colour expected
+                = host.ReadSourceDot(x, y) == kBlack ? kPreviewBlack : kPreviewOther;
+            ASSERT_EQ(host.preview.at({ x, y }), expected) << "dot " << x << "," << y;
+        }
+
+    // Ticks still queued after the end find the send idle.
+    for (int i = 0; i < 100; ++i)
+        host.Tick(engine);
+    EXPECT_EQ(host.wire, c.expected);
+}
+
+const std::vector<Colour> kBlackWhiteBlack = { kBlack, kWhite, kBlack };
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, Frame,
+    testing::Values(
+        FrameCase { "AllBlack100x50Normal", Filled(100, 50, kBlack), 240, 128, "100", "50", 1,
+                    "r\r" + Rows(50, std::string(100, '0')) },
+        FrameCase { "AllBlack100x50Inverted", Filled(100, 50, kBlack), 240, 128, "100", "50", 2,
+                    "r\r" + Rows(50, std::string(100, '1')) },
+        FrameCase { "ThreeByTwoNormal",
+                    { kBlackWhiteBlack, { kWhite, kWhite, kWhite } },
+                    240,
+                    128,
+                    "3",
+                    "2",
+                    1,
+                    "r\r010\r111\r" },
+        FrameCase { "ThreeByTwoInverted",
+                    { kBlackWhiteBlack, { kWhite, kWhite, kWhite } },
+                    240,
+                    128,
+                    "3",
+                    "2",
+                    2,
+                    "r\r101\r000\r" },
+        FrameCase { "NearBlackIsNotBlack",
+                    { { Rgb(1, 1, 1), Rgb(0, 0, 1), kBlack } },
+                    240,
+                    128,
+                    "3",
+                    "1",
+                    1,
+                    "r\r110\r" },
+        FrameCase { "NoPictureReadsBackground",
+                    {},
+                    240,
+                    128,
+                    "240",
+                    "128",
+                    1,
+                    "r\r" + Rows(128, std::string(240, '1')) },
+        FrameCase { "NoPictureInverted",
+                    {},
+                    240,
+                    128,
+                    "240",
+                    "128",
+                    2,
+                    "r\r" + Rows(128, std::string(240, '0')) },
+        // Beyond the drawing area a dot reads -1: not black.
+        FrameCase { "OutsideDrawingArea", Filled(240, 128, kBlack), 239, 127, "240", "128", 1,
+                    "r\r" + Rows(127, std::string(239, '0') + "1") + std::string(240, '1') + "\r" },
+        // Largest frame: the counters must not wrap.
+        FrameCase { "LargestFrame", Filled(255, 241, kBlack), 255, 241, "255", "241", 1,
+                    "r\r" + Rows(241, std::string(255, '0')) },
+        FrameCase {
+            "BoxTextWithSpacesAndPoint", {}, 240, 128, " 4 ", "2.0", 1, "r\r1111\r1111\r" }),
+    [](const testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
+
+TEST(Engine, ModeSwitchInTheMiddleOfARow)
+{
+    MemoryHost host;
+    host.picture = Filled(6, 1, kBlack);
+    host.width = "6";
+    host.height = "1";
+    SendEngine engine(host);
+    engine.StartSend();
+    for (int i = 0; i < 2; ++i)
+        host.Tick(engine);
+    engine.SetColorMode(2);
+    RunToEnd(host, engine);
+    EXPECT_EQ(host.wire, "r\r001111\r");
+}
+
+TEST(Engine, SecondStartGoesOutBetweenRowsAndTheScanGoesOn)
+{
+    MemoryHost host;
+    host.picture = { { kBlack, kWhite, kBlack }, { kWhite, kBlack, kWhite } };
+    host.width = "3";
+    host.height = "2";
+    SendEngine engine(host);
+    engine.StartSend();
+    engine.StartSend(); // twice before the first row: both start commands come first
+    for (int i = 0; i < 4; ++i)
+        host.Tick(engine); // row 0 out, one dot of row 1 scanned
+    engine.StartSend();
+    RunToEnd(host, engine);
+    EXPECT_EQ(host.wire, "r\rr\r010\rr\r101\r");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(Engine, ANewSendDoesNotClearTheProgressBar)
+{
+    MemoryHost host;
+    host.width = "2";
+    host.height = "3";
+    SendEngine engine(host);
+    engine.StartSend();
+    RunToEnd(host, engine);
+    EXPECT_EQ(host.progress, 9);
+    engine.StartSend();
+    host.Tick(engine);
+    EXPECT_EQ(host.progress, 9) << "the bar stays until the first row of the new send goes out";
+    host.Tick(engine);
+    EXPECT_EQ(host.progress, 3);
+}
+
+struct BadBox
+{
+    const char *name;
+    const char *width, *height;
+    const char *mentions;
+};
+
+class BadFrameSize : public testing::TestWithParam<BadBox>
+{
+};
+
+TEST_P(BadFrameSize, StartWritesNothingAndChangesNothing)
+{
+    const BadBox &c = GetParam();
+    MemoryHost host;
+    host.width = c.width;
+    host.height = c.height;
+    SendEngine engine(host);
+    engine.StartSend();
+    EXPECT_TRUE(host.wire.empty());
+    EXPECT_EQ(engine.State().SendActive, 0);
+    EXPECT_EQ(host.pacing, 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find(c.mentions), std::string::npos) << host.messages[0];
+}
+
+TEST_P(BadFrameSize, BoxTurningBadMidSendStopsAtOnce)
+{
+    const BadBox &c = GetParam();
+    MemoryHost host;
+    SendEngine engine(host);
+    engine.StartSend();
+    for (int i = 0; i < 240 * 3 + 17; ++i)
+        host.Tick(engine);
+    const std::string sent = host.wire;
+    host.width = c.width;
+    host.height = c.height;
+    for (int i = 0; i < 1000; ++i)
+        host.Tick(engine);
+    EXPECT_EQ(host.wire, sent) << "nothing more is written";
+    const SendState &s = engine.State();
+    EXPECT_EQ(s.SendActive, 0);
+    EXPECT_EQ(s.ScanX, 0);
+    EXPECT_EQ(s.ScanY, 0);
+    EXPECT_TRUE(s.RowBits.empty());
+    EXPECT_EQ(host.pacing, 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].find(c.mentions), std::string::npos) << host.messages[0];
+    EXPECT_NE(host.messages[0].find("after 3 rows"), std::string::npos) << host.messages[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Engine, BadFrameSize,
+    testing::Values(BadBox { "EmptyWidth", "", "128",
+                             "width box (X) must hold a whole number from 1 to 255" },
+                    BadBox { "SpacesOnly", "   ", "128", "width box" },
+                    BadBox { "Letters", "abc", "128", "\"abc\"" },
+                    BadBox { "TrailingJunk", "240px", "128", "width box" },
+                    BadBox { "ZeroWidth", "0", "128", "width box" },
+                    BadBox { "WidthTooLarge", "256", "128", "width box" },
+                    BadBox { "NegativeWidth", "-3", "128", "width box" },
+                    BadBox { "Fraction", "12.5", "128", "width box" },
+                    BadBox { "Hex", "0x10", "128", "width box" },
+                    BadBox { "Infinity", "inf", "128", "width box" },
+                    BadBox { "NotANumber", "nan", "128", "width box" },
+                    BadBox { "ZeroHeight", "240", "0",
+                             "height box (Y) must hold a whole number from 1 to 241" },
+                    BadBox { "HeightTooLarge", "240", "242", "height box" },
+                    BadBox { "EmptyHeight", "240", "", "height box (Y)" }),
+    [](const testing::TestParamInfo<BadBox> &info) { return std::string(info.param.name); });
+
+TEST(Engine, WidthLoweredBelowTheColumnEndsTheRow)
+{
+    MemoryHost host;
+    host.width = "10";
+    host.height = "2";
+    SendEngine engine(host);
+    engine.StartSend();
+    for (int i = 0; i < 6; ++i)
+        host.Tick(engine);
+    host.width = "4"; // the column is already at 6
+    RunToEnd(host, engine, 1000);
+    EXPECT_EQ(host.wire, "r\r1111111\r1111\r");
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(Engine, HeightLoweredBelowTheRowEndsTheFrame)
+{
+    MemoryHost host;
+    host.width = "3";
+    host.height = "5";
+    SendEngine engine(host);
+    engine.StartSend();
+    for (int i = 0; i < 3 * 3 + 1; ++i)
+        host.Tick(engine);
+    host.height = "2"; // three rows are out already
+    RunToEnd(host, engine, 1000);
+    EXPECT_EQ(host.wire, "r\r" + Rows(3, "111"));
+    EXPECT_TRUE(engine.State().RowBits.empty());
+    EXPECT_TRUE(host.messages.empty());
+
+    // The next send starts clean at the top left.
+    host.height = "1";
+    engine.StartSend();
+    RunToEnd(host, engine, 1000);
+    EXPECT_EQ(host.wire, "r\r" + Rows(3, "111") + "r\r111\r");
+}
+
+// A line slower than the scan: the scan waits while more than two rows are queued, and
+// the whole frame still arrives.
+TEST(Engine, ScanWaitsForASlowLine)
+{
+    MemoryHost host;
+    host.picture = Filled(240, 128, kBlack);
+    host.drainPerTick = 20; // about a twelfth of a row per tick
+    SendEngine engine(host);
+    engine.StartSend();
+    RunToEnd(host, engine);
+    EXPECT_EQ(host.wire, "r\r" + Rows(128, std::string(240, '0')));
+    EXPECT_LE(host.maxQueuedWhileScanning, 2u * 241u);
+    EXPECT_EQ(host.dotsScanned, 240 * 128);
+}
+
+TEST(Engine, FastLineNeverHoldsTheScanBack)
+{
+    MemoryHost host;
+    SendEngine engine(host);
+    engine.StartSend();
+    long ticks = 0;
+    while (engine.State().SendActive && ticks < 1'000'000) {
+        host.Tick(engine);
+        ++ticks;
+    }
+    EXPECT_EQ(ticks, 240 * 128);
+}
+
+TEST(Engine, RefusedStartCommandStartsNothing)
+{
+    MemoryHost host;
+    host.refusal = "The serial port is not open.";
+    SendEngine engine(host);
+    engine.StartSend();
+    for (int i = 0; i < 10; ++i)
+        host.Tick(engine);
+    EXPECT_EQ(engine.State().SendActive, 0);
+    EXPECT_EQ(host.pacing, 0);
+    EXPECT_EQ(host.dotsScanned, 0);
+    EXPECT_EQ(host.messages, std::vector<std::string> { "The serial port is not open." });
+}
+
+TEST(Engine, LineFailingMidSendStopsWithOneMessage)
+{
+    MemoryHost host;
+    host.failAfterBytes = 2 + 5 * 241 + 100; // the sixth row fails
+    SendEngine engine(host);
+    engine.StartSend();
+    RunToEnd(host, engine);
+    EXPECT_EQ(host.wire.size(), 2u + 5 * 241);
+    const SendState &s = engine.State();
+    EXPECT_EQ(s.ScanY, 0);
+    EXPECT_TRUE(s.RowBits.empty());
+    EXPECT_EQ(host.pacing, 0);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string> { "The device is gone. The send stopped after 5 rows." });
+}
+
+TEST(Engine, LineLostFromOutsideStopsTheSend)
+{
+    MemoryHost host;
+    SendEngine engine(host);
+    engine.StartSend();
+    for (int i = 0; i < 241; ++i)
+        host.Tick(engine);
+    engine.StopSend("The device /dev/ttyUSB0 went away.");
+    const std::size_t sent = host.wire.size();
+    for (int i = 0; i < 1000; ++i)
+        host.Tick(engine);
+    EXPECT_EQ(host.wire.size(), sent);
+    EXPECT_EQ(host.messages,
+              std::vector<std::string> {
+                  "The device /dev/ttyUSB0 went away. The send stopped after 1 row." });
+}
+
+} // namespace
