@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
   libgtest-dev libbenchmark-dev
   fonts-arphic-uming
-  xvfb xdotool x11-utils
+  xvfb xdotool x11-utils x11-apps python3
 )
 
 missing=()
