@@ -1,0 +1,50 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QRgb>
+#include <QStringList>
+
+// Small picture files built byte by byte or through Qt's writers, so each test shows
+// exactly what the file holds.
+//
+// Pictures are drawn from masks, one string a row, one character a dot:
+//   '#' black   '.' white   'r' red   'n' near black (1, 1, 1)
+//   't' transparent black   'h' half-transparent black (alpha 128)
+//   'd' a 16-bit near black (16/65535) that shows as black at 8 bits a channel
+namespace Fixture {
+
+QRgb MaskColour(QChar dot); // the dot's colour as stored (with alpha)
+QImage FromMask(const QStringList &mask, QImage::Format format);
+QByteArray Encode(const QImage &image, const char *format, int quality = -1);
+
+// A 16-bit PNG; mask 'd' is stored as 16/65535 in every channel.
+QByteArray Png16(const QStringList &mask);
+// A PNG holding only its signature and header chunk, with the size given.
+QByteArray PngHeaderOnly(int width, int height);
+
+// A 1-bit BMP whose palette has white first and black second: a set bit is black.
+QByteArray Bmp1Bit(const QStringList &mask);
+// A 24-bit BMP stored top row first (negative height).
+QByteArray Bmp24TopDown(const QStringList &mask);
+// A BMP with the given headers' size and bit depth and no pixel data.
+QByteArray BmpHeaderOnly(int width, int height, int bitsPerDot);
+// An 8-bit (compression 1) or 4-bit (compression 2) run-length BMP: the stream as given,
+// after a palette of the colours given.
+QByteArray BmpRle(int width, int height, int compression, const QList<QRgb> &palette,
+                  const QByteArray &stream);
+
+// A GIF89a with a global palette of up to 4 colours; frames give one palette index a dot,
+// row by row, and a transparent index or -1. Several frames make an animation.
+struct GifFrame
+{
+    QList<int> dots;
+    int transparent = -1;
+};
+QByteArray Gif(int width, int height, const QList<QRgb> &palette, const QList<GifFrame> &frames);
+// A GIF's frame as palette indices from a mask, with palette {black, white, red, black}.
+GifFrame GifFromMask(const QStringList &mask);
+inline const QList<QRgb> kGifPalette
+    = { qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 0) };
+
+} // namespace Fixture
