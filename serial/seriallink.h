@@ -4,6 +4,8 @@
 #include <QSerialPort>
 #include <QString>
 
+#include "portsettings.h"
+
 // The serial line to the display device: opened for writing only, never read.
 // Reports problems as text for the user (naming the device and what to do); shows nothing itself.
 class SerialLink : public QObject
@@ -16,6 +18,7 @@ public:
     static QString DefaultDevice();
 
     explicit SerialLink(QString device, QObject *parent = nullptr);
+    ~SerialLink() override;
 
     QString device() const { return m_device; }
     bool isOpen() const;
@@ -47,7 +50,25 @@ signals:
     void lost(const QString &message);
 
 private:
+    enum class Outcome { Done, Refused, Gone };
+
+    bool openWith(const PortSettings &settings);
+    Outcome applyToOpenPort(const PortSettings &wanted, QString *problem);
+    bool setField(const PortSettings &settings, PortField field);
+    void onErrorOccurred(QSerialPort::SerialPortError error);
+    void noticeLoss(const QString &reason);
+    void finishLoss();
+    void closeQuietly();
+    QString goneMessage(const QString &reason) const;
+    QString openProblem() const;
+
     QString m_device;
     QSerialPort m_port;
     QString m_lastError;
+    // Above 0 while this class drives the port itself: the call that asked reports a failure.
+    int m_quiet = 0;
+    // The device has gone; the port closes and lost() goes out on the next turn of the
+    // event loop, unless a call reports the loss before that.
+    bool m_lossPending = false;
+    QString m_lossMessage;
 };

@@ -1,0 +1,40 @@
+#pragma once
+#include <QSerialPort>
+#include <QString>
+
+#include <optional>
+
+// The four fields of a settings string such as "115200,n,8,1". The defaults are the
+// stored configuration that the port opens with.
+struct PortSettings
+{
+    qint32 baudRate = 115200;
+    QSerialPort::Parity parity = QSerialPort::NoParity;
+    QSerialPort::DataBits dataBits = QSerialPort::Data8;
+    QSerialPort::StopBits stopBits = QSerialPort::OneStop;
+
+    bool operator==(const PortSettings &) const = default;
+};
+
+enum class PortField { BaudRate, Parity, DataBits, StopBits };
+
+// "baud rate", "parity", "data bits", "stop bits": the words the messages use.
+QString FieldName(PortField field);
+// One field as it appears in a settings string: "9600", "n", "8", "1".
+QString FieldText(const PortSettings &settings, PortField field);
+
+// Either the settings or, for a refused text, a message for the user that names the
+// wrong field and says what to type.
+struct ParsedPortSettings
+{
+    std::optional<PortSettings> settings;
+    QString problem;
+};
+
+// Strict: four comma-separated fields, spaces around a field allowed, letters in either
+// case. Baud rate a whole number from 1 to 2147483647 (whether the device takes it is
+// for the device to say), parity n, e, o, m or s, data bits 5 to 8, stop bits 1 or 2.
+ParsedPortSettings ParsePortSettings(const QString &text);
+
+// "9600,n,8,1"
+QString FormatPortSettings(const PortSettings &settings);

@@ -1,0 +1,72 @@
+#include "ptypair.h"
+
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <unistd.h>
+
+PtyPair::PtyPair()
+{
+    char name[256] = {};
+    if (::openpty(&m_master, &m_slave, name, nullptr, nullptr) == -1) {
+        m_master = m_slave = -1;
+        return;
+    }
+    m_slavePath = QString::fromLocal8Bit(name);
+    // The master end is left raw, so what the test reads is what the link's side sent.
+    termios tio {};
+    ::tcgetattr(m_master, &tio);
+    ::cfmakeraw(&tio);
+    ::tcsetattr(m_master, TCSANOW, &tio);
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+}
+
+PtyPair::~PtyPair()
+{
+    m_notifier.reset();
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+void PtyPair::startReading()
+{
+    m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
+                     [this] { readAvailable(); });
+}
+
+void PtyPair::readAvailable()
+{
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(m_master, buffer, sizeof buffer);
+        if (n > 0) {
+            m_received.append(buffer, n);
+            continue;
+        }
+        if (n == -1 && errno == EINTR)
+            continue;
+        // EIO once the link has closed the slave: nothing more will come.
+        if (n == 0 || errno != EAGAIN)
+            m_notifier->setEnabled(false);
+        return;
+    }
+}
+
+termios PtyPair::farEndTermios() const
+{
+    termios tio {};
+    ::tcgetattr(m_slave, &tio);
+    return tio;
+}
+
+void PtyPair::closeMaster()
+{
+    m_notifier.reset();
+    ::close(m_master);
+    m_master = -1;
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+
+#include <termios.h>
+
+class QSocketNotifier;
+
+// A pseudo-terminal pair standing in for the serial line: the link opens the slave by its
+// path, the test holds the master as the device's end and reads what arrives there.
+class PtyPair
+{
+public:
+    PtyPair();
+    ~PtyPair();
+    PtyPair(const PtyPair &) = delete;
+    PtyPair &operator=(const PtyPair &) = delete;
+
+    bool isValid() const { return m_master >= 0; }
+    QString slavePath() const { return m_slavePath; }
+
+    // Collects everything that arrives at the master into received(), from the event loop.
+    void startReading();
+    const QByteArray &received() const { return m_received; }
+
+    // The line as the far end sees it: the slave's termios, read through the test's own
+    // descriptor of the slave.
+    termios farEndTermios() const;
+
+    // The device goes away: the slave is hung up.
+    void closeMaster();
+
+private:
+    void readAvailable();
+
+    int m_master = -1;
+    int m_slave = -1;
+    QString m_slavePath;
+    QByteArray m_received;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};

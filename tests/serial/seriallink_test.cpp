@@ -1,0 +1,495 @@
+#include "engine/sendengine.h"
+#include "ptypair.h"
+#include "serial/seriallink.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Generous caps for waiting on the event loop; a healthy run needs a fraction of this.
+constexpr int kWaitMs = 30000;
+
+constexpr int kFrameWidth = 240;
+constexpr int kFrameHeight = 128;
+
+// The test picture: stripes of black and white dots, different on every row.
+bool IsBlack(int x, int y)
+{
+    return (x / 8 + y) % 3 == 0;
+}
+
+// "r", CR, then one line of '0' (black) and '1' (any other dot) per row, each ended by a
+// CR alone: what the device must receive for the test picture in normal mode.
+QByteArray ExpectedFrame()
+{
+    QByteArray frame("r\r");
+    for (int y = 0; y < kFrameHeight; ++y) {
+        for (int x = 0; x < kFrameWidth; ++x)
+            frame += IsBlack(x, y) ? '0' : '1';
+        frame += '\r';
+    }
+    return frame;
+}
+
+speed_t FarEndSpeed(const PtyPair &pty)
+{
+    const termios tio = pty.farEndTermios();
+    return ::cfgetospeed(&tio);
+}
+
+bool FarEndTwoStopBits(const PtyPair &pty)
+{
+    return pty.farEndTermios().c_cflag & CSTOPB;
+}
+
+// The main window's part for the send engine, over memory and the link under test.
+class LinkHost : public EngineHost
+{
+public:
+    explicit LinkHost(SerialLink &link)
+        : m_link(link)
+    { }
+
+    Colour ReadSourceDot(int x, int y) override
+    {
+        return IsBlack(x, y) ? kBlack : Rgb(255, 255, 255);
+    }
+    void PlotPreviewDot(int, int, Colour) override { }
+    std::string PortWrite(std::string_view text) override
+    {
+        if (m_link.PortWrite(QByteArray(text.data(), qsizetype(text.size()))))
+            return {};
+        return m_link.lastError().toStdString();
+    }
+    std::size_t QueuedBytes() override { return std::size_t(m_link.QueuedBytes()); }
+    std::string WidthText() override { return std::to_string(kFrameWidth); }
+    std::string HeightText() override { return std::to_string(kFrameHeight); }
+    void SetProgressWidth(int) override { }
+    void SetLight(Colour) override { }
+    void SetPacingPeriod(int) override { }
+    void ShowProblem(const std::string &message) override { problems.push_back(message); }
+
+    std::vector<std::string> problems;
+
+private:
+    SerialLink &m_link;
+};
+
+// Runs the pacing of a send as the timers would, one step per turn of the event loop.
+// onStep is called before every step.
+template<typename OnStep> bool RunSend(SendEngine &engine, OnStep onStep)
+{
+    QDeadlineTimer deadline(kWaitMs);
+    engine.StartSend();
+    while (engine.State().SendActive == 1) {
+        if (deadline.hasExpired())
+            return false;
+        onStep();
+        engine.SendStep();
+        QCoreApplication::processEvents();
+    }
+    return true;
+}
+
+} // namespace
+
+class SerialLinkTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void opensWithTheStoredSettings();
+    void bytesArriveUnchanged_data();
+    void bytesArriveUnchanged();
+    void engineFrameArrivesByteForByte();
+    void appliedSettingsReachTheLine_data();
+    void appliedSettingsReachTheLine();
+    void refusedSettingsLeaveThePortAsItWas_data();
+    void refusedSettingsLeaveThePortAsItWas();
+    void openFailuresAreExplained_data();
+    void openFailuresAreExplained();
+    void deviceAbsentAtStartUpIsOpenedLater();
+    void lossIsReportedOnce_data();
+    void lossIsReportedOnce();
+    void engineStopsOnceWhenTheDeviceHangsUp();
+};
+
+void SerialLinkTest::opensWithTheStoredSettings()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    SerialLink link(pty.slavePath());
+    QSignalSpy lost(&link, &SerialLink::lost);
+
+    // A pseudo-terminal refuses DTR: that must not fail the open nor show up later.
+    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    QVERIFY(link.isOpen());
+    QCOMPARE(link.lastError(), QString());
+    QCOMPARE(link.ShowSettings(), QStringLiteral("115200,n,8,1"));
+    QCOMPARE(FarEndSpeed(pty), speed_t(B115200));
+    const termios tio = pty.farEndTermios();
+    QCOMPARE(tio.c_cflag & CRTSCTS, tcflag_t(0));
+    QCOMPARE(tio.c_iflag & (IXON | IXOFF), tcflag_t(0));
+    QCOMPARE(link.QueuedBytes(), qint64(0));
+
+    QTest::qWait(50);
+    QCOMPARE(lost.count(), 0);
+    QVERIFY(link.isOpen());
+}
+
+void SerialLinkTest::bytesArriveUnchanged_data()
+{
+    QTest::addColumn<QList<QByteArray>>("writes");
+
+    QList<QByteArray> frame { "r\r" };
+    const QByteArray expected = ExpectedFrame();
+    for (int y = 0; y < kFrameHeight; ++y)
+        frame << expected.mid(2 + y * (kFrameWidth + 1), kFrameWidth + 1);
+    QTest::newRow("240x128 frame, row by row") << frame;
+
+    // More than a pseudo-terminal holds, so most of it goes out from the event loop; CR, LF,
+    // NUL, XON and XOFF among the bytes.
+    QByteArray everyByte;
+    for (int round = 0; round < 1024; ++round) {
+        for (int value = 0; value < 256; ++value)
+            everyByte += char(value);
+    }
+    QTest::newRow("every byte value, 256 KiB in one write") << QList<QByteArray> { everyByte };
+}
+
+void SerialLinkTest::bytesArriveUnchanged()
+{
+    QFETCH(QList<QByteArray>, writes);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    pty.startReading();
+    SerialLink link(pty.slavePath());
+    QSignalSpy lost(&link, &SerialLink::lost);
+    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+
+    QByteArray expected;
+    for (const QByteArray &bytes : writes) {
+        QVERIFY2(link.PortWrite(bytes), qPrintable(link.lastError()));
+        expected += bytes;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), expected.size(), kWaitMs);
+    QVERIFY(pty.received() == expected);
+    QCOMPARE(link.QueuedBytes(), qint64(0));
+    QCOMPARE(lost.count(), 0);
+}
+
+void SerialLinkTest::engineFrameArrivesByteForByte()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    pty.startReading();
+    SerialLink link(pty.slavePath());
+    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    LinkHost host(link);
+    SendEngine engine(host);
+
+    QVERIFY(RunSend(engine, [] {}));
+    QVERIFY(host.problems.empty());
+
+    const QByteArray expected = ExpectedFrame();
+    QCOMPARE(expected.size(), 30850);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), expected.size(), kWaitMs);
+    QVERIFY(pty.received() == expected);
+}
+
+void SerialLinkTest::appliedSettingsReachTheLine_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("shown");
+    // 0: a rate without a B-constant, which cfgetospeed cannot tell; only the read-back shows it.
+    QTest::addColumn<uint>("farEndSpeed");
+    QTest::addColumn<bool>("twoStopBits");
+
+    QTest::newRow("9600") << "9600,n,8,1"
+                          << "9600,n,8,1" << uint(B9600) << false;
+    QTest::newRow("19200, two stop bits, upper case") << "19200,N,8,2"
+                                                      << "19200,n,8,2" << uint(B19200) << true;
+    QTest::newRow("rate without a B-constant") << "250000,n,8,1"
+                                               << "250000,n,8,1" << 0u << false;
+}
+
+void SerialLinkTest::appliedSettingsReachTheLine()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, shown);
+    QFETCH(uint, farEndSpeed);
+    QFETCH(bool, twoStopBits);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    pty.startReading();
+    SerialLink link(pty.slavePath());
+    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+
+    QVERIFY2(link.ApplySettings(settings), qPrintable(link.lastError()));
+    QVERIFY(link.isOpen());
+    QCOMPARE(link.ShowSettings(), shown);
+    if (farEndSpeed != 0)
+        QCOMPARE(uint(FarEndSpeed(pty)), farEndSpeed);
+    QCOMPARE(FarEndTwoStopBits(pty), twoStopBits);
+
+    // Applying settings puts nothing on the line.
+    QTest::qWait(50);
+    QCOMPARE(pty.received(), QByteArray());
+}
+
+void SerialLinkTest::refusedSettingsLeaveThePortAsItWas_data()
+{
+    QTest::addColumn<QString>("settings");
+    QTest::addColumn<QString>("mention");
+
+    QTest::newRow("empty") << ""
+                           << "baud rate, parity, data bits and stop bits";
+    QTest::newRow("three fields") << "9600,n,8"
+                                  << "3 fields";
+    QTest::newRow("baud rate zero") << "0,n,8,1"
+                                    << "baud rate";
+    QTest::newRow("parity unknown") << "9600,x,8,1"
+                                    << "parity";
+    QTest::newRow("data bits 9") << "9600,n,9,1"
+                                 << "data bits";
+    QTest::newRow("1.5 stop bits") << "9600,n,8,1.5"
+                                   << "1.5 stop bits cannot be set";
+    // The device itself refuses these, or drops them, depending on the kernel (a
+    // pseudo-terminal keeps 8 data bits and no parity), after the new speed was already
+    // set: the speed must come back.
+    QTest::newRow("parity the device drops") << "9600,e,8,1"
+                                             << "parity \"e\"";
+    QTest::newRow("data bits the device drops") << "9600,n,7,2"
+                                                << "data bits \"7\"";
+}
+
+void SerialLinkTest::refusedSettingsLeaveThePortAsItWas()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, mention);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    pty.startReading();
+    SerialLink link(pty.slavePath());
+    QSignalSpy lost(&link, &SerialLink::lost);
+    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    // Away from the stored settings, so that "as it was" is not just "as at the start".
+    QVERIFY2(link.ApplySettings("19200,n,8,2"), qPrintable(link.lastError()));
+
+    QVERIFY(!link.ApplySettings(settings));
+    QVERIFY2(link.lastError().contains(mention), qPrintable(link.lastError()));
+    QVERIFY2(link.lastError().contains(pty.slavePath()), qPrintable(link.lastError()));
+
+    QVERIFY(link.isOpen());
+    QCOMPARE(link.ShowSettings(), QStringLiteral("19200,n,8,2"));
+    QCOMPARE(FarEndSpeed(pty), speed_t(B19200));
+    QVERIFY(FarEndTwoStopBits(pty));
+    QTest::qWait(50);
+    QCOMPARE(pty.received(), QByteArray());
+    QCOMPARE(lost.count(), 0);
+}
+
+void SerialLinkTest::openFailuresAreExplained_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<QString>("mention");
+
+    QTest::newRow("absent") << "absent"
+                            << "does not exist";
+    QTest::newRow("held by another program") << "busy"
+                                             << "in use by another program";
+    QTest::newRow("not a serial port") << "file"
+                                       << "is not a serial port";
+    QTest::newRow("no permission") << "forbidden"
+                                   << "\"dialout\" group";
+}
+
+void SerialLinkTest::openFailuresAreExplained()
+{
+    QFETCH(QString, situation);
+    QFETCH(QString, mention);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    SerialLink holder(pty.slavePath());
+
+    QString device;
+    if (situation == "absent") {
+        device = dir.filePath("ttyDisplay");
+    } else if (situation == "busy") {
+        QVERIFY2(holder.OpenPort(), qPrintable(holder.lastError()));
+        device = pty.slavePath();
+    } else if (situation == "file") {
+        device = dir.filePath("picture.txt");
+        QFile file(device);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (situation == "forbidden") {
+        if (::geteuid() == 0)
+            QSKIP("root may open any device");
+        QVERIFY(::chmod(QFile::encodeName(pty.slavePath()).constData(), 0) == 0);
+        device = pty.slavePath();
+    }
+
+    SerialLink link(device);
+    QSignalSpy lost(&link, &SerialLink::lost);
+    QVERIFY(!link.OpenPort());
+    QVERIFY2(link.lastError().contains(mention), qPrintable(link.lastError()));
+    QVERIFY2(link.lastError().contains(device), qPrintable(link.lastError()));
+    QVERIFY(!link.isOpen());
+    QCOMPARE(link.ShowSettings(), QStringLiteral("closed"));
+    QCOMPARE(link.QueuedBytes(), qint64(0));
+    QCOMPARE(lost.count(), 0);
+}
+
+void SerialLinkTest::deviceAbsentAtStartUpIsOpenedLater()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString device = dir.filePath("ttyDisplay");
+    SerialLink link(device);
+    QSignalSpy lost(&link, &SerialLink::lost);
+
+    QVERIFY(!link.OpenPort());
+    QVERIFY2(link.lastError().contains("does not exist"), qPrintable(link.lastError()));
+
+    // The program runs on with the port closed: ">>" writes nothing and says why.
+    QVERIFY(!link.PortWrite("r\r"));
+    QVERIFY2(link.lastError().contains(device), qPrintable(link.lastError()));
+    QVERIFY2(link.lastError().contains("is not open"), qPrintable(link.lastError()));
+    QVERIFY2(link.lastError().contains("press \"ok\""), qPrintable(link.lastError()));
+    QCOMPARE(link.ShowSettings(), QStringLiteral("closed"));
+
+    // "ok" while the device is still missing.
+    QVERIFY(!link.ApplySettings("9600,n,8,1"));
+    QVERIFY2(link.lastError().contains("does not exist"), qPrintable(link.lastError()));
+
+    // The device is plugged in.
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    pty.startReading();
+    QVERIFY(QFile::link(pty.slavePath(), device));
+
+    // A refused string still opens nothing.
+    QVERIFY(!link.ApplySettings("9600,q,8,1"));
+    QVERIFY2(link.lastError().contains("parity"), qPrintable(link.lastError()));
+    QVERIFY(!link.isOpen());
+
+    QVERIFY2(link.ApplySettings("9600,n,8,1"), qPrintable(link.lastError()));
+    QVERIFY(link.isOpen());
+    QCOMPARE(link.ShowSettings(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(FarEndSpeed(pty), speed_t(B9600));
+
+    QVERIFY2(link.PortWrite("r\r"), qPrintable(link.lastError()));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received(), QByteArray("r\r"), kWaitMs);
+    QCOMPARE(lost.count(), 0);
+}
+
+void SerialLinkTest::lossIsReportedOnce_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<int>("lostSignals");
+
+    QTest::newRow("during a send") << "sending" << 1;
+    QTest::newRow("while idle, found by the settings read-back") << "idle" << 1;
+    // The next write reports it itself, so lost() must not report it again.
+    QTest::newRow("met by the next write") << "write" << 0;
+}
+
+void SerialLinkTest::lossIsReportedOnce()
+{
+    QFETCH(QString, when);
+    QFETCH(int, lostSignals);
+
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    SerialLink link(pty.slavePath());
+    QSignalSpy lost(&link, &SerialLink::lost);
+    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+
+    QString message;
+    if (when == "sending") {
+        // Far more than the pseudo-terminal holds, and nobody reads the far end: the hang-up
+        // comes while the link still has bytes to write.
+        const QByteArray chunk(16 * 1024, '1');
+        const qint64 total = 64 * chunk.size();
+        for (int i = 0; i < 64; ++i)
+            QVERIFY(link.PortWrite(chunk));
+        QTRY_VERIFY_WITH_TIMEOUT(link.QueuedBytes() < total, kWaitMs);
+        pty.closeMaster();
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
+        message = lost.at(0).at(0).toString();
+    } else if (when == "idle") {
+        pty.closeMaster();
+        QCOMPARE(link.ShowSettings(), QStringLiteral("closed"));
+        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
+        message = lost.at(0).at(0).toString();
+    } else {
+        pty.closeMaster();
+        link.ShowSettings();
+        QVERIFY(!link.PortWrite("0101\r"));
+        message = link.lastError();
+    }
+    QVERIFY2(message.contains(pty.slavePath()), qPrintable(message));
+    QVERIFY2(message.contains("stopped working"), qPrintable(message));
+    QVERIFY2(message.contains("press \"ok\""), qPrintable(message));
+    QCOMPARE(link.lastError(), message);
+
+    // An unplugged adapter fails every further attempt: none of that may reach the user.
+    QTest::qWait(100);
+    QCOMPARE(lost.count(), lostSignals);
+    QVERIFY(!link.isOpen());
+    QCOMPARE(link.ShowSettings(), QStringLiteral("closed"));
+    QCOMPARE(link.QueuedBytes(), qint64(0));
+
+    QVERIFY(!link.PortWrite("r\r"));
+    QVERIFY2(link.lastError().contains("is not open"), qPrintable(link.lastError()));
+    QTest::qWait(50);
+    QCOMPARE(lost.count(), lostSignals);
+}
+
+void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
+{
+    PtyPair pty;
+    QVERIFY(pty.isValid());
+    pty.startReading();
+    SerialLink link(pty.slavePath());
+    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    LinkHost host(link);
+    SendEngine engine(host);
+    // As the main window wires it.
+    connect(&link, &SerialLink::lost, &link,
+            [&](const QString &message) { engine.StopSend(message.toStdString()); });
+
+    constexpr int kHangUpRow = 40;
+    QVERIFY(RunSend(engine, [&] {
+        if (engine.State().ScanY == kHangUpRow && pty.isValid())
+            pty.closeMaster();
+    }));
+    QVERIFY(!pty.isValid());
+
+    QTest::qWait(100);
+    QCOMPARE(host.problems.size(), std::size_t(1));
+    const QString problem = QString::fromStdString(host.problems.front());
+    QVERIFY2(problem.contains(pty.slavePath()), qPrintable(problem));
+    QVERIFY2(problem.contains("stopped working"), qPrintable(problem));
+    QVERIFY2(problem.contains("The send stopped after"), qPrintable(problem));
+    QVERIFY(!link.isOpen());
+}
+
+QTEST_GUILESS_MAIN(SerialLinkTest)
+#include "seriallink_test.moc"
