@@ -1,0 +1,30 @@
+#include "resources/art.h"
+#include "serial/seriallink.h"
+#include "ui/form1.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QIcon>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromLatin1(Form1::kTitle));
+    QApplication::setWindowIcon(QIcon(Art::Icon()));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Sends pictures over a serial line to a monochrome graphic display."));
+    parser.addHelpOption();
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QStringLiteral("Serial device of the display (default: %1).")
+                                      .arg(SerialLink::DefaultDevice()),
+                                  QStringLiteral("DEVICE"), SerialLink::DefaultDevice());
+    parser.addOption(port);
+    parser.process(app);
+
+    Form1 window(parser.value(port));
+    window.Initialise();
+    window.show();
+    return app.exec();
+}

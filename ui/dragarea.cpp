@@ -1,0 +1,39 @@
+#include "dragarea.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+DragArea::DragArea(QColor fill, QWidget *parent)
+    : QWidget(parent)
+    , m_fill(fill)
+{ }
+
+void DragArea::mousePressEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_dragging = true;
+    m_pressPointer = event->globalPosition();
+    m_pressWindow = window()->pos();
+}
+
+void DragArea::mouseMoveEvent(QMouseEvent *event)
+{
+    event->accept();
+    if (!m_dragging || !(event->buttons() & Qt::LeftButton))
+        return;
+    const QPointF moved = event->globalPosition() - m_pressPointer;
+    window()->move(m_pressWindow + moved.toPoint());
+}
+
+void DragArea::mouseReleaseEvent(QMouseEvent *event)
+{
+    event->accept();
+    m_dragging = false;
+}
+
+void DragArea::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), m_fill);
+}

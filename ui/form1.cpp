@@ -1,0 +1,477 @@
+#include "form1.h"
+
+#include "clickarea.h"
+#include "dragarea.h"
+#include "filelist.h"
+#include "picturepanel.h"
+#include "pictures/pictureloader.h"
+#include "shapewidget.h"
+#include "twips.h"
+#include "uifont.h"
+#include "uistyle.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDesktopServices>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kFormWidth = 7935; // twips
+constexpr int kFormHeight = 3960;
+
+constexpr int kLightPeriod = 100; // Timer81, ms
+constexpr int kSettingsPeriod = 500; // Timer82, ms
+constexpr int kPacingTimers = 65; // Timer1 .. Timer65
+
+struct Placement
+{
+    const char *name;
+    int left, top, width, height; // twips from the window's top-left corner
+};
+
+// Every control's place, in twips, in the order of the design's tables.
+constexpr Placement kLayout[] = {
+    // Title bar
+    { "Shape6", 0, 0, 7935, 295 },
+    { "Shape8", 0, 0, 975, 295 },
+    { "Label9", 120, 0, 735, 255 },
+    { "Image2", 0, 0, 1095, 375 },
+    { "Label8", 960, 15, 2895, 255 },
+    { "Frame1", 3840, 20, 3735, 255 },
+    { "Shape7", 7680, 0, 255, 295 },
+    { "Image1", 7680, 0, 255, 375 },
+    // Picture panels and the send controls between them. Mended: each panel is 15 twips
+    // wider and taller than designed (3615 x 1935), so that its drawing area inside the
+    // border is the whole default frame of 240 x 128 dots.
+    { "Label6", 120, 360, 855, 255 },
+    { "Picture1", 120, 600, 3630, 1950 },
+    { "Label7", 4200, 360, 855, 255 },
+    { "Picture2", 4200, 600, 3630, 1950 },
+    { "Shape3", 3600, 600, 495, 255 },
+    { "Label3", 3840, 600, 255, 255 },
+    { "Shape10", 3840, 840, 255, 135 },
+    { "Shape2", 3840, 960, 375, 255 },
+    { "Label2", 3840, 960, 255, 255 },
+    { "Label4", 3840, 1320, 255, 255 },
+    { "Text2", 3840, 1560, 375, 270 },
+    { "Label5", 3840, 1920, 255, 255 },
+    { "Text3", 3840, 2160, 375, 270 },
+    { "Shape4", 120, 2640, 7695, 135 },
+    { "Shape5", 120, 2640, 15, 135 },
+    // Picture files, settings and colour mode
+    { "Shape11", 120, 2880, 255, 935 },
+    { "Label11", 60, 2980, 215, 735 },
+    { "File2", 360, 2880, 3135, 930 },
+    { "Label16", 3480, 2880, 255, 255 },
+    { "Shape12", 3960, 2880, 2175, 930 },
+    { "Label15", 3880, 3000, 210, 735 },
+    { "Label13", 4200, 3000, 375, 255 },
+    { "Text5", 4560, 3000, 1455, 240 },
+    { "Label14", 4200, 3360, 375, 255 },
+    { "Text4", 4560, 3360, 1215, 240 },
+    { "Label12", 5760, 3360, 255, 240 },
+    { "Shape9", 6240, 3000, 1575, 815 },
+    { "Label10", 6360, 2880, 375, 255 },
+    { "Option1", 6360, 3240, 615, 375 },
+    { "Option2", 7080, 3240, 615, 375 },
+};
+
+struct LinePlacement
+{
+    const char *name;
+    int x1, y1, x2, y2; // twips
+};
+
+// The two strokes of the X in the close box.
+constexpr LinePlacement kLines[] = {
+    { "Line1", 7680, 240, 7920, 0 },
+    { "Line2", 7920, 240, 7680, 0 },
+};
+
+QString CssColour(const QColor &c)
+{
+    return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+// Flat looks: single-dot borders in the default border colour, no sunken or raised edges.
+QString LabelSheet(const QColor &text, const QColor &back, bool bordered)
+{
+    return QStringLiteral("QLabel { color: %1; background: %2; border: %3; padding: 0; }")
+        .arg(CssColour(text), back.isValid() ? CssColour(back) : QStringLiteral("transparent"),
+             bordered ? QStringLiteral("1px solid ") + CssColour(kBorderColour)
+                      : QStringLiteral("none"));
+}
+
+QString TextBoxSheet(const QColor &text, const QColor &back)
+{
+    return QStringLiteral(
+               "QLineEdit { color: %1; background: %2; border: 1px solid %3; padding: 0; }")
+        .arg(CssColour(text), CssColour(back), CssColour(kBorderColour));
+}
+
+struct LabelLook
+{
+    QColor text = kLabelText;
+    QColor back = kWindowColour; // invalid: transparent
+    QFont font = UiFont(kDefaultFontPoints);
+    bool bordered = false;
+    Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+};
+
+template<typename L = QLabel>
+L *AddLabel(QWidget *form, const char *name, const QString &text, const LabelLook &look)
+{
+    auto *label = new L(text, form);
+    label->setObjectName(QLatin1String(name));
+    label->setStyleSheet(LabelSheet(look.text, look.back, look.bordered));
+    label->setFont(look.font);
+    label->setAlignment(look.align);
+    label->setIndent(0);
+    label->setMargin(0);
+    return label;
+}
+
+QLineEdit *AddTextBox(QWidget *form, const char *name, const QString &text, const QColor &colour,
+                      const QColor &back, const QFont &font, Qt::Alignment align)
+{
+    auto *box = new QLineEdit(text, form);
+    box->setObjectName(QLatin1String(name));
+    box->setStyleSheet(TextBoxSheet(colour, back));
+    box->setFont(font);
+    box->setAlignment(align | Qt::AlignVCenter);
+    box->setFrame(false);
+    return box;
+}
+
+ShapeWidget *AddShape(QWidget *form, const char *name, const QColor &border,
+                      const QColor &fill = QColor())
+{
+    auto *shape = new ShapeWidget(border, fill, form);
+    shape->setObjectName(QLatin1String(name));
+    return shape;
+}
+
+QString OneCharPerLine(const QString &text)
+{
+    QStringList chars;
+    for (const QChar c : text)
+        chars << QString(c);
+    return chars.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+Form1::Form1(const QString &device, const QString &pictureFolder, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
+    , m_link(device)
+    , m_folder(pictureFolder)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QString::fromLatin1(kTitle));
+    setFixedSize(Dots(kFormWidth), Dots(kFormHeight));
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, kWindowColour);
+    setPalette(palette);
+    setAutoFillBackground(true);
+
+    BuildControls();
+    PlaceControls();
+    BindEvents();
+
+    m_timer81->start(kLightPeriod);
+    m_timer82->start(kSettingsPeriod);
+}
+
+Form1::~Form1() = default;
+
+void Form1::BuildControls()
+{
+    // Made from back to front: frames and bars, then the captions and buttons that lie on
+    // them, then the frames drawn around buttons, the close box's X, the windowed controls,
+    // and last the invisible click areas, in front of everything they cover.
+    AddShape(this, "Shape6", kBarBorder, kBarColour);
+    AddShape(this, "Shape8", Qt::white);
+    AddShape(this, "Shape7", kBarBorder, kBarColour);
+    m_shape4 = AddShape(this, "Shape4", kBorderColour);
+    m_shape5 = AddShape(this, "Shape5", kBorderColour, kAccent);
+    AddShape(this, "Shape11", kBorderColour);
+    AddShape(this, "Shape12", kBorderColour);
+    AddShape(this, "Shape9", kBorderColour);
+
+    const QColor transparent;
+    AddLabel(this, "Label9", QStringLiteral("ULVARO"),
+             { .text = Qt::black, .back = transparent, .font = UiFont(12, true) });
+    AddLabel(this, "Label8", QStringLiteral(" Morvane 1.0 "),
+             { .text = kTitleText, .back = transparent, .font = UiFont(12) });
+    AddLabel(this, "Label6", QStringLiteral("上位机:"), { .back = transparent });
+    AddLabel(this, "Label7", QStringLiteral("已发送:"), { .back = transparent });
+    AddLabel<ClickLabel>(this, "Label3", QStringLiteral(">>"),
+                         { .text = kAccent, .font = UiFont(11.25, true) });
+    AddLabel(this, "Label2", QStringLiteral("<<"),
+             { .text = kAccent, .font = UiFont(11.25, true) });
+    AddLabel(this, "Label4", QStringLiteral("X"), { .text = kAccent });
+    AddLabel(this, "Label5", QStringLiteral("Y"), { .text = kAccent });
+    AddLabel(this, "Label11", OneCharPerLine(QStringLiteral("图片文件")), {});
+    AddLabel<ClickLabel>(this, "Label16", QStringLiteral("RE"),
+                         { .back = transparent, .font = UiFont(9.75), .bordered = true });
+    AddLabel(this, "Label15", OneCharPerLine(QStringLiteral("通讯设置")), {});
+    AddLabel(this, "Label13", QStringLiteral("当前"), {});
+    AddLabel(this, "Label14", QStringLiteral("更改"), {});
+    AddLabel<ClickLabel>(this, "Label12", QStringLiteral("ok"),
+                         { .font = UiFont(8.25), .bordered = true, .align = Qt::AlignCenter });
+    AddLabel(this, "Label10", QStringLiteral("颜色"), {});
+
+    AddShape(this, "Shape3", kBorderColour);
+    AddShape(this, "Shape2", kBorderColour);
+    m_shape10 = AddShape(this, "Shape10", kBorderColour, ToQColor(kLightRest));
+
+    for (const LinePlacement &l : kLines) {
+        auto *line = new LineShape(QLine(Dots(l.x1), Dots(l.y1), Dots(l.x2), Dots(l.y2)),
+                                   kBorderColour, this);
+        line->setObjectName(QLatin1String(l.name));
+    }
+
+    auto *frame1 = new DragArea(kBarColour, this);
+    frame1->setObjectName(QStringLiteral("Frame1"));
+
+    const QFont defaultFont = UiFont(kDefaultFontPoints);
+    m_text2 = AddTextBox(this, "Text2", QStringLiteral("240"), kBarColour, kWindowColour,
+                         defaultFont, Qt::AlignLeft);
+    m_text3 = AddTextBox(this, "Text3", QStringLiteral("128"), kBarColour, kWindowColour,
+                         defaultFont, Qt::AlignLeft);
+    const QString settings = QString::fromLatin1(SerialLink::kStoredSettings);
+    m_text5 = AddTextBox(this, "Text5", settings, kBorderColour, kBarColour, UiFont(8.25),
+                         Qt::AlignHCenter);
+    m_text4 = AddTextBox(this, "Text4", settings, kBorderColour, kBarColour, UiFont(8.25),
+                         Qt::AlignHCenter);
+
+    m_file2 = new FileList(this);
+    m_file2->setObjectName(QStringLiteral("File2"));
+    m_file2->setFont(defaultFont);
+    m_file2->setStyleSheet(
+        QStringLiteral("QListWidget { color: %1; background: %2; border: 1px solid %3; }")
+            .arg(CssColour(kLabelText), CssColour(kWindowColour), CssColour(kBorderColour)));
+
+    auto *modes = new QButtonGroup(this);
+    modes->setObjectName(QStringLiteral("ColorModeGroup"));
+    modes->setExclusive(true);
+    const QString optionSheet
+        = QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; }"
+                         "QPushButton:checked, QPushButton:pressed { background: %4; }")
+              .arg(CssColour(kTitleText), CssColour(kWindowColour), CssColour(kBorderColour),
+                   CssColour(kBarColour));
+    const struct
+    {
+        const char *name;
+        const char *caption;
+        int mode;
+    } options[] = {
+        { "Option1", "正常", LineProtocol::kNormalMode },
+        { "Option2", "反色", LineProtocol::kInvertedMode },
+    };
+    for (const auto &o : options) {
+        auto *button = new QPushButton(QString::fromUtf8(o.caption), this);
+        button->setObjectName(QLatin1String(o.name));
+        button->setCheckable(true);
+        button->setFont(defaultFont);
+        button->setStyleSheet(optionSheet);
+        modes->addButton(button, o.mode);
+    }
+    connect(modes, &QButtonGroup::idClicked, this,
+            [this](int mode) { m_engine.SetColorMode(mode); });
+
+    m_picture1 = new PicturePanel(this);
+    m_picture1->setObjectName(QStringLiteral("Picture1"));
+    m_picture2 = new PicturePanel(this);
+    m_picture2->setObjectName(QStringLiteral("Picture2"));
+
+    auto *image2 = new ClickArea(this);
+    image2->setObjectName(QStringLiteral("Image2"));
+    auto *image1 = new ClickArea(this);
+    image1->setObjectName(QStringLiteral("Image1"));
+
+    m_timer81 = new QTimer(this);
+    m_timer81->setObjectName(QStringLiteral("Timer81"));
+    m_timer82 = new QTimer(this);
+    m_timer82->setObjectName(QStringLiteral("Timer82"));
+    for (int i = 1; i <= kPacingTimers; ++i) {
+        auto *timer = new QTimer(this);
+        timer->setObjectName(QStringLiteral("Timer%1").arg(i));
+        timer->setTimerType(Qt::PreciseTimer);
+        timer->setInterval(1);
+        m_pacingTimers << timer;
+    }
+}
+
+void Form1::PlaceControls()
+{
+    for (const Placement &p : kLayout) {
+        auto *control = findChild<QWidget *>(QLatin1String(p.name), Qt::FindDirectChildrenOnly);
+        Q_ASSERT_X(control, "Form1::PlaceControls", p.name);
+        control->setGeometry(TwipsRect(p.left, p.top, p.width, p.height));
+    }
+}
+
+void Form1::BindEvents()
+{
+    connect(findChild<ClickLabel *>(QStringLiteral("Label3")), &ClickLabel::clicked, this,
+            [this] { m_engine.StartSend(); });
+    connect(findChild<ClickLabel *>(QStringLiteral("Label12")), &ClickLabel::clicked, this,
+            &Form1::ApplySettings);
+    connect(findChild<ClickLabel *>(QStringLiteral("Label16")), &ClickLabel::clicked, this,
+            &Form1::RefreshList);
+    connect(m_file2, &FileList::nameClicked, this, &Form1::LoadSourcePicture);
+
+    // The close box ends the program at once, also in the middle of a send.
+    connect(findChild<ClickArea *>(QStringLiteral("Image1")), &ClickArea::clicked, this,
+            [] { QCoreApplication::exit(0); });
+    connect(findChild<ClickArea *>(QStringLiteral("Image2")), &ClickArea::clicked, this, [this] {
+        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerUrl)));
+        showMinimized();
+    });
+
+    connect(m_timer81, &QTimer::timeout, this, [this] { SetLight(kLightRest); });
+    connect(m_timer82, &QTimer::timeout, this, &Form1::ShowSettings);
+    for (QTimer *timer : std::as_const(m_pacingTimers))
+        connect(timer, &QTimer::timeout, this, [this] { m_engine.SendStep(); });
+
+    // The line went away by itself: the send stops and the user hears of it once.
+    connect(&m_link, &SerialLink::lost, this,
+            [this](const QString &message) { m_engine.StopSend(message.toStdString()); });
+}
+
+void Form1::Initialise()
+{
+    m_file2->setPattern(QString::fromLatin1(PictureFolder::kPattern));
+    m_engine.SetColorMode(LineProtocol::kNormalMode);
+    m_file2->setPath(m_folder.path());
+    if (!m_link.OpenPort())
+        ShowMessage(m_link.lastError());
+}
+
+void Form1::ShowMessage(const QString &message)
+{
+    if (m_messageHook) {
+        m_messageHook(message);
+        return;
+    }
+    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), message, QMessageBox::Ok,
+                    this);
+    box.exec();
+}
+
+void Form1::RefreshList()
+{
+    m_file2->Refresh();
+}
+
+void Form1::LoadSourcePicture(const QString &name)
+{
+    const LoadedPicture picture = LoadPicture(m_folder.filePath(name));
+    if (!picture.ok()) {
+        ShowMessage(picture.error); // the panel keeps the picture it had
+        return;
+    }
+    m_picture1->setPicture(picture.image);
+}
+
+void Form1::ApplySettings()
+{
+    if (!m_link.ApplySettings(m_text4->text()))
+        ShowMessage(m_link.lastError());
+}
+
+void Form1::ShowSettings()
+{
+    const QString settings = m_link.ShowSettings();
+    if (m_text5->text() != settings)
+        m_text5->setText(settings);
+}
+
+Colour Form1::ReadSourceDot(int x, int y)
+{
+    return m_picture1->ReadDot(x, y);
+}
+
+void Form1::PlotPreviewDot(int x, int y, Colour colour)
+{
+    m_picture2->PlotDot(x, y, colour);
+}
+
+std::string Form1::PortWrite(std::string_view text)
+{
+    if (m_link.PortWrite(QByteArray(text.data(), qsizetype(text.size()))))
+        return {};
+    const QString error = m_link.lastError();
+    // An empty text would read as success.
+    return error.isEmpty()
+        ? QStringLiteral("The serial port %1 did not take the data. Check the device "
+                         "and its cable, then start the send again.")
+              .arg(m_link.device())
+              .toStdString()
+        : error.toStdString();
+}
+
+std::size_t Form1::QueuedBytes()
+{
+    return std::size_t(std::max<qint64>(0, m_link.QueuedBytes()));
+}
+
+std::string Form1::WidthText()
+{
+    return m_text2->text().toStdString();
+}
+
+std::string Form1::HeightText()
+{
+    return m_text3->text().toStdString();
+}
+
+void Form1::SetProgressWidth(int points)
+{
+    // Mended: the bar stays within its frame Shape4; frames taller than 128 rows would
+    // otherwise draw it past the window's edge.
+    const int dots = std::clamp(Dots(points * kTwipsPerPoint), 0, m_shape4->width());
+    m_shape5->resize(dots, m_shape5->height());
+}
+
+void Form1::SetLight(Colour colour)
+{
+    m_shape10->setFillColour(ToQColor(colour));
+}
+
+void Form1::SetPacingPeriod(int milliseconds)
+{
+    for (QTimer *timer : std::as_const(m_pacingTimers)) {
+        if (milliseconds > 0)
+            timer->start(milliseconds);
+        else
+            timer->stop();
+    }
+}
+
+void Form1::ShowProblem(const std::string &message)
+{
+    ShowMessage(QString::fromStdString(message));
+}
+
+void Form1::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_centred)
+        return;
+    m_centred = true;
+    if (const QScreen *screen = this->screen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include "engine/enginehost.h"
+#include "engine/sendengine.h"
+#include "pictures/picturefolder.h"
+#include "serial/seriallink.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+class ClickLabel;
+class FileList;
+class QLineEdit;
+class QTimer;
+class PicturePanel;
+class ShapeWidget;
+
+// The main window: its own title bar with drag area, close box and brand mark, the source
+// and preview panels, the start button, the frame-size boxes, the progress bar, the activity
+// light, the settings panel, the file list and the colour mode buttons. Every control's
+// objectName is its name in the design (Label3, Text2, Picture1, Timer82 ...).
+// It is the send engine's host and owns the engine, the serial link and the file list.
+class Form1 : public QWidget, public EngineHost
+{
+    Q_OBJECT
+public:
+    // The application's title: the window's caption and every message box's title.
+    static constexpr const char *kTitle = "Morvane 1.0 ";
+    // The maker's home page, opened by the brand mark. A reserved name: it never leads to
+    // someone else's site.
+    static constexpr const char *kMakerUrl = "https://ulvaro.example/";
+
+    // device: the serial device of the display; pictureFolder: where the file list looks.
+    explicit Form1(const QString &device,
+                   const QString &pictureFolder = PictureFolder::DefaultPath(),
+                   QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // The window's initialisation at start-up, in this order: the file list's full pattern,
+    // colour mode normal, the file list pointed at the picture folder, the serial port
+    // opened (a port that does not open is reported to the user; the window still works).
+    void Initialise();
+
+    // Every message to the user goes through here, once per fault: by default a modal box
+    // with OK carrying the application's title. Tests put a recorder in its place.
+    using MessageHook = std::function<void(const QString &message)>;
+    void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+    void ShowMessage(const QString &message);
+
+    SendEngine &engine() { return m_engine; }
+    SerialLink &link() { return m_link; }
+
+    // The actions bound to the controls.
+    void RefreshList(); // Label16 "RE"
+    void LoadSourcePicture(const QString &name); // File2, a click on a name
+    void ApplySettings(); // Label12 "ok"
+    void ShowSettings(); // Timer82
+
+    // EngineHost
+    Colour ReadSourceDot(int x, int y) override;
+    void PlotPreviewDot(int x, int y, Colour colour) override;
+    std::string PortWrite(std::string_view text) override;
+    std::size_t QueuedBytes() override;
+    std::string WidthText() override;
+    std::string HeightText() override;
+    void SetProgressWidth(int points) override;
+    void SetLight(Colour colour) override;
+    void SetPacingPeriod(int milliseconds) override;
+    void ShowProblem(const std::string &message) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void BuildControls();
+    void PlaceControls();
+    void BindEvents();
+
+    SerialLink m_link;
+    PictureFolder m_folder;
+    SendEngine m_engine { *this };
+    MessageHook m_messageHook;
+    bool m_centred = false;
+
+    PicturePanel *m_picture1 = nullptr;
+    PicturePanel *m_picture2 = nullptr;
+    ShapeWidget *m_shape4 = nullptr;
+    ShapeWidget *m_shape5 = nullptr;
+    ShapeWidget *m_shape10 = nullptr;
+    QLineEdit *m_text2 = nullptr;
+    QLineEdit *m_text3 = nullptr;
+    QLineEdit *m_text4 = nullptr;
+    QLineEdit *m_text5 = nullptr;
+    FileList *m_file2 = nullptr;
+    QTimer *m_timer81 = nullptr;
+    QTimer *m_timer82 = nullptr;
+    QList<QTimer *> m_pacingTimers; // Timer1 .. Timer65
+};
