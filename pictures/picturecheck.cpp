@@ -38,6 +38,13 @@ BmpHeader BmpProblem(BmpHeader header, const QString &problem)
     return header;
 }
 
+BmpHeader BmpUnsupported(BmpHeader header, const QString &kind)
+{
+    header.problem = kind;
+    header.unsupported = true;
+    return header;
+}
+
 } // namespace
 
 BmpHeader ReadBmpHeader(const QByteArray &data)
@@ -49,7 +56,7 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
     const quint32 pixelOffset = U32(data, 10);
     const quint32 infoSize = U32(data, 14);
     if (infoSize != kBmpCoreHeader && (infoSize < kBmpInfoHeader || infoSize > kBmpLargestHeader))
-        return BmpProblem(header, QStringLiteral("the BMP header is of an unknown kind"));
+        return BmpUnsupported(header, QStringLiteral("its BMP header is of a rare kind"));
     if (n < kBmpFileHeader + infoSize)
         return BmpProblem(header, QStringLiteral("the BMP header is cut short"));
 
@@ -83,7 +90,8 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
         || (comp == kRle8 && bits == 8) || (comp == kRle4 && bits == 4)
         || (comp == kBitFields && (bits == 16 || bits == 32));
     if (planes != 1 || !known)
-        return BmpProblem(header, QStringLiteral("it is a kind of BMP this program does not read"));
+        return BmpUnsupported(header,
+                              QStringLiteral("its BMP depth or compression is of a rare kind"));
     // Run-length data is laid out bottom-up by definition; a negative height there is nonsense.
     if (header.topDown && (comp == kRle8 || comp == kRle4))
         return BmpProblem(header, QStringLiteral("the BMP header is inconsistent"));
@@ -194,6 +202,25 @@ QSize PngSize(const QByteArray &data)
     if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
         return {};
     return QSize(int(width), int(height));
+}
+
+QString CheckPng(const QByteArray &data)
+{
+    const qint64 n = data.size();
+    qint64 pos = 8; // past the signature
+    while (true) {
+        if (pos + 8 > n)
+            return QStringLiteral("its PNG data is cut short");
+        const qint64 length = Big32(data, pos);
+        if (length > 0x7fffffff)
+            return QStringLiteral("its PNG data is damaged");
+        const bool end = data.mid(pos + 4, 4) == "IEND";
+        pos += 12 + length; // length, type, data, checksum
+        if (pos > n)
+            return QStringLiteral("its PNG data is cut short");
+        if (end)
+            return {};
+    }
 }
 
 QString CheckJpeg(const QByteArray &data)

@@ -21,6 +21,7 @@ struct BmpHeader
     int compression = 0; // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
     qint64 pixelStart = 0; // where the decoder starts reading dots
     QString problem;
+    bool unsupported = false; // the problem is a sound BMP of a kind the decoder does not read
 };
 BmpHeader ReadBmpHeader(const QByteArray &data);
 
@@ -37,6 +38,9 @@ BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header);
 
 // A PNG's size from its header chunk, which the format puts first; invalid when absent.
 QSize PngSize(const QByteArray &data);
+// Whether a PNG's chunks run complete to its end chunk. Empty when they do; the decoder
+// checks what is inside them.
+QString CheckPng(const QByteArray &data);
 
 // Whether a JPEG stream runs complete to its end marker. Empty when it does.
 QString CheckJpeg(const QByteArray &data);

@@ -38,7 +38,8 @@ QString Gone()
 
 QString NotAFile()
 {
-    return QStringLiteral("it is a folder or a special file, not a picture file");
+    return QStringLiteral("it is a folder or a special file, not a picture file; pick a picture "
+                          "file");
 }
 
 QString Unreadable(const QString &why)
@@ -48,14 +49,16 @@ QString Unreadable(const QString &why)
 
 QString TooManyBytes(qint64 bytes)
 {
-    return QStringLiteral("the file holds %1 MB, more than the %2 MB a picture may have")
+    return QStringLiteral("the file holds %1 MB, more than the %2 MB a picture may have; make "
+                          "it smaller first")
         .arg(bytes / (1024 * 1024))
         .arg(kMaxPictureFileBytes / (1024 * 1024));
 }
 
 QString Damaged(const QString &why)
 {
-    return QStringLiteral("the file is damaged or cut short: %1").arg(why);
+    return QStringLiteral("the file is damaged (%1); save it again from the program that made it")
+        .arg(why);
 }
 
 // Reads the whole file, so that what is checked is exactly what is decoded. Empty when
@@ -143,7 +146,7 @@ LoadedPicture LoadPicture(const QString &filePath)
     if (const QString problem = ReadWhole(filePath, data); !problem.isEmpty())
         return Refused(filePath, problem);
     if (data.isEmpty())
-        return Refused(filePath, QStringLiteral("the file is empty"));
+        return Refused(filePath, QStringLiteral("the file is empty; pick another picture"));
 
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -169,6 +172,11 @@ LoadedPicture LoadPicture(const QString &filePath)
     PictureCheck::GifLayout gif;
     if (format == "bmp") {
         bmp = PictureCheck::ReadBmpHeader(data);
+        if (bmp.unsupported)
+            return Refused(filePath,
+                           QStringLiteral("%1 that cannot be loaded; save it again as a 24-bit "
+                                          "BMP or as PNG")
+                               .arg(bmp.problem));
         if (!bmp.problem.isEmpty())
             return Refused(filePath, Damaged(bmp.problem));
         size = bmp.size;
@@ -194,6 +202,8 @@ LoadedPicture LoadPicture(const QString &filePath)
         structure = gif.problem;
     } else if (format == "jpeg") {
         structure = PictureCheck::CheckJpeg(data);
+    } else {
+        structure = PictureCheck::CheckPng(data);
     }
     if (!structure.isEmpty())
         return Refused(filePath, Damaged(structure));
@@ -202,7 +212,7 @@ LoadedPicture LoadPicture(const QString &filePath)
     QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
-        return Refused(filePath, Damaged(reader.errorString()));
+        return Refused(filePath, Damaged(QStringLiteral("its dots cannot be decoded")));
     if (!TooLarge(decoded.size()).isEmpty() || (format == "bmp" && decoded.size() != bmp.size))
         return Refused(filePath, Damaged(QStringLiteral("its header and its dots disagree")));
 

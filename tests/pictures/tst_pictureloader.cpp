@@ -218,7 +218,7 @@ void TestPictureLoader::refusesBrokenFiles_data()
                                  << "in XBM format";
 
     QTest::newRow("png cut short") << png.chopped(png.size() / 3) << "cut.png"
-                                   << "cut short";
+                                   << "PNG data is cut short";
     QByteArray damagedPng = png;
     const qsizetype idat = damagedPng.indexOf("IDAT");
     damagedPng[idat + 6] = char(damagedPng[idat + 6] ^ 0x55);
@@ -241,6 +241,10 @@ void TestPictureLoader::refusesBrokenFiles_data()
     QTest::newRow("bmp 4-bit run-length cut inside its dots")
         << BmpRle(5, 2, 2, palette, QByteArray("\x00\x05\x11\x00", 4)) << "rle4.bmp"
         << "run-length pixel data is cut short";
+
+    QTest::newRow("bmp of a compression not read")
+        << BmpRle(5, 2, 4, palette, QByteArray(8, '\0')) << "rare.bmp"
+        << "rare kind that cannot be loaded";
 
     QTest::newRow("jpeg cut short") << jpeg.chopped(10) << "cut.jpg"
                                     << "JPEG data is cut short";
