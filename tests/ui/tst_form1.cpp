@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -135,6 +136,7 @@ private slots:
     void messageOnceForBadBox();
     void messageOnceForPortNeverOpened();
     void messageOnceForDeviceGone();
+    void messageBoxCarriesTitle();
 };
 
 void TestForm1::geometry_data()
@@ -587,6 +589,33 @@ void TestForm1::messageOnceForDeviceGone()
              qPrintable(f.messages.first()));
     QTest::qWait(200); // a second report of the same loss would come by now
     QCOMPARE(f.messages.size(), 1);
+}
+
+void TestForm1::messageBoxCarriesTitle()
+{
+    Form1 form(QStringLiteral("/dev/morvane-no-such-port"), QString());
+    QString title;
+    QString text;
+    QStringList buttons;
+    // Looks at the box from inside its own event loop, then closes it with its button.
+    QTimer closer;
+    connect(&closer, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        closer.stop();
+        title = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton *button : box->buttons())
+            buttons << (box->standardButton(button) == QMessageBox::Ok ? QStringLiteral("OK")
+                                                                       : button->text());
+        box->button(QMessageBox::Ok)->click();
+    });
+    closer.start(10);
+    form.ShowMessage(QStringLiteral("The device is not there."));
+    QCOMPARE(title, QStringLiteral("Morvane 1.0 "));
+    QCOMPARE(text, QStringLiteral("The device is not there."));
+    QCOMPARE(buttons, QStringList { "OK" });
 }
 
 QTEST_MAIN(TestForm1)
