@@ -1,6 +1,7 @@
 #include "resources/art.h"
 #include "serial/seriallink.h"
 #include "ui/form1.h"
+#include "ui/splashwindow.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -23,8 +24,12 @@ int main(int argc, char *argv[])
     parser.addOption(port);
     parser.process(app);
 
+    // The program ends by the main window's close box, not when the splash goes.
+    QApplication::setQuitOnLastWindowClosed(false);
+
     Form1 window(parser.value(port));
-    window.Initialise();
-    window.show();
+    SplashWindow splash;
+    QObject::connect(&splash, &SplashWindow::gone, &window, &QWidget::show);
+    window.Initialise(&splash);
     return app.exec();
 }

@@ -6,12 +6,14 @@
 #include "picturepanel.h"
 #include "pictures/pictureloader.h"
 #include "shapewidget.h"
+#include "splashwindow.h"
 #include "twips.h"
 #include "uifont.h"
 #include "uistyle.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -21,6 +23,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -348,13 +351,27 @@ void Form1::BindEvents()
             [this](const QString &message) { m_engine.StopSend(message.toStdString()); });
 }
 
-void Form1::Initialise()
+void Form1::Initialise(SplashWindow *splash)
 {
     m_file2->setPattern(QString::fromLatin1(PictureFolder::kPattern));
+    if (splash) {
+        // The splash's own initialisation runs to its end first, the folder notice included.
+        EnsurePictureFolder();
+        splash->Initialise();
+        splash->show();
+    }
+    hide();
     m_engine.SetColorMode(LineProtocol::kNormalMode);
     m_file2->setPath(m_folder.path());
+    // Told once the window is up, not before the splash: the window works without a port.
     if (!m_link.OpenPort())
-        ShowMessage(m_link.lastError());
+        m_portProblem = m_link.lastError();
+}
+
+void Form1::EnsurePictureFolder()
+{
+    if (m_folder.EnsurePictureFolder() != PictureFolder::Ensured::Existed)
+        ShowMessage(m_folder.message());
 }
 
 void Form1::ShowMessage(const QString &message)
@@ -466,6 +483,12 @@ void Form1::ShowProblem(const std::string &message)
 void Form1::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_portProblem.isEmpty()) {
+        // After the window has painted, so the box does not stand in front of nothing.
+        QTimer::singleShot(0, this, [this, problem = std::exchange(m_portProblem, QString())] {
+            ShowMessage(problem);
+        });
+    }
     if (m_centred)
         return;
     m_centred = true;
@@ -474,4 +497,12 @@ void Form1::showEvent(QShowEvent *event)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    // Closed by the desktop (the window has no frame of its own but the desktop may offer
+    // to close it): end the program as the close box does.
+    QWidget::closeEvent(event);
+    QCoreApplication::exit(0);
 }

@@ -15,6 +15,7 @@ class QLineEdit;
 class QTimer;
 class PicturePanel;
 class ShapeWidget;
+class SplashWindow;
 
 // The main window: its own title bar with drag area, close box and brand mark, the source
 // and preview panels, the start button, the frame-size boxes, the progress bar, the activity
@@ -37,10 +38,12 @@ public:
                    QWidget *parent = nullptr);
     ~Form1() override;
 
-    // The window's initialisation at start-up, in this order: the file list's full pattern,
-    // colour mode normal, the file list pointed at the picture folder, the serial port
-    // opened (a port that does not open is reported to the user; the window still works).
-    void Initialise();
+    // The window's initialisation at start-up, in this order: the file list's full pattern;
+    // the splash shown, once the picture folder has been made sure of (its notice waits for
+    // the user); this window hidden; colour mode normal; the file list pointed at the picture
+    // folder; the serial port opened. A port that does not open is reported once this window
+    // is shown; the window works without it.
+    void Initialise(SplashWindow *splash = nullptr);
 
     // Every message to the user goes through here, once per fault: by default a modal box
     // with OK carrying the application's title. Tests put a recorder in its place.
@@ -71,17 +74,20 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void BuildControls();
     void PlaceControls();
     void BindEvents();
+    void EnsurePictureFolder();
 
     SerialLink m_link;
     PictureFolder m_folder;
     SendEngine m_engine { *this };
     MessageHook m_messageHook;
     bool m_centred = false;
+    QString m_portProblem; // reported when the window is first shown
 
     PicturePanel *m_picture1 = nullptr;
     PicturePanel *m_picture2 = nullptr;

@@ -567,7 +567,7 @@ void TestForm1::messageOnceForPortNeverOpened()
 {
     Fixture f(false);
     f.Start();
-    QCOMPARE(f.messages.size(), 1); // the port did not open
+    QTRY_COMPARE(f.messages.size(), 1); // the port did not open, told once the window is up
     QVERIFY2(f.messages.last().contains(QLatin1String("/dev/morvane-no-such-port")),
              qPrintable(f.messages.last()));
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);

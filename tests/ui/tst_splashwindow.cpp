@@ -99,4 +99,4 @@ private:
 };
 
 QTEST_MAIN(SplashWindowTest)
-#include "splashwindow_test.moc"
+#include "tst_splashwindow.moc"
