@@ -337,7 +337,12 @@ void Form1::BindEvents()
     connect(findChild<ClickArea *>(QStringLiteral("Image1")), &ClickArea::clicked, this,
             [] { QCoreApplication::exit(0); });
     connect(findChild<ClickArea *>(QStringLiteral("Image2")), &ClickArea::clicked, this, [this] {
-        QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerUrl)));
+        if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerUrl)))) {
+            ShowMessage(QStringLiteral("The maker's web page %1 could not be opened: this desktop "
+                                       "has no web browser set up to open it.")
+                            .arg(QString::fromLatin1(kMakerUrl)));
+            return;
+        }
         showMinimized();
     });
 
@@ -380,8 +385,10 @@ void Form1::ShowMessage(const QString &message)
         m_messageHook(message);
         return;
     }
+    // Before this window is shown (the folder notice at start-up) the box stands on its own,
+    // centred on the screen.
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), message, QMessageBox::Ok,
-                    this);
+                    isVisible() ? this : nullptr);
     box.exec();
 }
 
