@@ -36,6 +36,30 @@ public:
     QString slavePath() const { return m_slavePath; }
     const QByteArray &received() const { return m_received; }
 
+    // Fills the pseudo-terminal's buffer from this side, so that nothing the program writes
+    // gets through until reading resumes, whatever size the system gives the buffer.
+    qint64 FillBuffer()
+    {
+        const int flags = fcntl(m_slave, F_GETFL);
+        fcntl(m_slave, F_SETFL, flags | O_NONBLOCK);
+        const QByteArray filler(1024, 'x');
+        qint64 total = 0;
+        for (ssize_t n; (n = ::write(m_slave, filler.constData(), filler.size())) > 0;)
+            total += n;
+        fcntl(m_slave, F_SETFL, flags);
+        return total;
+    }
+
+    // A device that stops reading: the pseudo-terminal's buffer fills and writes wait.
+    void setReading(bool reading)
+    {
+        if (!m_notifier)
+            return;
+        m_notifier->setEnabled(reading);
+        if (reading)
+            Drain();
+    }
+
     // The device goes away: writes to the slave end fail from now on.
     void CloseMaster()
     {

@@ -119,6 +119,7 @@ private slots:
 
     void sendsWholeFrame_data();
     void sendsWholeFrame();
+    void scanWaitsForTheLine();
     void modeButtons();
     void progressEndWidth_data();
     void progressEndWidth();
@@ -352,6 +353,35 @@ void TestForm1::sendsWholeFrame()
     }
     QVERIFY(f.messages.isEmpty());
     QVERIFY(!f.control<QTimer>("Timer1")->isActive());
+}
+
+// The preview and the progress bar show what was sent: while the device does not read, the
+// scan runs no more than a couple of rows ahead of the line.
+void TestForm1::scanWaitsForTheLine()
+{
+    Fixture f;
+    QVERIFY(f.pty.ok());
+    f.Start();
+    f.pty.setReading(false);
+    const qint64 filler = f.pty.FillBuffer(); // the device has stopped taking bytes
+    QVERIFY(filler > 0);
+    QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
+
+    const int rowLine = 240 + 1;
+    QTRY_VERIFY_WITH_TIMEOUT(f.form.link().QueuedBytes() >= 2 * rowLine, kSendTimeout);
+    QTest::qWait(1000);
+    QVERIFY2(f.form.link().QueuedBytes() <= 3 * rowLine + 2,
+             qPrintable(QString::number(f.form.link().QueuedBytes())));
+    QVERIFY2(f.form.engine().State().ScanY <= 3,
+             qPrintable(QString::number(f.form.engine().State().ScanY)));
+    QCOMPARE(f.form.engine().State().SendActive, 1);
+
+    f.pty.setReading(true);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form.engine().State().SendActive, 0, kSendTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), filler + 2 + 128 * rowLine, kSendTimeout);
+    // No picture loaded: every dot reads the panel's background, not black.
+    const QByteArray row = QByteArray(240, '1') + '\r';
+    QCOMPARE(f.pty.received().mid(filler), "r\r" + row.repeated(128));
 }
 
 void TestForm1::modeButtons()
