@@ -169,11 +169,13 @@ def main():
         got = bytearray()
         click(env, left + dots(3840) + 8, top + dots(600) + 8)         # ">>"
         want = expected_stream()
-        deadline = time.monotonic() + 60
+        started = time.monotonic()
+        deadline = started + 60
         while len(got) < len(want) and time.monotonic() < deadline:
             ready, _, _ = select.select([master], [], [], 0.5)
             if ready:
                 got += os.read(master, 65536)
+        seconds = time.monotonic() - started
         time.sleep(0.5)  # anything extra would arrive now
         while select.select([master], [], [], 0)[0]:
             got += os.read(master, 65536)
@@ -198,7 +200,8 @@ def main():
 
         if app.poll() is not None:
             raise Failure(f"the program ended by itself: {app.stderr.read().decode(errors='replace')}")
-        print("e2e: the picture went out byte for byte and the preview shows it")
+        print(f"e2e: the picture went out byte for byte in {seconds:.2f} s "
+              f"({W * H / seconds:,.0f} dots per second) and the preview shows it")
         return 0
     finally:
         for p in reversed(procs):
