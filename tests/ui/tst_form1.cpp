@@ -1,6 +1,6 @@
 #include "engine/colour.h"
 #include "engine/lineprotocol.h"
-#include "pty.h"
+#include "ptypair.h"
 #include "ui/form1.h"
 #include "ui/picturepanel.h"
 #include "ui/shapewidget.h"
@@ -34,6 +34,7 @@ struct Fixture
         : form(withPort ? pty.slavePath() : QStringLiteral("/dev/morvane-no-such-port"),
                folder.path())
     {
+        pty.startReading();
         form.setMessageHook([this](const QString &message) { messages << message; });
     }
 
@@ -74,7 +75,7 @@ struct Fixture
     }
 
     QTemporaryDir folder;
-    Pty pty;
+    PtyPair pty;
     Form1 form;
     QStringList messages;
 };
@@ -322,7 +323,7 @@ void TestForm1::sendsWholeFrame()
     QFETCH(QString, option);
     QFETCH(int, mode);
     Fixture f;
-    QVERIFY(f.pty.ok());
+    QVERIFY(f.pty.isValid());
     f.Start();
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
     const QImage picture = TestPicture();
@@ -360,10 +361,10 @@ void TestForm1::sendsWholeFrame()
 void TestForm1::scanWaitsForTheLine()
 {
     Fixture f;
-    QVERIFY(f.pty.ok());
+    QVERIFY(f.pty.isValid());
     f.Start();
     f.pty.setReading(false);
-    const qint64 filler = f.pty.FillBuffer(); // the device has stopped taking bytes
+    const qint64 filler = f.pty.fillBuffer(); // the device has stopped taking bytes
     QVERIFY(filler > 0);
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
 
@@ -612,7 +613,7 @@ void TestForm1::messageOnceForDeviceGone()
     f.Start();
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.pty.received().size() > 10 * 241, kSendTimeout);
-    f.pty.CloseMaster();
+    f.pty.closeMaster();
     QTRY_COMPARE_WITH_TIMEOUT(f.form.engine().State().SendActive, 0, kSendTimeout);
     QTRY_COMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages.first().contains(QLatin1String("stopped after")),

@@ -25,6 +25,15 @@ public:
     void startReading();
     const QByteArray &received() const { return m_received; }
 
+    // A device that stops reading, and starts again: while it does not read, the
+    // pseudo-terminal's buffer fills and the link's writes wait.
+    void setReading(bool reading);
+
+    // Fills the pseudo-terminal's buffer from the slave side, so that nothing the link writes
+    // gets through until reading resumes, whatever size the system gives the buffer. Returns
+    // the number of filler bytes, which arrive in received() ahead of the link's.
+    qint64 fillBuffer();
+
     // The line as the far end sees it: the slave's termios, read through the test's own
     // descriptor of the slave.
     termios farEndTermios() const;

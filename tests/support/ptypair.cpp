@@ -39,6 +39,27 @@ void PtyPair::startReading()
                      [this] { readAvailable(); });
 }
 
+void PtyPair::setReading(bool reading)
+{
+    if (!m_notifier)
+        return;
+    m_notifier->setEnabled(reading);
+    if (reading)
+        readAvailable();
+}
+
+qint64 PtyPair::fillBuffer()
+{
+    const int flags = ::fcntl(m_slave, F_GETFL);
+    ::fcntl(m_slave, F_SETFL, flags | O_NONBLOCK);
+    const QByteArray filler(1024, 'x');
+    qint64 total = 0;
+    for (ssize_t n; (n = ::write(m_slave, filler.constData(), filler.size())) > 0;)
+        total += n;
+    ::fcntl(m_slave, F_SETFL, flags);
+    return total;
+}
+
 void PtyPair::readAvailable()
 {
     char buffer[4096];
