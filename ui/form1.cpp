@@ -296,9 +296,9 @@ void Form1::BuildControls()
     m_picture2 = new PicturePanel(this);
     m_picture2->setObjectName(QStringLiteral("Picture2"));
 
-    auto *image2 = new ClickArea(this);
+    auto *image2 = new ClickLabel(QString(), this);
     image2->setObjectName(QStringLiteral("Image2"));
-    auto *image1 = new ClickArea(this);
+    auto *image1 = new ClickLabel(QString(), this);
     image1->setObjectName(QStringLiteral("Image1"));
 
     m_timer81 = new QTimer(this);
@@ -334,9 +334,9 @@ void Form1::BindEvents()
     connect(m_file2, &FileList::nameClicked, this, &Form1::LoadSourcePicture);
 
     // The close box ends the program at once, also in the middle of a send.
-    connect(findChild<ClickArea *>(QStringLiteral("Image1")), &ClickArea::clicked, this,
+    connect(findChild<ClickLabel *>(QStringLiteral("Image1")), &ClickLabel::clicked, this,
             [] { QCoreApplication::exit(0); });
-    connect(findChild<ClickArea *>(QStringLiteral("Image2")), &ClickArea::clicked, this, [this] {
+    connect(findChild<ClickLabel *>(QStringLiteral("Image2")), &ClickLabel::clicked, this, [this] {
         if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerUrl)))) {
             ShowMessage(QStringLiteral("The maker's web page %1 could not be opened: this desktop "
                                        "has no web browser set up to open it.")
