@@ -167,9 +167,10 @@ def main():
         time.sleep(0.5)
 
         got = bytearray()
-        click(env, left + dots(3840) + 8, top + dots(600) + 8)         # ">>"
         want = expected_stream()
+        # Timed from the click to the last byte: a figure that includes xdotool's own start.
         started = time.monotonic()
+        click(env, left + dots(3840) + 8, top + dots(600) + 8)         # ">>"
         deadline = started + 60
         while len(got) < len(want) and time.monotonic() < deadline:
             ready, _, _ = select.select([master], [], [], 0.5)
