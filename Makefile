@@ -1,29 +1,35 @@
 # Quick start: `make run` builds and starts the program, `make test` builds and runs every test.
-# Both first install whatever Debian packages are missing.
+# Both first install whatever Debian packages are missing: `make run` only what running needs.
 BUILD   ?= build
 JOBS    ?= $(shell nproc)
 ARGS    ?=
 
-.PHONY: all setup configure build run test bench clean
+.PHONY: all setup-run setup-test run test bench package clean
 
-all: build
+all: run-build
 
-setup:
-	@./scripts/setup.sh
+setup-run:
+	@./scripts/setup.sh run
 
-configure: setup
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+setup-test:
+	@./scripts/setup.sh test
 
-build: configure
+# The program alone: no tests, no benchmarks, none of their packages.
+run-build: setup-run
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) --target morvane
+
+test-build: setup-test
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: run-build
 	./$(BUILD)/morvane $(ARGS)
 
-test: build
+test: test-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: test-build
 	./$(BUILD)/bench/engine_bench
 
 clean:

@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing Morvane need,
-# but only those that are missing, so a set-up machine is left untouched.
+# Installs the Debian packages that Morvane needs, but only those that are missing, so a
+# set-up machine is left untouched. "run": building and running the program; "test": also
+# the tests, benchmarks and their tools.
 set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
-  libgtest-dev libbenchmark-dev
   fonts-arphic-uming
-  xvfb xdotool x11-utils x11-apps python3
 )
+if [[ ${1:-test} == test ]]; then
+  packages+=(
+    libgtest-dev libbenchmark-dev
+    xvfb xdotool x11-utils x11-apps python3
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
