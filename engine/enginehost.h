@@ -5,9 +5,24 @@
 #include <string>
 #include <string_view>
 
+// Why a send did not start or stopped, as facts for the window or the command line to put
+// into words.
+struct SendProblem
+{
+    enum class Reason {
+        BadWidth, // the width box does not hold a frame width: boxText
+        BadHeight, // the height box does not hold a frame height: boxText
+        LineFailed, // the line refused the bytes or went away; the host knows why
+    };
+    Reason reason = Reason::LineFailed;
+    std::string boxText;
+    bool wasSending = false; // the problem stopped a running send
+    int rowsHandedOver = 0; // rows written to the line before it stopped
+};
+
 // What the send engine needs of the rest of the program: the source and preview panels,
 // the line channel, the two frame-size boxes, the progress bar, the activity light and
-// the pacing timers. The main window provides it; tests provide it over memory.
+// the pacing. The window and the command line provide it; tests provide it over memory.
 class EngineHost
 {
 public:
@@ -17,11 +32,10 @@ public:
     virtual Colour ReadSourceDot(int x, int y) = 0;
     virtual void PlotPreviewDot(int x, int y, Colour colour) = 0;
 
-    // The line channel: the bytes go out unchanged. Returns "" when the channel took them,
-    // else a message for the user saying why not (the port is closed, the device is gone).
-    virtual std::string PortWrite(std::string_view text) = 0;
-    // Bytes written that still wait in the program's own output queue, not yet handed to
-    // the operating system.
+    // The line channel: the bytes go out unchanged. false: the channel did not take them
+    // (the port is closed, the device is gone); the host knows why.
+    virtual bool PortWrite(std::string_view text) = 0;
+    // Bytes written that have not left the machine yet.
     virtual std::size_t QueuedBytes() = 0;
 
     virtual std::string WidthText() = 0; // the "X" box, as typed
@@ -29,9 +43,9 @@ public:
 
     virtual void SetProgressWidth(int points) = 0;
     virtual void SetLight(Colour colour) = 0;
-    // 1 ms runs every pacing timer, 0 stops them all.
-    virtual void SetPacingPeriod(int milliseconds) = 0;
+    // Runs or stops the pacing that calls SendStep().
+    virtual void SetPacing(bool run) = 0;
 
     // A problem the user must hear of, once.
-    virtual void ShowProblem(const std::string &message) = 0;
+    virtual void ShowProblem(const SendProblem &problem) = 0;
 };

@@ -17,17 +17,6 @@ std::string_view Trimmed(std::string_view text)
     return text;
 }
 
-std::string Problem(const char *box, int min, int max, std::string_view text)
-{
-    std::string message = std::string("The ") + box + " must hold a whole number from "
-        + std::to_string(min) + " to " + std::to_string(max);
-    if (Trimmed(text).empty())
-        message += "; it is empty.";
-    else
-        message += "; it holds \"" + std::string(text) + "\".";
-    return message;
-}
-
 } // namespace
 
 std::optional<int> Parse(std::string_view text, int min, int max)
@@ -45,14 +34,19 @@ std::optional<int> Parse(std::string_view text, int min, int max)
     return int(value);
 }
 
-std::string WidthProblem(std::string_view text)
+std::optional<int> ParseWidth(std::string_view text)
 {
-    return Problem("width box (X)", kMinWidth, kMaxWidth, text);
+    return Parse(text, kMinWidth, kMaxWidth);
 }
 
-std::string HeightProblem(std::string_view text)
+std::optional<int> ParseHeight(std::string_view text)
 {
-    return Problem("height box (Y)", kMinHeight, kMaxHeight, text);
+    return Parse(text, kMinHeight, kMaxHeight);
+}
+
+bool IsBlank(std::string_view text)
+{
+    return Trimmed(text).empty();
 }
 
 } // namespace FrameSize

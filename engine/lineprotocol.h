@@ -10,13 +10,20 @@ inline constexpr std::string_view kStartCommand = "r\r";
 // A CR alone ends a row line; the device expects no LF after it.
 inline constexpr char kRowEnd = '\r';
 
-inline constexpr int kNormalMode = 1; // a black dot is sent as '0'
-inline constexpr int kInvertedMode = 2; // a black dot is sent as '1'
+inline constexpr char kZero = '0';
+inline constexpr char kOne = '1';
 
-constexpr char DotChar(bool black, int colorMode)
+} // namespace LineProtocol
+
+// Which character stands for a black dot. The values are the mode buttons' numbers.
+enum class ColorMode { Normal = 1, Inverted = 2 };
+
+namespace LineProtocol {
+
+constexpr char DotChar(bool black, ColorMode mode)
 {
-    const bool one = colorMode == kInvertedMode ? black : !black;
-    return one ? '1' : '0';
+    const bool one = mode == ColorMode::Inverted ? black : !black;
+    return one ? kOne : kZero;
 }
 
 // Bytes of a whole frame: the start command and one line per row.

@@ -10,63 +10,63 @@ void SendEngine::StartSend()
 {
     const std::string widthText = m_host.WidthText();
     const std::string heightText = m_host.HeightText();
-    if (!FrameSize::Parse(widthText, FrameSize::kMinWidth, FrameSize::kMaxWidth)) {
-        m_host.ShowProblem(FrameSize::WidthProblem(widthText));
+    if (!FrameSize::ParseWidth(widthText)) {
+        m_host.ShowProblem({ SendProblem::Reason::BadWidth, widthText });
         return;
     }
-    if (!FrameSize::Parse(heightText, FrameSize::kMinHeight, FrameSize::kMaxHeight)) {
-        m_host.ShowProblem(FrameSize::HeightProblem(heightText));
+    if (!FrameSize::ParseHeight(heightText)) {
+        m_host.ShowProblem({ SendProblem::Reason::BadHeight, heightText });
         return;
     }
-
-    if (const std::string problem = m_host.PortWrite(LineProtocol::kStartCommand);
-        !problem.empty()) {
-        StopSend(problem);
+    if (!m_host.PortWrite(LineProtocol::kStartCommand)) {
+        StopSend();
         return;
     }
-    m_host.SetPacingPeriod(1);
-    m_state.SendActive = 1;
+    m_host.SetPacing(true);
+    m_state.SendActive = true;
 }
 
-void SendEngine::SendStep()
+bool SendEngine::SendStep()
 {
-    if (m_state.SendActive != 1)
-        return;
+    if (!m_state.SendActive)
+        return false;
 
     // The boxes are read afresh on every step: a change takes effect at once.
     const std::string widthText = m_host.WidthText();
     const std::string heightText = m_host.HeightText();
-    const auto width = FrameSize::Parse(widthText, FrameSize::kMinWidth, FrameSize::kMaxWidth);
+    const auto width = FrameSize::ParseWidth(widthText);
     if (!width) {
-        StopSend(FrameSize::WidthProblem(widthText));
-        return;
+        Stop({ SendProblem::Reason::BadWidth, widthText });
+        return false;
     }
-    const auto height = FrameSize::Parse(heightText, FrameSize::kMinHeight, FrameSize::kMaxHeight);
+    const auto height = FrameSize::ParseHeight(heightText);
     if (!height) {
-        StopSend(FrameSize::HeightProblem(heightText));
-        return;
+        Stop({ SendProblem::Reason::BadHeight, heightText });
+        return false;
     }
     // The height was lowered to rows already sent: the frame is complete.
     if (m_state.ScanY >= *height) {
         EndFrame();
-        return;
+        return false;
     }
-    if (m_host.QueuedBytes() > std::size_t(kMaxQueuedRows) * std::size_t(*width + 1))
-        return;
+    // The row being scanned joins the queue when it is complete, so it may start only while
+    // at most one other row waits.
+    const std::size_t rowBytes = std::size_t(*width + 1);
+    if (m_host.QueuedBytes() > std::size_t(kMaxQueuedRows - 1) * rowBytes)
+        return false;
 
     // Only an exact black is black: near-black shades and kNoColour are not.
     const bool black = m_host.ReadSourceDot(m_state.ScanX, m_state.ScanY) == kBlack;
     m_host.PlotPreviewDot(m_state.ScanX, m_state.ScanY, black ? kPreviewBlack : kPreviewOther);
-    m_state.RowBits += LineProtocol::DotChar(black, m_state.ColorMode);
+    m_state.RowBits += LineProtocol::DotChar(black, m_state.Mode);
     ++m_state.ScanX;
 
     // ">=": a width lowered below the column ends the row instead of never matching.
     if (m_state.ScanX >= *width) {
         m_host.SetLight(kLightFlash);
-        const std::string problem = m_host.PortWrite(m_state.RowBits + LineProtocol::kRowEnd);
-        if (!problem.empty()) {
-            StopSend(problem);
-            return;
+        if (!m_host.PortWrite(m_state.RowBits + LineProtocol::kRowEnd)) {
+            StopSend();
+            return false;
         }
         m_state.RowBits.clear();
         m_state.ScanX = 0;
@@ -75,18 +75,21 @@ void SendEngine::SendStep()
     }
     if (m_state.ScanY >= *height)
         EndFrame();
+    return true;
 }
 
-void SendEngine::StopSend(const std::string &reason)
+void SendEngine::StopSend()
 {
-    if (m_state.SendActive != 1) {
-        m_host.ShowProblem(reason);
-        return;
-    }
-    const int rowsSent = m_state.ScanY;
-    EndFrame();
-    m_host.ShowProblem(reason + " The send stopped after " + std::to_string(rowsSent)
-                       + (rowsSent == 1 ? " row." : " rows."));
+    Stop({ SendProblem::Reason::LineFailed });
+}
+
+void SendEngine::Stop(SendProblem problem)
+{
+    problem.wasSending = m_state.SendActive;
+    problem.rowsHandedOver = m_state.ScanY;
+    if (m_state.SendActive)
+        EndFrame();
+    m_host.ShowProblem(problem);
 }
 
 void SendEngine::EndFrame()
@@ -94,6 +97,6 @@ void SendEngine::EndFrame()
     m_state.ScanX = 0;
     m_state.ScanY = 0;
     m_state.RowBits.clear(); // only a row beyond a lowered height can be left here
-    m_state.SendActive = 0;
-    m_host.SetPacingPeriod(0);
+    m_state.SendActive = false;
+    m_host.SetPacing(false);
 }

@@ -6,8 +6,6 @@
 
 namespace {
 
-const QString kExample = QStringLiteral("\"115200,n,8,1\"");
-
 bool AllDigits(const QString &text)
 {
     if (text.isEmpty())
@@ -73,27 +71,12 @@ std::optional<QSerialPort::StopBits> ParseStopBits(const QString &text)
     return std::nullopt;
 }
 
-ParsedPortSettings Refused(const QString &problem)
+ParsedPortSettings Refused(SettingsProblem::Kind kind, const QString &text, int fieldCount = 0)
 {
-    return { std::nullopt, problem };
+    return { std::nullopt, { kind, text, fieldCount } };
 }
 
 } // namespace
-
-QString FieldName(PortField field)
-{
-    switch (field) {
-    case PortField::BaudRate:
-        return QStringLiteral("baud rate");
-    case PortField::Parity:
-        return QStringLiteral("parity");
-    case PortField::DataBits:
-        return QStringLiteral("data bits");
-    case PortField::StopBits:
-        return QStringLiteral("stop bits");
-    }
-    return {};
-}
 
 QString FieldText(const PortSettings &settings, PortField field)
 {
@@ -132,55 +115,33 @@ QString FieldText(const PortSettings &settings, PortField field)
 
 ParsedPortSettings ParsePortSettings(const QString &text)
 {
-    if (text.trimmed().isEmpty()) {
-        return Refused(QStringLiteral("No settings were typed. Type the baud rate, parity, data "
-                                      "bits and stop bits, separated by commas, as in %1.")
-                           .arg(kExample));
-    }
+    using Kind = SettingsProblem::Kind;
+    if (text.trimmed().isEmpty())
+        return Refused(Kind::Empty, text);
     const QStringList fields = text.split(QLatin1Char(','));
-    if (fields.size() != 4) {
-        return Refused(
-            QStringLiteral("The settings \"%1\" have %2 %3; type four, separated by "
-                           "commas: baud rate, parity, data bits and stop bits, as "
-                           "in %4.")
-                .arg(text)
-                .arg(fields.size())
-                .arg(fields.size() == 1 ? QStringLiteral("field") : QStringLiteral("fields"))
-                .arg(kExample));
-    }
+    if (fields.size() != 4)
+        return Refused(Kind::FieldCount, text, int(fields.size()));
     const QString baudText = fields.at(0).trimmed();
     const QString parityText = fields.at(1).trimmed();
     const QString dataBitsText = fields.at(2).trimmed();
     const QString stopBitsText = fields.at(3).trimmed();
 
     const auto baudRate = ParseBaudRate(baudText);
-    if (!baudRate) {
-        return Refused(QStringLiteral("The baud rate \"%1\" is not valid: type a whole number "
-                                      "from 1 to 2147483647, such as 9600 or 115200.")
-                           .arg(baudText));
-    }
+    if (!baudRate)
+        return Refused(Kind::BaudRate, baudText);
     const auto parity = ParseParity(parityText);
-    if (!parity) {
-        return Refused(QStringLiteral("The parity \"%1\" is not valid: type n (none), e (even), "
-                                      "o (odd), m (mark) or s (space).")
-                           .arg(parityText));
-    }
+    if (!parity)
+        return Refused(Kind::Parity, parityText);
     const auto dataBits = ParseDataBits(dataBitsText);
-    if (!dataBits) {
-        return Refused(QStringLiteral("The data bits \"%1\" are not valid: type 5, 6, 7 or 8.")
-                           .arg(dataBitsText));
-    }
+    if (!dataBits)
+        return Refused(Kind::DataBits, dataBitsText);
     // QSerialPort would quietly use 1 stop bit here, since termios has no 1.5.
-    if (stopBitsText == QLatin1String("1.5")) {
-        return Refused(QStringLiteral("1.5 stop bits cannot be set on this system: type 1 or 2 "
-                                      "for the stop bits."));
-    }
+    if (stopBitsText == QLatin1String("1.5"))
+        return Refused(Kind::OneAndHalfStop, stopBitsText);
     const auto stopBits = ParseStopBits(stopBitsText);
-    if (!stopBits) {
-        return Refused(
-            QStringLiteral("The stop bits \"%1\" are not valid: type 1 or 2.").arg(stopBitsText));
-    }
-    return { PortSettings { *baudRate, *parity, *dataBits, *stopBits }, QString() };
+    if (!stopBits)
+        return Refused(Kind::StopBits, stopBitsText);
+    return { PortSettings { *baudRate, *parity, *dataBits, *stopBits }, {} };
 }
 
 QString FormatPortSettings(const PortSettings &settings)
@@ -190,4 +151,9 @@ QString FormatPortSettings(const PortSettings &settings)
                          FieldText(settings, PortField::DataBits),
                          FieldText(settings, PortField::StopBits) }
         .join(QLatin1Char(','));
+}
+
+QString StoredSettingsText()
+{
+    return FormatPortSettings(PortSettings {});
 }

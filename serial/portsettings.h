@@ -18,17 +18,32 @@ struct PortSettings
 
 enum class PortField { BaudRate, Parity, DataBits, StopBits };
 
-// "baud rate", "parity", "data bits", "stop bits": the words the messages use.
-QString FieldName(PortField field);
 // One field as it appears in a settings string: "9600", "n", "8", "1".
 QString FieldText(const PortSettings &settings, PortField field);
 
-// Either the settings or, for a refused text, a message for the user that names the
-// wrong field and says what to type.
+// Why a settings string was refused: the wrong part and its text.
+struct SettingsProblem
+{
+    enum class Kind {
+        None,
+        Empty, // nothing typed
+        FieldCount, // not four comma-separated fields; fieldCount says how many
+        BaudRate,
+        Parity,
+        DataBits,
+        OneAndHalfStop, // termios has no 1.5 stop bits
+        StopBits,
+    };
+    Kind kind = Kind::None;
+    QString text; // the whole string for Empty and FieldCount, else the wrong field
+    int fieldCount = 0;
+};
+
+// Either the settings or, for a refused text, what is wrong with it.
 struct ParsedPortSettings
 {
     std::optional<PortSettings> settings;
-    QString problem;
+    SettingsProblem problem;
 };
 
 // Strict: four comma-separated fields, spaces around a field allowed, letters in either
@@ -38,3 +53,6 @@ ParsedPortSettings ParsePortSettings(const QString &text);
 
 // "9600,n,8,1"
 QString FormatPortSettings(const PortSettings &settings);
+
+// The settings every port opens with, as a settings string: "115200,n,8,1".
+QString StoredSettingsText();

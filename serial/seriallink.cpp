@@ -1,5 +1,6 @@
 #include "seriallink.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMetaObject>
 
@@ -10,6 +11,8 @@
 #ifdef Q_OS_UNIX
 #include "portreadback.h"
 
+#include <sys/ioctl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
@@ -62,7 +65,7 @@ SerialLink::SerialLink(QString device, QObject *parent)
     : QObject(parent)
     , m_device(std::move(device))
 {
-    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::onErrorOccurred);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::OnErrorOccurred);
 }
 
 SerialLink::~SerialLink()
@@ -74,7 +77,14 @@ SerialLink::~SerialLink()
         m_port.close();
 }
 
-bool SerialLink::isOpen() const
+void SerialLink::SetDevice(const QString &device)
+{
+    m_lossPending = false;
+    CloseQuietly();
+    m_device = device;
+}
+
+bool SerialLink::IsOpen() const
 {
     return m_port.isOpen() && !m_lossPending;
 }
@@ -83,38 +93,36 @@ bool SerialLink::OpenPort(const QString &settings)
 {
     const ParsedPortSettings parsed = ParsePortSettings(settings);
     if (!parsed.settings) {
-        m_lastError
-            = QStringLiteral("The serial port %1 was not opened: %2").arg(m_device, parsed.problem);
+        m_problem = Problem(LinkProblem::Kind::BadSettings);
+        m_problem.settings = parsed.problem;
+        m_problem.whileOpening = true;
         return false;
     }
     if (m_lossPending)
-        finishLoss();
+        FinishLoss();
     if (m_port.isOpen())
         return ApplySettings(settings);
-    return openWith(*parsed.settings);
+    return OpenWith(*parsed.settings);
 }
 
 bool SerialLink::PortWrite(const QByteArray &bytes)
 {
     if (m_lossPending) {
         // Reported here, so lost() stays silent.
-        finishLoss();
+        FinishLoss();
         return false;
     }
     if (!m_port.isOpen()) {
-        m_lastError = QStringLiteral("The serial port %1 is not open. Connect the device and "
-                                     "press \"ok\" to open it.")
-                          .arg(m_device);
+        m_problem = Problem(LinkProblem::Kind::NotOpen);
         return false;
     }
-    m_lastError.clear();
+    m_problem = {};
     if (bytes.isEmpty())
         return true;
     // QSerialPort only queues here; the bytes go out from the event loop, and a failure
     // there arrives through errorOccurred.
     if (m_port.write(bytes) != bytes.size()) {
-        m_lastError = QStringLiteral("The serial port %1 did not take the data: %2.")
-                          .arg(m_device, m_port.errorString());
+        m_problem = Problem(LinkProblem::Kind::WriteRefused, m_port.errorString());
         return false;
     }
     return true;
@@ -122,61 +130,73 @@ bool SerialLink::PortWrite(const QByteArray &bytes)
 
 qint64 SerialLink::QueuedBytes() const
 {
-    return isOpen() ? m_port.bytesToWrite() : 0;
+    if (!IsOpen())
+        return 0;
+    qint64 queued = m_port.bytesToWrite();
+#ifdef Q_OS_UNIX
+    // A real port's driver says how much it still holds; a pseudo-terminal always says 0.
+    int inDriver = 0;
+    if (::ioctl(int(m_port.handle()), TIOCOUTQ, &inDriver) == 0 && inDriver > 0)
+        queued += inDriver;
+#endif
+    return queued;
+}
+
+bool SerialLink::Drain(int maxMs)
+{
+    // Waits in pieces and gives up as soon as a piece moves nothing: a line that never
+    // drains must not hold the program.
+    constexpr int kPieceMs = 100;
+    QDeadlineTimer deadline(maxMs);
+    while (IsOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        const qint64 before = m_port.bytesToWrite();
+        const int piece = int(std::min<qint64>(kPieceMs, deadline.remainingTime()));
+        if (!m_port.waitForBytesWritten(piece) && m_port.bytesToWrite() >= before)
+            break;
+    }
+    return !IsOpen() || m_port.bytesToWrite() == 0;
 }
 
 bool SerialLink::ApplySettings(const QString &settings)
 {
     const ParsedPortSettings parsed = ParsePortSettings(settings);
     if (!parsed.settings) {
-        m_lastError = QStringLiteral("Settings not applied to the serial port %1: %2")
-                          .arg(m_device, parsed.problem);
+        m_problem = Problem(LinkProblem::Kind::BadSettings);
+        m_problem.settings = parsed.problem;
+        m_problem.whileOpening = !IsOpen();
         return false;
     }
     if (m_lossPending)
-        finishLoss();
+        FinishLoss();
     // "ok" on a closed port opens it, so a device plugged in late can be used at once.
     if (!m_port.isOpen())
-        return openWith(*parsed.settings);
-
-    QString problem;
-    switch (applyToOpenPort(*parsed.settings, &problem)) {
-    case Outcome::Done:
-        m_lastError.clear();
-        return true;
-    case Outcome::Refused:
-        m_lastError = QStringLiteral("Settings not applied to the serial port %1: %2 The port "
-                                     "keeps \"%3\".")
-                          .arg(m_device, problem, ShowSettings());
-        return false;
-    case Outcome::Gone:
-        m_lastError = goneMessage(problem);
-        return false;
-    }
-    return false;
+        return OpenWith(*parsed.settings);
+    return Settle(ApplyToOpenPort(*parsed.settings), false);
 }
 
-QString SerialLink::ShowSettings() const
+std::optional<PortSettings> SerialLink::ShowSettings() const
 {
-    if (!isOpen())
-        return QStringLiteral("closed");
+    if (!IsOpen())
+        return std::nullopt;
 #ifdef Q_OS_UNIX
-    const std::optional<PortSettings> settings = ReadBackSettings(int(m_port.handle()));
-    if (!settings) {
-        // A tty that was hung up or unplugged refuses even this: the twice-a-second
-        // read-back finds a lost device also while nothing is being sent.
-        const QString reason = SystemErrorText(errno);
-        const_cast<SerialLink *>(this)->noticeLoss(reason);
-        return QStringLiteral("closed");
-    }
-    return FormatPortSettings(*settings);
+    return ReadBackSettings(int(m_port.handle()));
 #else
-    return FormatPortSettings(
-        { m_port.baudRate(), m_port.parity(), m_port.dataBits(), m_port.stopBits() });
+    return PortSettings { m_port.baudRate(), m_port.parity(), m_port.dataBits(),
+                          m_port.stopBits() };
 #endif
 }
 
-bool SerialLink::openWith(const PortSettings &settings)
+void SerialLink::CheckDevice()
+{
+#ifdef Q_OS_UNIX
+    // A tty that was hung up or unplugged refuses even a read of its settings: the
+    // twice-a-second check finds a lost device also while nothing is being sent.
+    if (IsOpen() && !ReadBackSettings(int(m_port.handle())))
+        NoticeLoss(SystemErrorText(errno));
+#endif
+}
+
+bool SerialLink::OpenWith(const PortSettings &settings)
 {
     {
         QuietScope quiet(m_quiet);
@@ -191,7 +211,7 @@ bool SerialLink::openWith(const PortSettings &settings)
         m_port.setFlowControl(QSerialPort::NoFlowControl);
         // The program never reads from the device.
         if (!m_port.open(QIODevice::WriteOnly)) {
-            m_lastError = openProblem();
+            m_problem = OpenProblem();
             return false;
         }
         // DTR up, RTS down, as the device expects. A pseudo-terminal has no modem lines
@@ -199,26 +219,32 @@ bool SerialLink::openWith(const PortSettings &settings)
         m_port.setDataTerminalReady(true);
         m_port.setRequestToSend(false);
     }
+    return Settle(ApplyToOpenPort(settings), true);
+}
 
-    QString problem;
-    switch (applyToOpenPort(settings, &problem)) {
+// Turns the outcome of applying settings into the answer of OpenPort or ApplySettings.
+bool SerialLink::Settle(Outcome outcome, bool opening)
+{
+    switch (outcome) {
     case Outcome::Done:
-        m_lastError.clear();
+        m_problem = {};
         return true;
     case Outcome::Refused:
-        closeQuietly();
-        m_lastError
-            = QStringLiteral("The serial port %1 was not opened: %2").arg(m_device, problem);
+        if (opening)
+            CloseQuietly();
+        else if (const auto kept = ShowSettings())
+            m_problem.kept = FormatPortSettings(*kept);
+        m_problem.whileOpening = opening;
         return false;
     case Outcome::Gone:
-        closeQuietly();
-        m_lastError = goneMessage(problem);
+        CloseQuietly();
+        m_problem.whileOpening = opening;
         return false;
     }
     return false;
 }
 
-SerialLink::Outcome SerialLink::applyToOpenPort(const PortSettings &wanted, QString *problem)
+SerialLink::Outcome SerialLink::ApplyToOpenPort(const PortSettings &wanted)
 {
     QuietScope quiet(m_quiet);
     // QSerialPort keeps what it last set successfully: what the port was set to before.
@@ -226,18 +252,19 @@ SerialLink::Outcome SerialLink::applyToOpenPort(const PortSettings &wanted, QStr
                                 m_port.stopBits() };
     const auto restore = [&] {
         for (const PortField field : kApplyOrder)
-            setField(before, field);
+            SetField(before, field);
     };
 
     for (const PortField field : kApplyOrder) {
-        if (setField(wanted, field))
+        if (SetField(wanted, field))
             continue;
         if (DeviceGone(m_port.error())) {
-            *problem = m_port.errorString();
+            m_problem = Problem(LinkProblem::Kind::Gone, m_port.errorString());
             return Outcome::Gone;
         }
-        *problem = QStringLiteral("the device refused the %1 \"%2\" (%3).")
-                       .arg(FieldName(field), FieldText(wanted, field), m_port.errorString());
+        m_problem = Problem(LinkProblem::Kind::Refused, m_port.errorString());
+        m_problem.field = field;
+        m_problem.wanted = FieldText(wanted, field);
         restore();
         return Outcome::Refused;
     }
@@ -249,14 +276,16 @@ SerialLink::Outcome SerialLink::applyToOpenPort(const PortSettings &wanted, QStr
     // it through a divisor reports 38400 while it runs the rate asked for.
     const std::optional<PortSettings> actual = ReadBackSettings(int(m_port.handle()));
     if (!actual) {
-        *problem = SystemErrorText(errno);
+        m_problem = Problem(LinkProblem::Kind::Gone, SystemErrorText(errno));
         return Outcome::Gone;
     }
     for (const PortField field : { PortField::DataBits, PortField::Parity, PortField::StopBits }) {
         if (FieldText(*actual, field) == FieldText(wanted, field))
             continue;
-        *problem = QStringLiteral("the device does not take the %1 \"%2\"; it stays at \"%3\".")
-                       .arg(FieldName(field), FieldText(wanted, field), FieldText(*actual, field));
+        m_problem = Problem(LinkProblem::Kind::NotTaken);
+        m_problem.field = field;
+        m_problem.wanted = FieldText(wanted, field);
+        m_problem.actual = FieldText(*actual, field);
         restore();
         return Outcome::Refused;
     }
@@ -264,7 +293,7 @@ SerialLink::Outcome SerialLink::applyToOpenPort(const PortSettings &wanted, QStr
     return Outcome::Done;
 }
 
-bool SerialLink::setField(const PortSettings &settings, PortField field)
+bool SerialLink::SetField(const PortSettings &settings, PortField field)
 {
     switch (field) {
     case PortField::BaudRate:
@@ -279,7 +308,7 @@ bool SerialLink::setField(const PortSettings &settings, PortField field)
     return false;
 }
 
-void SerialLink::onErrorOccurred(QSerialPort::SerialPortError error)
+void SerialLink::OnErrorOccurred(QSerialPort::SerialPortError error)
 {
     if (m_quiet > 0 || m_lossPending || !m_port.isOpen())
         return;
@@ -292,17 +321,17 @@ void SerialLink::onErrorOccurred(QSerialPort::SerialPortError error)
         return;
     default:
         // What arrives from the event loop is a failed write: write error, hang-up, unplug.
-        noticeLoss(m_port.errorString());
+        NoticeLoss(m_port.errorString());
     }
 }
 
-void SerialLink::noticeLoss(const QString &reason)
+void SerialLink::NoticeLoss(const QString &reason)
 {
     if (m_lossPending)
         return;
     // An unplugged adapter fails every further write attempt; only the first counts.
     m_lossPending = true;
-    m_lossMessage = goneMessage(reason);
+    m_lossProblem = Problem(LinkProblem::Kind::Gone, reason);
     // Closed on the next turn of the event loop rather than here: the error is reported
     // from inside QSerialPort's own write notifier, which closing would delete.
     QMetaObject::invokeMethod(
@@ -310,60 +339,56 @@ void SerialLink::noticeLoss(const QString &reason)
         [this] {
             if (!m_lossPending)
                 return;
-            finishLoss();
-            emit lost(m_lastError);
+            FinishLoss();
+            emit lost();
         },
         Qt::QueuedConnection);
 }
 
-void SerialLink::finishLoss()
+void SerialLink::FinishLoss()
 {
-    closeQuietly();
+    CloseQuietly();
     m_lossPending = false;
-    m_lastError = m_lossMessage;
+    m_problem = m_lossProblem;
 }
 
-void SerialLink::closeQuietly()
+void SerialLink::CloseQuietly()
 {
     QuietScope quiet(m_quiet);
     if (m_port.isOpen())
         m_port.close();
 }
 
-QString SerialLink::goneMessage(const QString &reason) const
+LinkProblem SerialLink::Problem(LinkProblem::Kind kind, const QString &osError) const
 {
-    return QStringLiteral("The serial port %1 stopped working (%2): the device was unplugged "
-                          "or hung up. Connect it again and press \"ok\" to reopen the port.")
-        .arg(m_device, reason);
+    LinkProblem problem;
+    problem.kind = kind;
+    problem.device = m_device;
+    problem.osError = osError;
+    return problem;
 }
 
-QString SerialLink::openProblem() const
+LinkProblem SerialLink::OpenProblem() const
 {
-    const QString again = QStringLiteral("then press \"ok\" to open the port.");
+    LinkProblem problem = Problem(LinkProblem::Kind::CannotOpen, m_port.errorString());
+    problem.whileOpening = true;
     switch (m_port.error()) {
     case QSerialPort::DeviceNotFoundError:
-        return QStringLiteral("The serial port %1 does not exist. Connect the device, %2 (Another "
-                              "device can be named with --port when the program starts.)")
-            .arg(m_device, again);
+        problem.kind = LinkProblem::Kind::NotFound;
+        break;
     case QSerialPort::PermissionError:
+        problem.kind = LinkProblem::Kind::Busy;
 #ifdef Q_OS_UNIX
         // QSerialPort says PermissionError also when another program holds the port.
-        if (::access(QFile::encodeName(m_device).constData(), W_OK) == -1 && errno == EACCES) {
-            return QStringLiteral("You may not use the serial port %1: your user must be in the "
-                                  "\"dialout\" group (sudo usermod -aG dialout $USER, then log "
-                                  "out and in again). After that, %2")
-                .arg(m_device, again);
-        }
+        if (::access(QFile::encodeName(m_device).constData(), W_OK) == -1 && errno == EACCES)
+            problem.kind = LinkProblem::Kind::NoPermission;
 #endif
-        return QStringLiteral("The serial port %1 is in use by another program. Close that "
-                              "program, %2")
-            .arg(m_device, again);
+        break;
     case QSerialPort::UnsupportedOperationError:
-        return QStringLiteral("%1 is not a serial port (%2). Name the serial port of the device "
-                              "with --port when the program starts.")
-            .arg(m_device, m_port.errorString());
+        problem.kind = LinkProblem::Kind::NotSerialPort;
+        break;
     default:
-        return QStringLiteral("The serial port %1 cannot be opened (%2). Check the device, %3")
-            .arg(m_device, m_port.errorString(), again);
+        break;
     }
+    return problem;
 }

@@ -1,74 +1,87 @@
 #pragma once
+#include "linkproblem.h"
+#include "portsettings.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 
-#include "portsettings.h"
+#include <optional>
 
 // The serial line to the display device: opened for writing only, never read.
-// Reports problems as text for the user (naming the device and what to do); shows nothing itself.
+// Reports problems as data (LastProblem()); shows nothing itself.
 class SerialLink : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr const char *kStoredSettings = "115200,n,8,1";
-
     // The system's first serial port ("/dev/ttyS0" on Linux).
     static QString DefaultDevice();
 
     explicit SerialLink(QString device, QObject *parent = nullptr);
     ~SerialLink() override;
 
-    QString device() const { return m_device; }
-    bool isOpen() const;
+    QString Device() const { return m_device; }
+    // Names another device; the port is closed first. OpenPort() opens it.
+    void SetDevice(const QString &device);
+    bool IsOpen() const;
 
     // Opens the device with the given settings, no handshaking, DTR raised where the device
-    // takes it. false: see lastError().
-    bool OpenPort(const QString &settings = QString::fromLatin1(kStoredSettings));
+    // takes it. false: see LastProblem().
+    bool OpenPort(const QString &settings = StoredSettingsText());
 
     // The line channel: the bytes go out unchanged. false (port closed, device gone):
-    // see lastError(); a failure reported here is not reported again through lost().
+    // see LastProblem(); a failure reported here is not reported again through lost().
     bool PortWrite(const QByteArray &bytes);
 
-    // Bytes written that still wait in the program's own output queue.
+    // Bytes written that have not left the machine yet: those in the program's own queue,
+    // and where the driver tells, those still in its buffer.
     qint64 QueuedBytes() const;
 
+    // Hands what the program has queued to the operating system, waiting at most maxMs and
+    // only while bytes are moving. true when nothing is left in the program's queue.
+    bool Drain(int maxMs);
+
     // Applies "115200,n,8,1" to the open port, or opens the port with it when it is closed.
-    // A refused string leaves the port exactly as it was; false: see lastError(), which names
-    // the wrong field. Nothing is written to the line.
+    // A refused string leaves the port exactly as it was; false: see LastProblem(), which
+    // names the wrong field. Nothing is written to the line.
     bool ApplySettings(const QString &settings);
 
-    // The port's own settings read back from the device, as "9600,n,8,1"; "closed" when closed.
-    QString ShowSettings() const;
+    // The port's own settings read back from the device; nothing when the port is closed.
+    std::optional<PortSettings> ShowSettings() const;
 
-    QString lastError() const { return m_lastError; }
+    // Asks the driver whether the device is still there; a device that went away while
+    // nothing was being sent is noticed here and reported through lost().
+    void CheckDevice();
+
+    LinkProblem LastProblem() const { return m_problem; }
 
 signals:
     // The device went away while the port was open (write error, hang-up, unplugged adapter).
-    // The port is closed by then; emitted once per loss.
-    void lost(const QString &message);
+    // The port is closed by then; emitted once per loss. LastProblem() says what happened.
+    void lost();
 
 private:
     enum class Outcome { Done, Refused, Gone };
 
-    bool openWith(const PortSettings &settings);
-    Outcome applyToOpenPort(const PortSettings &wanted, QString *problem);
-    bool setField(const PortSettings &settings, PortField field);
-    void onErrorOccurred(QSerialPort::SerialPortError error);
-    void noticeLoss(const QString &reason);
-    void finishLoss();
-    void closeQuietly();
-    QString goneMessage(const QString &reason) const;
-    QString openProblem() const;
+    bool OpenWith(const PortSettings &settings);
+    Outcome ApplyToOpenPort(const PortSettings &wanted);
+    bool Settle(Outcome outcome, bool opening);
+    bool SetField(const PortSettings &settings, PortField field);
+    void OnErrorOccurred(QSerialPort::SerialPortError error);
+    void NoticeLoss(const QString &reason);
+    void FinishLoss();
+    void CloseQuietly();
+    LinkProblem Problem(LinkProblem::Kind kind, const QString &osError = QString()) const;
+    LinkProblem OpenProblem() const;
 
     QString m_device;
     QSerialPort m_port;
-    QString m_lastError;
+    LinkProblem m_problem;
     // Above 0 while this class drives the port itself: the call that asked reports a failure.
     int m_quiet = 0;
     // The device has gone; the port closes and lost() goes out on the next turn of the
     // event loop, unless a call reports the loss before that.
     bool m_lossPending = false;
-    QString m_lossMessage;
+    LinkProblem m_lossProblem;
 };

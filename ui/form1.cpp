@@ -3,13 +3,17 @@
 #include "clickarea.h"
 #include "dragarea.h"
 #include "filelist.h"
+#include "messages.h"
 #include "picturepanel.h"
-#include "pictures/pictureloader.h"
 #include "shapewidget.h"
 #include "splashwindow.h"
 #include "twips.h"
 #include "uifont.h"
 #include "uistyle.h"
+#include "windowhost.h"
+
+#include "pictures/pictureloader.h"
+#include "send/sourcepicture.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -32,7 +36,6 @@ constexpr int kFormHeight = 3960;
 
 constexpr int kLightPeriod = 100; // Timer81, ms
 constexpr int kSettingsPeriod = 500; // Timer82, ms
-constexpr int kPacingTimers = 65; // Timer1 .. Timer65
 
 struct Placement
 {
@@ -51,9 +54,8 @@ constexpr Placement kLayout[] = {
     { "Frame1", 3840, 20, 3735, 255 },
     { "Shape7", 7680, 0, 255, 295 },
     { "Image1", 7680, 0, 255, 375 },
-    // Picture panels and the send controls between them. Mended: each panel is 15 twips
-    // wider and taller than designed (3615 x 1935), so that its drawing area inside the
-    // border is the whole default frame of 240 x 128 dots.
+    // Picture panels and the send controls between them. Each panel's drawing area inside
+    // its border is the whole default frame of 240 x 128 dots.
     { "Label6", 120, 360, 855, 255 },
     { "Picture1", 120, 600, 3630, 1950 },
     { "Label7", 4200, 360, 855, 255 },
@@ -98,27 +100,6 @@ constexpr LinePlacement kLines[] = {
     { "Line1", 7680, 240, 7920, 0 },
     { "Line2", 7920, 240, 7680, 0 },
 };
-
-QString CssColour(const QColor &c)
-{
-    return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
-
-// Flat looks: single-dot borders in the default border colour, no sunken or raised edges.
-QString LabelSheet(const QColor &text, const QColor &back, bool bordered)
-{
-    return QStringLiteral("QLabel { color: %1; background: %2; border: %3; padding: 0; }")
-        .arg(CssColour(text), back.isValid() ? CssColour(back) : QStringLiteral("transparent"),
-             bordered ? QStringLiteral("1px solid ") + CssColour(kBorderColour)
-                      : QStringLiteral("none"));
-}
-
-QString TextBoxSheet(const QColor &text, const QColor &back)
-{
-    return QStringLiteral(
-               "QLineEdit { color: %1; background: %2; border: 1px solid %3; padding: 0; }")
-        .arg(CssColour(text), CssColour(back), CssColour(kBorderColour));
-}
 
 struct LabelLook
 {
@@ -172,6 +153,12 @@ QString OneCharPerLine(const QString &text)
 
 } // namespace
 
+// The panels' drawing areas are the source picture's: the engine reads the one and plots the
+// other dot for dot.
+constexpr QSize kPanelDrawingArea(Dots(3630) - 2, Dots(1950) - 2);
+static_assert(kPanelDrawingArea.width() == SourcePicture::kWidth
+              && kPanelDrawingArea.height() == SourcePicture::kHeight);
+
 Form1::Form1(const QString &device, const QString &pictureFolder, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_link(device)
@@ -187,6 +174,15 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QWidget *paren
 
     BuildControls();
     PlaceControls();
+    m_host = new WindowHost(&m_link,
+                            { .preview = m_picture2,
+                              .width = m_text2,
+                              .height = m_text3,
+                              .barFrame = m_shape4,
+                              .bar = m_shape5,
+                              .light = m_shape10 },
+                            [this](const QString &message) { ShowMessage(message); }, this);
+    m_picture1->SetDots(m_host->Source().Image());
     BindEvents();
 
     m_timer81->start(kLightPeriod);
@@ -194,6 +190,11 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QWidget *paren
 }
 
 Form1::~Form1() = default;
+
+SendEngine &Form1::Engine()
+{
+    return m_host->Engine();
+}
 
 void Form1::BuildControls()
 {
@@ -216,19 +217,19 @@ void Form1::BuildControls()
              { .text = kTitleText, .back = transparent, .font = UiFont(12) });
     AddLabel(this, "Label6", QStringLiteral("上位机:"), { .back = transparent });
     AddLabel(this, "Label7", QStringLiteral("已发送:"), { .back = transparent });
-    AddLabel<ClickLabel>(this, "Label3", QStringLiteral(">>"),
+    m_label3 = AddLabel<ClickLabel>(this, "Label3", QStringLiteral(">>"),
                          { .text = kAccent, .font = UiFont(11.25, true) });
     AddLabel(this, "Label2", QStringLiteral("<<"),
              { .text = kAccent, .font = UiFont(11.25, true) });
     AddLabel(this, "Label4", QStringLiteral("X"), { .text = kAccent });
     AddLabel(this, "Label5", QStringLiteral("Y"), { .text = kAccent });
     AddLabel(this, "Label11", OneCharPerLine(QStringLiteral("图片文件")), {});
-    AddLabel<ClickLabel>(this, "Label16", QStringLiteral("RE"),
+    m_label16 = AddLabel<ClickLabel>(this, "Label16", QStringLiteral("RE"),
                          { .back = transparent, .font = UiFont(9.75), .bordered = true });
     AddLabel(this, "Label15", OneCharPerLine(QStringLiteral("通讯设置")), {});
     AddLabel(this, "Label13", QStringLiteral("当前"), {});
     AddLabel(this, "Label14", QStringLiteral("更改"), {});
-    AddLabel<ClickLabel>(this, "Label12", QStringLiteral("ok"),
+    m_label12 = AddLabel<ClickLabel>(this, "Label12", QStringLiteral("ok"),
                          { .font = UiFont(8.25), .bordered = true, .align = Qt::AlignCenter });
     AddLabel(this, "Label10", QStringLiteral("颜色"), {});
 
@@ -250,7 +251,7 @@ void Form1::BuildControls()
                          defaultFont, Qt::AlignLeft);
     m_text3 = AddTextBox(this, "Text3", QStringLiteral("128"), kBarColour, kWindowColour,
                          defaultFont, Qt::AlignLeft);
-    const QString settings = QString::fromLatin1(SerialLink::kStoredSettings);
+    const QString settings = StoredSettingsText();
     m_text5 = AddTextBox(this, "Text5", settings, kBorderColour, kBarColour, UiFont(8.25),
                          Qt::AlignHCenter);
     m_text4 = AddTextBox(this, "Text4", settings, kBorderColour, kBarColour, UiFont(8.25),
@@ -259,26 +260,20 @@ void Form1::BuildControls()
     m_file2 = new FileList(this);
     m_file2->setObjectName(QStringLiteral("File2"));
     m_file2->setFont(defaultFont);
-    m_file2->setStyleSheet(
-        QStringLiteral("QListWidget { color: %1; background: %2; border: 1px solid %3; }")
-            .arg(CssColour(kLabelText), CssColour(kWindowColour), CssColour(kBorderColour)));
+    m_file2->setStyleSheet(FileListSheet());
 
     auto *modes = new QButtonGroup(this);
     modes->setObjectName(QStringLiteral("ColorModeGroup"));
     modes->setExclusive(true);
-    const QString optionSheet
-        = QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; }"
-                         "QPushButton:checked, QPushButton:pressed { background: %4; }")
-              .arg(CssColour(kTitleText), CssColour(kWindowColour), CssColour(kBorderColour),
-                   CssColour(kBarColour));
+    const QString optionSheet = OptionSheet();
     const struct
     {
         const char *name;
         const char *caption;
-        int mode;
+        ColorMode mode;
     } options[] = {
-        { "Option1", "正常", LineProtocol::kNormalMode },
-        { "Option2", "反色", LineProtocol::kInvertedMode },
+        { "Option1", "正常", ColorMode::Normal },
+        { "Option2", "反色", ColorMode::Inverted },
     };
     for (const auto &o : options) {
         auto *button = new QPushButton(QString::fromUtf8(o.caption), this);
@@ -286,74 +281,57 @@ void Form1::BuildControls()
         button->setCheckable(true);
         button->setFont(defaultFont);
         button->setStyleSheet(optionSheet);
-        modes->addButton(button, o.mode);
+        modes->addButton(button, int(o.mode));
     }
     connect(modes, &QButtonGroup::idClicked, this,
-            [this](int mode) { m_engine.SetColorMode(mode); });
+            [this](int mode) { Engine().SetColorMode(ColorMode(mode)); });
 
     m_picture1 = new PicturePanel(this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
     m_picture2 = new PicturePanel(this);
     m_picture2->setObjectName(QStringLiteral("Picture2"));
 
-    auto *image2 = new ClickLabel(QString(), this);
-    image2->setObjectName(QStringLiteral("Image2"));
-    auto *image1 = new ClickLabel(QString(), this);
-    image1->setObjectName(QStringLiteral("Image1"));
+    m_image2 = new ClickLabel(QString(), this);
+    m_image2->setObjectName(QStringLiteral("Image2"));
+    m_image1 = new ClickLabel(QString(), this);
+    m_image1->setObjectName(QStringLiteral("Image1"));
 
     m_timer81 = new QTimer(this);
     m_timer81->setObjectName(QStringLiteral("Timer81"));
     m_timer82 = new QTimer(this);
     m_timer82->setObjectName(QStringLiteral("Timer82"));
-    for (int i = 1; i <= kPacingTimers; ++i) {
-        auto *timer = new QTimer(this);
-        timer->setObjectName(QStringLiteral("Timer%1").arg(i));
-        timer->setTimerType(Qt::PreciseTimer);
-        timer->setInterval(1);
-        m_pacingTimers << timer;
-    }
 }
 
 void Form1::PlaceControls()
 {
     for (const Placement &p : kLayout) {
         auto *control = findChild<QWidget *>(QLatin1String(p.name), Qt::FindDirectChildrenOnly);
-        Q_ASSERT_X(control, "Form1::PlaceControls", p.name);
+        // A name in the table without its control is a fault of this file, in any build.
+        if (!control)
+            qFatal("Form1: the layout places %s, which was never made", p.name);
         control->setGeometry(TwipsRect(p.left, p.top, p.width, p.height));
     }
 }
 
 void Form1::BindEvents()
 {
-    connect(findChild<ClickLabel *>(QStringLiteral("Label3")), &ClickLabel::clicked, this,
-            [this] { m_engine.StartSend(); });
-    connect(findChild<ClickLabel *>(QStringLiteral("Label12")), &ClickLabel::clicked, this,
-            &Form1::ApplySettings);
-    connect(findChild<ClickLabel *>(QStringLiteral("Label16")), &ClickLabel::clicked, this,
-            &Form1::RefreshList);
+    connect(m_label3, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
+    connect(m_label12, &ClickLabel::clicked, this, &Form1::ApplySettings);
+    connect(m_label16, &ClickLabel::clicked, this, &Form1::RefreshList);
     connect(m_file2, &FileList::nameClicked, this, &Form1::LoadSourcePicture);
 
-    // The close box ends the program at once, also in the middle of a send.
-    connect(findChild<ClickLabel *>(QStringLiteral("Image1")), &ClickLabel::clicked, this,
-            [] { QCoreApplication::exit(0); });
-    connect(findChild<ClickLabel *>(QStringLiteral("Image2")), &ClickLabel::clicked, this, [this] {
-        if (!QDesktopServices::openUrl(QUrl(QString::fromLatin1(kMakerUrl)))) {
-            ShowMessage(QStringLiteral("The maker's web page %1 could not be opened: this desktop "
-                                       "has no web browser set up to open it.")
-                            .arg(QString::fromLatin1(kMakerUrl)));
+    connect(m_image1, &ClickLabel::clicked, this, &Form1::EndProgram);
+    connect(m_image2, &ClickLabel::clicked, this, [this] {
+        const QString url = QString::fromLatin1(kMakerUrl);
+        if (!QDesktopServices::openUrl(QUrl(url))) {
+            ShowMessage(Messages::MakerPageUnavailable(url));
             return;
         }
         showMinimized();
     });
 
-    connect(m_timer81, &QTimer::timeout, this, [this] { SetLight(kLightRest); });
+    connect(m_timer81, &QTimer::timeout, this, [this] { m_host->SetLight(kLightRest); });
     connect(m_timer82, &QTimer::timeout, this, &Form1::ShowSettings);
-    for (QTimer *timer : std::as_const(m_pacingTimers))
-        connect(timer, &QTimer::timeout, this, [this] { m_engine.SendStep(); });
-
-    // The line went away by itself: the send stops and the user hears of it once.
-    connect(&m_link, &SerialLink::lost, this,
-            [this](const QString &message) { m_engine.StopSend(message.toStdString()); });
 }
 
 void Form1::Initialise(SplashWindow *splash)
@@ -366,11 +344,11 @@ void Form1::Initialise(SplashWindow *splash)
         splash->show();
     }
     hide();
-    m_engine.SetColorMode(LineProtocol::kNormalMode);
+    Engine().SetColorMode(ColorMode::Normal);
     m_file2->setPath(m_folder.path());
     // Told once the window is up, not before the splash: the window works without a port.
     if (!m_link.OpenPort())
-        m_portProblem = m_link.lastError();
+        m_portProblem = Messages::Link(m_link.LastProblem());
 }
 
 void Form1::EnsurePictureFolder()
@@ -389,6 +367,8 @@ void Form1::ShowMessage(const QString &message)
     // centred on the screen.
     QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), message, QMessageBox::Ok,
                     isVisible() ? this : nullptr);
+    // Names of files and typed text reach these boxes: never read them as markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
@@ -404,87 +384,30 @@ void Form1::LoadSourcePicture(const QString &name)
         ShowMessage(picture.error); // the panel keeps the picture it had
         return;
     }
-    m_picture1->setPicture(picture.image);
+    m_host->Source().SetPicture(picture.image);
+    m_picture1->SetDots(m_host->Source().Image());
 }
 
 void Form1::ApplySettings()
 {
     if (!m_link.ApplySettings(m_text4->text()))
-        ShowMessage(m_link.lastError());
+        ShowMessage(Messages::Link(m_link.LastProblem()));
 }
 
 void Form1::ShowSettings()
 {
-    const QString settings = m_link.ShowSettings();
-    if (m_text5->text() != settings)
-        m_text5->setText(settings);
+    m_link.CheckDevice();
+    const auto settings = m_link.ShowSettings();
+    const QString text = settings ? FormatPortSettings(*settings) : Messages::Closed();
+    if (m_text5->text() != text)
+        m_text5->setText(text);
 }
 
-Colour Form1::ReadSourceDot(int x, int y)
+void Form1::EndProgram()
 {
-    return m_picture1->ReadDot(x, y);
-}
-
-void Form1::PlotPreviewDot(int x, int y, Colour colour)
-{
-    m_picture2->PlotDot(x, y, colour);
-}
-
-std::string Form1::PortWrite(std::string_view text)
-{
-    if (m_link.PortWrite(QByteArray(text.data(), qsizetype(text.size()))))
-        return {};
-    const QString error = m_link.lastError();
-    // An empty text would read as success.
-    return error.isEmpty()
-        ? QStringLiteral("The serial port %1 did not take the data. Check the device "
-                         "and its cable, then start the send again.")
-              .arg(m_link.device())
-              .toStdString()
-        : error.toStdString();
-}
-
-std::size_t Form1::QueuedBytes()
-{
-    return std::size_t(std::max<qint64>(0, m_link.QueuedBytes()));
-}
-
-std::string Form1::WidthText()
-{
-    return m_text2->text().toStdString();
-}
-
-std::string Form1::HeightText()
-{
-    return m_text3->text().toStdString();
-}
-
-void Form1::SetProgressWidth(int points)
-{
-    // Mended: the bar stays within its frame Shape4; frames taller than 128 rows would
-    // otherwise draw it past the window's edge.
-    const int dots = std::clamp(Dots(points * kTwipsPerPoint), 0, m_shape4->width());
-    m_shape5->resize(dots, m_shape5->height());
-}
-
-void Form1::SetLight(Colour colour)
-{
-    m_shape10->setFillColour(ToQColor(colour));
-}
-
-void Form1::SetPacingPeriod(int milliseconds)
-{
-    for (QTimer *timer : std::as_const(m_pacingTimers)) {
-        if (milliseconds > 0)
-            timer->start(milliseconds);
-        else
-            timer->stop();
-    }
-}
-
-void Form1::ShowProblem(const std::string &message)
-{
-    ShowMessage(QString::fromStdString(message));
+    m_host->SetPacing(false);
+    m_link.Drain(kDrainOnCloseMs);
+    QCoreApplication::exit(0);
 }
 
 void Form1::showEvent(QShowEvent *event)
@@ -511,5 +434,5 @@ void Form1::closeEvent(QCloseEvent *event)
     // Closed by the desktop (the window has no frame of its own but the desktop may offer
     // to close it): end the program as the close box does.
     QWidget::closeEvent(event);
-    QCoreApplication::exit(0);
+    EndProgram();
 }

@@ -1,10 +1,7 @@
 #pragma once
-#include "engine/enginehost.h"
-#include "engine/sendengine.h"
 #include "pictures/picturefolder.h"
 #include "serial/seriallink.h"
 
-#include <QList>
 #include <QWidget>
 
 #include <functional>
@@ -14,15 +11,18 @@ class FileList;
 class QLineEdit;
 class QTimer;
 class PicturePanel;
+class SendEngine;
 class ShapeWidget;
 class SplashWindow;
+class WindowHost;
 
 // The main window: its own title bar with drag area, close box and brand mark, the source
 // and preview panels, the start button, the frame-size boxes, the progress bar, the activity
 // light, the settings panel, the file list and the colour mode buttons. Every control's
 // objectName is its name in the design (Label3, Text2, Picture1, Timer82 ...).
-// It is the send engine's host and owns the engine, the serial link and the file list.
-class Form1 : public QWidget, public EngineHost
+// It owns the serial link, the send's host (with the engine) and the file list, and wires
+// them to the controls.
+class Form1 : public QWidget
 {
     Q_OBJECT
 public:
@@ -46,31 +46,27 @@ public:
     void Initialise(SplashWindow *splash = nullptr);
 
     // Every message to the user goes through here, once per fault: by default a modal box
-    // with OK carrying the application's title. Tests put a recorder in its place.
+    // with OK carrying the application's title, showing the text as plain text (a file name
+    // or typed text is shown as it is). Tests put a recorder in its place.
     using MessageHook = std::function<void(const QString &message)>;
-    void setMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
+    void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
     void ShowMessage(const QString &message);
 
-    SendEngine &engine() { return m_engine; }
-    SerialLink &link() { return m_link; }
+    SendEngine &Engine();
+    WindowHost &Host() { return *m_host; }
+    SerialLink &Link() { return m_link; }
 
     // The actions bound to the controls.
     void RefreshList(); // Label16 "RE"
     void LoadSourcePicture(const QString &name); // File2, a click on a name
     void ApplySettings(); // Label12 "ok"
     void ShowSettings(); // Timer82
+    // The close box: ends the program at once, once what the program has queued for the
+    // line is handed to the system (bounded, and only while the line takes it).
+    void EndProgram();
 
-    // EngineHost
-    Colour ReadSourceDot(int x, int y) override;
-    void PlotPreviewDot(int x, int y, Colour colour) override;
-    std::string PortWrite(std::string_view text) override;
-    std::size_t QueuedBytes() override;
-    std::string WidthText() override;
-    std::string HeightText() override;
-    void SetProgressWidth(int points) override;
-    void SetLight(Colour colour) override;
-    void SetPacingPeriod(int milliseconds) override;
-    void ShowProblem(const std::string &message) override;
+    // How long the close box waits at most for the line to take the queued rows.
+    static constexpr int kDrainOnCloseMs = 2000;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -84,7 +80,7 @@ private:
 
     SerialLink m_link;
     PictureFolder m_folder;
-    SendEngine m_engine { *this };
+    WindowHost *m_host = nullptr;
     MessageHook m_messageHook;
     bool m_centred = false;
     QString m_portProblem; // reported when the window is first shown
@@ -99,7 +95,11 @@ private:
     QLineEdit *m_text4 = nullptr;
     QLineEdit *m_text5 = nullptr;
     FileList *m_file2 = nullptr;
+    ClickLabel *m_label3 = nullptr; // ">>"
+    ClickLabel *m_label12 = nullptr; // "ok"
+    ClickLabel *m_label16 = nullptr; // "RE"
+    ClickLabel *m_image1 = nullptr; // close box
+    ClickLabel *m_image2 = nullptr; // brand mark
     QTimer *m_timer81 = nullptr;
     QTimer *m_timer82 = nullptr;
-    QList<QTimer *> m_pacingTimers; // Timer1 .. Timer65
 };

@@ -12,20 +12,21 @@ PicturePanel::PicturePanel(QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void PicturePanel::setPicture(const QImage &picture)
+void PicturePanel::SetDots(const QImage &dots)
 {
     Fit();
     m_dots.fill(ToQColor(kPanelBackground));
     if (!m_dots.isNull()) {
         QPainter painter(&m_dots);
-        painter.drawImage(0, 0, picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(0, 0, dots);
     }
     update();
 }
 
 Colour PicturePanel::ReadDot(int x, int y) const
 {
-    if (!QRect(QPoint(0, 0), drawingSize()).contains(x, y))
+    if (!QRect(QPoint(0, 0), DrawingSize()).contains(x, y))
         return kNoColour;
     if (!m_dots.valid(x, y)) // resized, not yet fitted: nothing drawn there yet
         return kPanelBackground;
@@ -55,16 +56,16 @@ void PicturePanel::resizeEvent(QResizeEvent *)
     Fit();
 }
 
-QSize PicturePanel::drawingSize() const
+QSize PicturePanel::DrawingSize() const
 {
     return size().shrunkBy(QMargins(kBorder, kBorder, kBorder, kBorder)).expandedTo(QSize(0, 0));
 }
 
 void PicturePanel::Fit()
 {
-    if (m_dots.size() == drawingSize())
+    if (m_dots.size() == DrawingSize())
         return;
-    QImage dots(drawingSize(), QImage::Format_RGB32);
+    QImage dots(DrawingSize(), QImage::Format_RGB32);
     dots.fill(ToQColor(kPanelBackground));
     if (!dots.isNull() && !m_dots.isNull()) {
         QPainter painter(&dots);

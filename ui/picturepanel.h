@@ -5,17 +5,16 @@
 #include <QWidget>
 
 // A picture panel: a drawing area inside a flat single-dot border, in dot coordinates
-// from the drawing area's top-left corner. It keeps what it shows (the picture and every
-// plotted dot) in an image, so whatever covered the panel, it repaints the same dots.
+// from the drawing area's top-left corner. It keeps what it shows in an image, so whatever
+// covered the panel, it repaints the same dots.
 class PicturePanel : public QWidget
 {
     Q_OBJECT
 public:
     explicit PicturePanel(QWidget *parent = nullptr);
 
-    // Shows the picture at the top-left corner, dot for dot, over the panel's background;
-    // replaces the picture and any dots plotted before.
-    void setPicture(const QImage &picture);
+    // Shows these dots from the drawing area's top-left corner, replacing everything shown.
+    void SetDots(const QImage &dots);
 
     // The dot's colour as displayed; kNoColour outside the drawing area.
     Colour ReadDot(int x, int y) const;
@@ -23,7 +22,7 @@ public:
     void PlotDot(int x, int y, Colour colour);
 
     // The panel's size less its border.
-    QSize drawingSize() const;
+    QSize DrawingSize() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -32,7 +31,7 @@ protected:
 private:
     static constexpr int kBorder = 1;
     // Brings the image to the drawing area's size: a widget not yet shown gets no resize
-    // event, yet the engine may read it.
+    // event, yet the engine may plot on it.
     void Fit();
     QImage m_dots;
 };

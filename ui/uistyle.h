@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QString>
 
 // Colours of the main window's controls, (red, green, blue).
 inline const QColor kBorderColour(0, 0, 0); // the system's window-text colour: default borders
@@ -9,3 +10,10 @@ inline const QColor kBarColour(128, 128, 128);
 inline const QColor kBarBorder(224, 224, 224);
 inline const QColor kTitleText(224, 224, 224);
 inline const QColor kAccent(255, 128, 0);
+
+// Style sheets of the flat controls: single-dot borders in the default border colour, no
+// sunken or raised edges. An invalid background is transparent.
+QString LabelSheet(const QColor &text, const QColor &back, bool bordered);
+QString TextBoxSheet(const QColor &text, const QColor &back);
+QString FileListSheet();
+QString OptionSheet();

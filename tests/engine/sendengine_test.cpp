@@ -30,23 +30,24 @@ public:
         ++dotsScanned;
         maxQueuedWhileScanning = std::max(maxQueuedWhileScanning, queued);
     }
-    std::string PortWrite(std::string_view text) override
+    bool PortWrite(std::string_view text) override
     {
-        if (!refusal.empty())
-            return refusal;
+        if (refuse)
+            return false;
         if (failAfterBytes >= 0 && wire.size() + text.size() > std::size_t(failAfterBytes))
-            return "The device is gone.";
+            return false;
         wire += text;
         queued += text.size();
-        return {};
+        maxQueued = std::max(maxQueued, queued);
+        return true;
     }
     std::size_t QueuedBytes() override { return queued; }
     std::string WidthText() override { return width; }
     std::string HeightText() override { return height; }
     void SetProgressWidth(int points) override { progress = points; }
     void SetLight(Colour colour) override { lights.push_back(colour); }
-    void SetPacingPeriod(int milliseconds) override { pacing = milliseconds; }
-    void ShowProblem(const std::string &message) override { messages.push_back(message); }
+    void SetPacing(bool run) override { pacing = run; }
+    void ShowProblem(const SendProblem &problem) override { problems.push_back(problem); }
 
     // One pacing tick: the line drains a little, then the engine steps.
     void Tick(SendEngine &engine)
@@ -63,19 +64,20 @@ public:
     std::string width = "240";
     std::string height = "128";
     std::size_t drainPerTick = std::size_t(-1); // everything at once: a fast line
-    std::string refusal;
+    bool refuse = false;
     long failAfterBytes = -1;
     std::function<void(MemoryHost &)> onTick;
 
     std::string wire;
     std::size_t queued = 0;
     std::size_t maxQueuedWhileScanning = 0;
+    std::size_t maxQueued = 0;
     long dotsScanned = 0;
     std::map<std::pair<int, int>, Colour> preview;
     int progress = -1;
     std::vector<Colour> lights;
-    int pacing = 0;
-    std::vector<std::string> messages;
+    bool pacing = false;
+    std::vector<SendProblem> problems;
 };
 
 std::vector<std::vector<Colour>> Filled(int w, int h, Colour c)
@@ -96,7 +98,7 @@ void RunToEnd(MemoryHost &host, SendEngine &engine, long maxTicks = 10'000'000)
 {
     for (long i = 0; i < maxTicks && engine.State().SendActive; ++i)
         host.Tick(engine);
-    ASSERT_EQ(engine.State().SendActive, 0) << "the send never ended";
+    ASSERT_FALSE(engine.State().SendActive) << "the send never ended";
 }
 
 struct FrameCase
@@ -105,7 +107,7 @@ struct FrameCase
     std::vector<std::vector<Colour>> picture;
     int areaWidth, areaHeight;
     const char *width, *height;
-    int mode;
+    ColorMode mode;
     std::string expected;
 };
 
@@ -126,7 +128,7 @@ TEST_P(Frame, WholeFrameGoesOutByteExactAndEndsIdle)
     engine.SetColorMode(c.mode);
 
     engine.StartSend();
-    EXPECT_EQ(host.pacing, 1);
+    EXPECT_TRUE(host.pacing);
     RunToEnd(host, engine);
 
     EXPECT_EQ(host.wire, c.expected);
@@ -134,8 +136,8 @@ TEST_P(Frame, WholeFrameGoesOutByteExactAndEndsIdle)
     EXPECT_EQ(long(host.wire.size()), LineProtocol::FrameBytes(w, h));
     EXPECT_EQ(host.progress, h * 3);
     EXPECT_EQ(long(host.lights.size()), h);
-    EXPECT_EQ(host.pacing, 0);
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_FALSE(host.pacing);
+    EXPECT_TRUE(host.problems.empty());
     const SendState &s = engine.State();
     EXPECT_EQ(s.ScanX, 0);
     EXPECT_EQ(s.ScanY, 0);
@@ -160,9 +162,9 @@ const std::vector<Colour> kBlackWhiteBlack = { kBlack, kWhite, kBlack };
 INSTANTIATE_TEST_SUITE_P(
     Engine, Frame,
     testing::Values(
-        FrameCase { "AllBlack100x50Normal", Filled(100, 50, kBlack), 240, 128, "100", "50", 1,
+        FrameCase { "AllBlack100x50Normal", Filled(100, 50, kBlack), 240, 128, "100", "50", ColorMode::Normal,
                     "r\r" + Rows(50, std::string(100, '0')) },
-        FrameCase { "AllBlack100x50Inverted", Filled(100, 50, kBlack), 240, 128, "100", "50", 2,
+        FrameCase { "AllBlack100x50Inverted", Filled(100, 50, kBlack), 240, 128, "100", "50", ColorMode::Inverted,
                     "r\r" + Rows(50, std::string(100, '1')) },
         FrameCase { "ThreeByTwoNormal",
                     { kBlackWhiteBlack, { kWhite, kWhite, kWhite } },
@@ -170,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
                     128,
                     "3",
                     "2",
-                    1,
+                    ColorMode::Normal,
                     "r\r010\r111\r" },
         FrameCase { "ThreeByTwoInverted",
                     { kBlackWhiteBlack, { kWhite, kWhite, kWhite } },
@@ -178,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
                     128,
                     "3",
                     "2",
-                    2,
+                    ColorMode::Inverted,
                     "r\r101\r000\r" },
         FrameCase { "NearBlackIsNotBlack",
                     { { Rgb(1, 1, 1), Rgb(0, 0, 1), kBlack } },
@@ -186,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                     128,
                     "3",
                     "1",
-                    1,
+                    ColorMode::Normal,
                     "r\r110\r" },
         FrameCase { "NoPictureReadsBackground",
                     {},
@@ -194,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                     128,
                     "240",
                     "128",
-                    1,
+                    ColorMode::Normal,
                     "r\r" + Rows(128, std::string(240, '1')) },
         FrameCase { "NoPictureInverted",
                     {},
@@ -202,16 +204,16 @@ INSTANTIATE_TEST_SUITE_P(
                     128,
                     "240",
                     "128",
-                    2,
+                    ColorMode::Inverted,
                     "r\r" + Rows(128, std::string(240, '0')) },
         // Beyond the drawing area a dot reads -1: not black.
-        FrameCase { "OutsideDrawingArea", Filled(240, 128, kBlack), 239, 127, "240", "128", 1,
+        FrameCase { "OutsideDrawingArea", Filled(240, 128, kBlack), 239, 127, "240", "128", ColorMode::Normal,
                     "r\r" + Rows(127, std::string(239, '0') + "1") + std::string(240, '1') + "\r" },
         // Largest frame: the counters must not wrap.
-        FrameCase { "LargestFrame", Filled(255, 241, kBlack), 255, 241, "255", "241", 1,
+        FrameCase { "LargestFrame", Filled(255, 241, kBlack), 255, 241, "255", "241", ColorMode::Normal,
                     "r\r" + Rows(241, std::string(255, '0')) },
         FrameCase {
-            "BoxTextWithSpacesAndPoint", {}, 240, 128, " 4 ", "2.0", 1, "r\r1111\r1111\r" }),
+            "BoxTextWithSpacesAndPoint", {}, 240, 128, " 4 ", "2.0", ColorMode::Normal, "r\r1111\r1111\r" }),
     [](const testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
 
 TEST(Engine, ModeSwitchInTheMiddleOfARow)
@@ -224,7 +226,7 @@ TEST(Engine, ModeSwitchInTheMiddleOfARow)
     engine.StartSend();
     for (int i = 0; i < 2; ++i)
         host.Tick(engine);
-    engine.SetColorMode(2);
+    engine.SetColorMode(ColorMode::Inverted);
     RunToEnd(host, engine);
     EXPECT_EQ(host.wire, "r\r001111\r");
 }
@@ -243,7 +245,7 @@ TEST(Engine, SecondStartGoesOutBetweenRowsAndTheScanGoesOn)
     engine.StartSend();
     RunToEnd(host, engine);
     EXPECT_EQ(host.wire, "r\rr\r010\rr\r101\r");
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.problems.empty());
 }
 
 TEST(Engine, ANewSendDoesNotClearTheProgressBar)
@@ -266,7 +268,7 @@ struct BadBox
 {
     const char *name;
     const char *width, *height;
-    const char *mentions;
+    SendProblem::Reason reason;
 };
 
 class BadFrameSize : public testing::TestWithParam<BadBox>
@@ -282,10 +284,13 @@ TEST_P(BadFrameSize, StartWritesNothingAndChangesNothing)
     SendEngine engine(host);
     engine.StartSend();
     EXPECT_TRUE(host.wire.empty());
-    EXPECT_EQ(engine.State().SendActive, 0);
-    EXPECT_EQ(host.pacing, 0);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_NE(host.messages[0].find(c.mentions), std::string::npos) << host.messages[0];
+    EXPECT_FALSE(engine.State().SendActive);
+    EXPECT_FALSE(host.pacing);
+    ASSERT_EQ(host.problems.size(), 1u);
+    EXPECT_EQ(host.problems[0].reason, c.reason);
+    EXPECT_EQ(host.problems[0].boxText,
+              c.reason == SendProblem::Reason::BadWidth ? c.width : c.height);
+    EXPECT_FALSE(host.problems[0].wasSending);
 }
 
 TEST_P(BadFrameSize, BoxTurningBadMidSendStopsAtOnce)
@@ -303,34 +308,34 @@ TEST_P(BadFrameSize, BoxTurningBadMidSendStopsAtOnce)
         host.Tick(engine);
     EXPECT_EQ(host.wire, sent) << "nothing more is written";
     const SendState &s = engine.State();
-    EXPECT_EQ(s.SendActive, 0);
+    EXPECT_FALSE(s.SendActive);
     EXPECT_EQ(s.ScanX, 0);
     EXPECT_EQ(s.ScanY, 0);
     EXPECT_TRUE(s.RowBits.empty());
-    EXPECT_EQ(host.pacing, 0);
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_NE(host.messages[0].find(c.mentions), std::string::npos) << host.messages[0];
-    EXPECT_NE(host.messages[0].find("after 3 rows"), std::string::npos) << host.messages[0];
+    EXPECT_FALSE(host.pacing);
+    ASSERT_EQ(host.problems.size(), 1u);
+    EXPECT_EQ(host.problems[0].reason, c.reason);
+    EXPECT_TRUE(host.problems[0].wasSending);
+    EXPECT_EQ(host.problems[0].rowsHandedOver, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, BadFrameSize,
-    testing::Values(BadBox { "EmptyWidth", "", "128",
-                             "width box (X) must hold a whole number from 1 to 255" },
-                    BadBox { "SpacesOnly", "   ", "128", "width box" },
-                    BadBox { "Letters", "abc", "128", "\"abc\"" },
-                    BadBox { "TrailingJunk", "240px", "128", "width box" },
-                    BadBox { "ZeroWidth", "0", "128", "width box" },
-                    BadBox { "WidthTooLarge", "256", "128", "width box" },
-                    BadBox { "NegativeWidth", "-3", "128", "width box" },
-                    BadBox { "Fraction", "12.5", "128", "width box" },
-                    BadBox { "Hex", "0x10", "128", "width box" },
-                    BadBox { "Infinity", "inf", "128", "width box" },
-                    BadBox { "NotANumber", "nan", "128", "width box" },
-                    BadBox { "ZeroHeight", "240", "0",
-                             "height box (Y) must hold a whole number from 1 to 241" },
-                    BadBox { "HeightTooLarge", "240", "242", "height box" },
-                    BadBox { "EmptyHeight", "240", "", "height box (Y)" }),
+    testing::Values(
+        BadBox { "EmptyWidth", "", "128", SendProblem::Reason::BadWidth },
+        BadBox { "SpacesOnly", "   ", "128", SendProblem::Reason::BadWidth },
+        BadBox { "Letters", "abc", "128", SendProblem::Reason::BadWidth },
+        BadBox { "TrailingJunk", "240px", "128", SendProblem::Reason::BadWidth },
+        BadBox { "ZeroWidth", "0", "128", SendProblem::Reason::BadWidth },
+        BadBox { "WidthTooLarge", "256", "128", SendProblem::Reason::BadWidth },
+        BadBox { "NegativeWidth", "-3", "128", SendProblem::Reason::BadWidth },
+        BadBox { "Fraction", "12.5", "128", SendProblem::Reason::BadWidth },
+        BadBox { "Hex", "0x10", "128", SendProblem::Reason::BadWidth },
+        BadBox { "Infinity", "inf", "128", SendProblem::Reason::BadWidth },
+        BadBox { "NotANumber", "nan", "128", SendProblem::Reason::BadWidth },
+        BadBox { "ZeroHeight", "240", "0", SendProblem::Reason::BadHeight },
+        BadBox { "HeightTooLarge", "240", "242", SendProblem::Reason::BadHeight },
+        BadBox { "EmptyHeight", "240", "", SendProblem::Reason::BadHeight }),
     [](const testing::TestParamInfo<BadBox> &info) { return std::string(info.param.name); });
 
 TEST(Engine, WidthLoweredBelowTheColumnEndsTheRow)
@@ -345,7 +350,7 @@ TEST(Engine, WidthLoweredBelowTheColumnEndsTheRow)
     host.width = "4"; // the column is already at 6
     RunToEnd(host, engine, 1000);
     EXPECT_EQ(host.wire, "r\r1111111\r1111\r");
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.problems.empty());
 }
 
 TEST(Engine, HeightLoweredBelowTheRowEndsTheFrame)
@@ -361,7 +366,7 @@ TEST(Engine, HeightLoweredBelowTheRowEndsTheFrame)
     RunToEnd(host, engine, 1000);
     EXPECT_EQ(host.wire, "r\r" + Rows(3, "111"));
     EXPECT_TRUE(engine.State().RowBits.empty());
-    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(host.problems.empty());
 
     // The next send starts clean at the top left.
     host.height = "1";
@@ -370,8 +375,8 @@ TEST(Engine, HeightLoweredBelowTheRowEndsTheFrame)
     EXPECT_EQ(host.wire, "r\r" + Rows(3, "111") + "r\r111\r");
 }
 
-// A line slower than the scan: the scan waits while more than two rows are queued, and
-// the whole frame still arrives.
+// A line slower than the scan: no more than two row lines ever wait on the line, and the
+// whole frame still arrives.
 TEST(Engine, ScanWaitsForASlowLine)
 {
     MemoryHost host;
@@ -381,7 +386,8 @@ TEST(Engine, ScanWaitsForASlowLine)
     engine.StartSend();
     RunToEnd(host, engine);
     EXPECT_EQ(host.wire, "r\r" + Rows(128, std::string(240, '0')));
-    EXPECT_LE(host.maxQueuedWhileScanning, 2u * 241u);
+    EXPECT_LE(host.maxQueuedWhileScanning, 241u);
+    EXPECT_LE(host.maxQueued, 2u * 241u);
     EXPECT_EQ(host.dotsScanned, 240 * 128);
 }
 
@@ -401,15 +407,17 @@ TEST(Engine, FastLineNeverHoldsTheScanBack)
 TEST(Engine, RefusedStartCommandStartsNothing)
 {
     MemoryHost host;
-    host.refusal = "The serial port is not open.";
+    host.refuse = true;
     SendEngine engine(host);
     engine.StartSend();
     for (int i = 0; i < 10; ++i)
         host.Tick(engine);
-    EXPECT_EQ(engine.State().SendActive, 0);
-    EXPECT_EQ(host.pacing, 0);
+    EXPECT_FALSE(engine.State().SendActive);
+    EXPECT_FALSE(host.pacing);
     EXPECT_EQ(host.dotsScanned, 0);
-    EXPECT_EQ(host.messages, std::vector<std::string> { "The serial port is not open." });
+    ASSERT_EQ(host.problems.size(), 1u);
+    EXPECT_EQ(host.problems[0].reason, SendProblem::Reason::LineFailed);
+    EXPECT_FALSE(host.problems[0].wasSending);
 }
 
 TEST(Engine, LineFailingMidSendStopsWithOneMessage)
@@ -423,9 +431,11 @@ TEST(Engine, LineFailingMidSendStopsWithOneMessage)
     const SendState &s = engine.State();
     EXPECT_EQ(s.ScanY, 0);
     EXPECT_TRUE(s.RowBits.empty());
-    EXPECT_EQ(host.pacing, 0);
-    EXPECT_EQ(host.messages,
-              std::vector<std::string> { "The device is gone. The send stopped after 5 rows." });
+    EXPECT_FALSE(host.pacing);
+    ASSERT_EQ(host.problems.size(), 1u);
+    EXPECT_EQ(host.problems[0].reason, SendProblem::Reason::LineFailed);
+    EXPECT_TRUE(host.problems[0].wasSending);
+    EXPECT_EQ(host.problems[0].rowsHandedOver, 5);
 }
 
 TEST(Engine, LineLostFromOutsideStopsTheSend)
@@ -435,14 +445,48 @@ TEST(Engine, LineLostFromOutsideStopsTheSend)
     engine.StartSend();
     for (int i = 0; i < 241; ++i)
         host.Tick(engine);
-    engine.StopSend("The device /dev/ttyUSB0 went away.");
+    engine.StopSend();
     const std::size_t sent = host.wire.size();
     for (int i = 0; i < 1000; ++i)
         host.Tick(engine);
     EXPECT_EQ(host.wire.size(), sent);
-    EXPECT_EQ(host.messages,
-              std::vector<std::string> {
-                  "The device /dev/ttyUSB0 went away. The send stopped after 1 row." });
+    ASSERT_EQ(host.problems.size(), 1u);
+    EXPECT_EQ(host.problems[0].reason, SendProblem::Reason::LineFailed);
+    EXPECT_EQ(host.problems[0].rowsHandedOver, 1);
+}
+
+} // namespace
+
+#include "engine/pacer.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(Pacer, OwesSixtyFiveStepsAMillisecondAgainstTheClock)
+{
+    Pacer pacer;
+    const auto t0 = Pacer::Clock::time_point {} + 1h;
+    pacer.Start(t0);
+    EXPECT_EQ(pacer.Owed(t0), 0);
+    EXPECT_EQ(pacer.Owed(t0 + 1ms), 65);
+    pacer.Done(65);
+    // A late tick is owed what the missed ones would have run.
+    EXPECT_EQ(pacer.Owed(t0 + 4ms), 3 * 65);
+    pacer.Done(100);
+    EXPECT_EQ(pacer.Owed(t0 + 4ms), 3 * 65 - 100);
+    EXPECT_EQ(pacer.Owed(t0 + 4500us), 4 * 65 + 32 - 165);
+}
+
+TEST(Pacer, AStallIsForgivenBeyondAFewRows)
+{
+    Pacer pacer;
+    const auto t0 = Pacer::Clock::time_point {} + 1h;
+    pacer.Start(t0);
+    EXPECT_EQ(pacer.Owed(t0 + 2s), Pacer::kMaxOwed);
+    pacer.Done(Pacer::kMaxOwed);
+    // After the burst the pace is the nominal one again, not a catch-up of the stall.
+    EXPECT_EQ(pacer.Owed(t0 + 2s + 1ms), 65);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "serial/portsettings.h"
+#include "ui/messages.h"
 
 #include <QTest>
 
@@ -57,8 +58,8 @@ void PortSettingsTest::accepted()
     QFETCH(QString, formatted);
 
     const ParsedPortSettings parsed = ParsePortSettings(text);
-    QVERIFY2(parsed.settings, qPrintable(parsed.problem));
-    QCOMPARE(parsed.problem, QString());
+    QVERIFY2(parsed.settings, qPrintable(Messages::Settings(parsed.problem)));
+    QCOMPARE(parsed.problem.kind, SettingsProblem::Kind::None);
     QCOMPARE(parsed.settings->baudRate, baudRate);
     QCOMPARE(parsed.settings->parity, parity);
     QCOMPARE(parsed.settings->dataBits, dataBits);
@@ -106,8 +107,9 @@ void PortSettingsTest::refused()
 
     const ParsedPortSettings parsed = ParsePortSettings(text);
     QVERIFY(!parsed.settings);
+    const QString said = Messages::Settings(parsed.problem);
     for (const QString &word : mentions)
-        QVERIFY2(parsed.problem.contains(word), qPrintable(parsed.problem));
+        QVERIFY2(said.contains(word), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(PortSettingsTest)

@@ -1,10 +1,12 @@
 #include "engine/sendengine.h"
 #include "ptypair.h"
 #include "serial/seriallink.h"
+#include "ui/messages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -47,6 +49,19 @@ speed_t FarEndSpeed(const PtyPair &pty)
     return ::cfgetospeed(&tio);
 }
 
+// What the user is told of the link's last problem.
+QString Said(const SerialLink &link)
+{
+    return Messages::Link(link.LastProblem());
+}
+
+// What the "当前" box shows: the port's own settings, or "closed".
+QString Shown(const SerialLink &link)
+{
+    const auto settings = link.ShowSettings();
+    return settings ? FormatPortSettings(*settings) : QStringLiteral("closed");
+}
+
 bool FarEndTwoStopBits(const PtyPair &pty)
 {
     return pty.farEndTermios().c_cflag & CSTOPB;
@@ -65,21 +80,22 @@ public:
         return IsBlack(x, y) ? kBlack : Rgb(255, 255, 255);
     }
     void PlotPreviewDot(int, int, Colour) override { }
-    std::string PortWrite(std::string_view text) override
+    bool PortWrite(std::string_view text) override
     {
-        if (m_link.PortWrite(QByteArray(text.data(), qsizetype(text.size()))))
-            return {};
-        return m_link.lastError().toStdString();
+        return m_link.PortWrite(QByteArray(text.data(), qsizetype(text.size())));
     }
     std::size_t QueuedBytes() override { return std::size_t(m_link.QueuedBytes()); }
     std::string WidthText() override { return std::to_string(kFrameWidth); }
     std::string HeightText() override { return std::to_string(kFrameHeight); }
     void SetProgressWidth(int) override { }
     void SetLight(Colour) override { }
-    void SetPacingPeriod(int) override { }
-    void ShowProblem(const std::string &message) override { problems.push_back(message); }
+    void SetPacing(bool) override { }
+    void ShowProblem(const SendProblem &problem) override
+    {
+        problems.push_back(Messages::Send(problem, m_link.LastProblem()));
+    }
 
-    std::vector<std::string> problems;
+    std::vector<QString> problems;
 
 private:
     SerialLink &m_link;
@@ -91,7 +107,7 @@ template<typename OnStep> bool RunSend(SendEngine &engine, OnStep onStep)
 {
     QDeadlineTimer deadline(kWaitMs);
     engine.StartSend();
-    while (engine.State().SendActive == 1) {
+    while (engine.State().SendActive) {
         if (deadline.hasExpired())
             return false;
         onStep();
@@ -132,10 +148,10 @@ void SerialLinkTest::opensWithTheStoredSettings()
     QSignalSpy lost(&link, &SerialLink::lost);
 
     // A pseudo-terminal refuses DTR: that must not fail the open nor show up later.
-    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
-    QVERIFY(link.isOpen());
-    QCOMPARE(link.lastError(), QString());
-    QCOMPARE(link.ShowSettings(), QStringLiteral("115200,n,8,1"));
+    QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
+    QVERIFY(link.IsOpen());
+    QCOMPARE(link.LastProblem().kind, LinkProblem::Kind::None);
+    QCOMPARE(Shown(link), QStringLiteral("115200,n,8,1"));
     QCOMPARE(FarEndSpeed(pty), speed_t(B115200));
     const termios tio = pty.farEndTermios();
     QCOMPARE(tio.c_cflag & CRTSCTS, tcflag_t(0));
@@ -144,7 +160,7 @@ void SerialLinkTest::opensWithTheStoredSettings()
 
     QTest::qWait(50);
     QCOMPARE(lost.count(), 0);
-    QVERIFY(link.isOpen());
+    QVERIFY(link.IsOpen());
 }
 
 void SerialLinkTest::bytesArriveUnchanged_data()
@@ -176,11 +192,11 @@ void SerialLinkTest::bytesArriveUnchanged()
     pty.startReading();
     SerialLink link(pty.slavePath());
     QSignalSpy lost(&link, &SerialLink::lost);
-    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
     QByteArray expected;
     for (const QByteArray &bytes : writes) {
-        QVERIFY2(link.PortWrite(bytes), qPrintable(link.lastError()));
+        QVERIFY2(link.PortWrite(bytes), qPrintable(Said(link)));
         expected += bytes;
     }
     QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), expected.size(), kWaitMs);
@@ -195,7 +211,7 @@ void SerialLinkTest::engineFrameArrivesByteForByte()
     QVERIFY(pty.isValid());
     pty.startReading();
     SerialLink link(pty.slavePath());
-    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
     LinkHost host(link);
     SendEngine engine(host);
 
@@ -235,11 +251,11 @@ void SerialLinkTest::appliedSettingsReachTheLine()
     QVERIFY(pty.isValid());
     pty.startReading();
     SerialLink link(pty.slavePath());
-    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
-    QVERIFY2(link.ApplySettings(settings), qPrintable(link.lastError()));
-    QVERIFY(link.isOpen());
-    QCOMPARE(link.ShowSettings(), shown);
+    QVERIFY2(link.ApplySettings(settings), qPrintable(Said(link)));
+    QVERIFY(link.IsOpen());
+    QCOMPARE(Shown(link), shown);
     if (farEndSpeed != 0)
         QCOMPARE(uint(FarEndSpeed(pty)), farEndSpeed);
     QCOMPARE(FarEndTwoStopBits(pty), twoStopBits);
@@ -285,16 +301,16 @@ void SerialLinkTest::refusedSettingsLeaveThePortAsItWas()
     pty.startReading();
     SerialLink link(pty.slavePath());
     QSignalSpy lost(&link, &SerialLink::lost);
-    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
     // Away from the stored settings, so that "as it was" is not just "as at the start".
-    QVERIFY2(link.ApplySettings("19200,n,8,2"), qPrintable(link.lastError()));
+    QVERIFY2(link.ApplySettings("19200,n,8,2"), qPrintable(Said(link)));
 
     QVERIFY(!link.ApplySettings(settings));
-    QVERIFY2(link.lastError().contains(mention), qPrintable(link.lastError()));
-    QVERIFY2(link.lastError().contains(pty.slavePath()), qPrintable(link.lastError()));
+    QVERIFY2(Said(link).contains(mention), qPrintable(Said(link)));
+    QVERIFY2(Said(link).contains(pty.slavePath()), qPrintable(Said(link)));
 
-    QVERIFY(link.isOpen());
-    QCOMPARE(link.ShowSettings(), QStringLiteral("19200,n,8,2"));
+    QVERIFY(link.IsOpen());
+    QCOMPARE(Shown(link), QStringLiteral("19200,n,8,2"));
     QCOMPARE(FarEndSpeed(pty), speed_t(B19200));
     QVERIFY(FarEndTwoStopBits(pty));
     QTest::qWait(50);
@@ -332,7 +348,7 @@ void SerialLinkTest::openFailuresAreExplained()
     if (situation == "absent") {
         device = dir.filePath("ttyDisplay");
     } else if (situation == "busy") {
-        QVERIFY2(holder.OpenPort(), qPrintable(holder.lastError()));
+        QVERIFY2(holder.OpenPort(), qPrintable(Said(holder)));
         device = pty.slavePath();
     } else if (situation == "file") {
         device = dir.filePath("picture.txt");
@@ -348,10 +364,10 @@ void SerialLinkTest::openFailuresAreExplained()
     SerialLink link(device);
     QSignalSpy lost(&link, &SerialLink::lost);
     QVERIFY(!link.OpenPort());
-    QVERIFY2(link.lastError().contains(mention), qPrintable(link.lastError()));
-    QVERIFY2(link.lastError().contains(device), qPrintable(link.lastError()));
-    QVERIFY(!link.isOpen());
-    QCOMPARE(link.ShowSettings(), QStringLiteral("closed"));
+    QVERIFY2(Said(link).contains(mention), qPrintable(Said(link)));
+    QVERIFY2(Said(link).contains(device), qPrintable(Said(link)));
+    QVERIFY(!link.IsOpen());
+    QCOMPARE(Shown(link), QStringLiteral("closed"));
     QCOMPARE(link.QueuedBytes(), qint64(0));
     QCOMPARE(lost.count(), 0);
 }
@@ -365,18 +381,18 @@ void SerialLinkTest::deviceAbsentAtStartUpIsOpenedLater()
     QSignalSpy lost(&link, &SerialLink::lost);
 
     QVERIFY(!link.OpenPort());
-    QVERIFY2(link.lastError().contains("does not exist"), qPrintable(link.lastError()));
+    QVERIFY2(Said(link).contains("does not exist"), qPrintable(Said(link)));
 
     // The program runs on with the port closed: ">>" writes nothing and says why.
     QVERIFY(!link.PortWrite("r\r"));
-    QVERIFY2(link.lastError().contains(device), qPrintable(link.lastError()));
-    QVERIFY2(link.lastError().contains("is not open"), qPrintable(link.lastError()));
-    QVERIFY2(link.lastError().contains("press \"ok\""), qPrintable(link.lastError()));
-    QCOMPARE(link.ShowSettings(), QStringLiteral("closed"));
+    QVERIFY2(Said(link).contains(device), qPrintable(Said(link)));
+    QVERIFY2(Said(link).contains("is not open"), qPrintable(Said(link)));
+    QVERIFY2(Said(link).contains("press \"ok\""), qPrintable(Said(link)));
+    QCOMPARE(Shown(link), QStringLiteral("closed"));
 
     // "ok" while the device is still missing.
     QVERIFY(!link.ApplySettings("9600,n,8,1"));
-    QVERIFY2(link.lastError().contains("does not exist"), qPrintable(link.lastError()));
+    QVERIFY2(Said(link).contains("does not exist"), qPrintable(Said(link)));
 
     // The device is plugged in.
     PtyPair pty;
@@ -386,15 +402,15 @@ void SerialLinkTest::deviceAbsentAtStartUpIsOpenedLater()
 
     // A refused string still opens nothing.
     QVERIFY(!link.ApplySettings("9600,q,8,1"));
-    QVERIFY2(link.lastError().contains("parity"), qPrintable(link.lastError()));
-    QVERIFY(!link.isOpen());
+    QVERIFY2(Said(link).contains("parity"), qPrintable(Said(link)));
+    QVERIFY(!link.IsOpen());
 
-    QVERIFY2(link.ApplySettings("9600,n,8,1"), qPrintable(link.lastError()));
-    QVERIFY(link.isOpen());
-    QCOMPARE(link.ShowSettings(), QStringLiteral("9600,n,8,1"));
+    QVERIFY2(link.ApplySettings("9600,n,8,1"), qPrintable(Said(link)));
+    QVERIFY(link.IsOpen());
+    QCOMPARE(Shown(link), QStringLiteral("9600,n,8,1"));
     QCOMPARE(FarEndSpeed(pty), speed_t(B9600));
 
-    QVERIFY2(link.PortWrite("r\r"), qPrintable(link.lastError()));
+    QVERIFY2(link.PortWrite("r\r"), qPrintable(Said(link)));
     QTRY_COMPARE_WITH_TIMEOUT(pty.received(), QByteArray("r\r"), kWaitMs);
     QCOMPARE(lost.count(), 0);
 }
@@ -419,7 +435,7 @@ void SerialLinkTest::lossIsReportedOnce()
     QVERIFY(pty.isValid());
     SerialLink link(pty.slavePath());
     QSignalSpy lost(&link, &SerialLink::lost);
-    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
     QString message;
     if (when == "sending") {
@@ -432,32 +448,33 @@ void SerialLinkTest::lossIsReportedOnce()
         QTRY_VERIFY_WITH_TIMEOUT(link.QueuedBytes() < total, kWaitMs);
         pty.closeMaster();
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
-        message = lost.at(0).at(0).toString();
+        message = Said(link);
     } else if (when == "idle") {
         pty.closeMaster();
-        QCOMPARE(link.ShowSettings(), QStringLiteral("closed"));
+        link.CheckDevice();
+        QCOMPARE(Shown(link), QStringLiteral("closed"));
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
-        message = lost.at(0).at(0).toString();
+        message = Said(link);
     } else {
         pty.closeMaster();
-        link.ShowSettings();
+        link.CheckDevice();
         QVERIFY(!link.PortWrite("0101\r"));
-        message = link.lastError();
+        message = Said(link);
     }
     QVERIFY2(message.contains(pty.slavePath()), qPrintable(message));
     QVERIFY2(message.contains("stopped working"), qPrintable(message));
     QVERIFY2(message.contains("press \"ok\""), qPrintable(message));
-    QCOMPARE(link.lastError(), message);
+    QCOMPARE(Said(link), message);
 
     // An unplugged adapter fails every further attempt: none of that may reach the user.
     QTest::qWait(100);
     QCOMPARE(lost.count(), lostSignals);
-    QVERIFY(!link.isOpen());
-    QCOMPARE(link.ShowSettings(), QStringLiteral("closed"));
+    QVERIFY(!link.IsOpen());
+    QCOMPARE(Shown(link), QStringLiteral("closed"));
     QCOMPARE(link.QueuedBytes(), qint64(0));
 
     QVERIFY(!link.PortWrite("r\r"));
-    QVERIFY2(link.lastError().contains("is not open"), qPrintable(link.lastError()));
+    QVERIFY2(Said(link).contains("is not open"), qPrintable(Said(link)));
     QTest::qWait(50);
     QCOMPARE(lost.count(), lostSignals);
 }
@@ -468,12 +485,11 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
     QVERIFY(pty.isValid());
     pty.startReading();
     SerialLink link(pty.slavePath());
-    QVERIFY2(link.OpenPort(), qPrintable(link.lastError()));
+    QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
     LinkHost host(link);
     SendEngine engine(host);
     // As the main window wires it.
-    connect(&link, &SerialLink::lost, &link,
-            [&](const QString &message) { engine.StopSend(message.toStdString()); });
+    connect(&link, &SerialLink::lost, &link, [&] { engine.StopSend(); });
 
     constexpr int kHangUpRow = 40;
     QVERIFY(RunSend(engine, [&] {
@@ -484,11 +500,17 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
 
     QTest::qWait(100);
     QCOMPARE(host.problems.size(), std::size_t(1));
-    const QString problem = QString::fromStdString(host.problems.front());
+    const QString problem = host.problems.front();
     QVERIFY2(problem.contains(pty.slavePath()), qPrintable(problem));
     QVERIFY2(problem.contains("stopped working"), qPrintable(problem));
-    QVERIFY2(problem.contains("The send stopped after"), qPrintable(problem));
-    QVERIFY(!link.isOpen());
+    // Rows handed to the system may have been thrown away by the hang-up: the message
+    // must not claim they arrived.
+    const QRegularExpression handedOver(QStringLiteral(
+        "after (\\d+) rows had been handed to the serial port; the device may have received fewer"));
+    const QRegularExpressionMatch match = handedOver.match(problem);
+    QVERIFY2(match.hasMatch(), qPrintable(problem));
+    QVERIFY(match.captured(1).toInt() >= kHangUpRow);
+    QVERIFY(!link.IsOpen());
 }
 
 QTEST_GUILESS_MAIN(SerialLinkTest)

@@ -1,0 +1,172 @@
+#include "messages.h"
+
+#include "engine/framesize.h"
+
+namespace {
+
+QString BoxProblem(const QString &box, int min, int max, const std::string &typed)
+{
+    const QString text = QString::fromStdString(typed);
+    if (FrameSize::IsBlank(typed))
+        return Messages::tr("The %1 must hold a whole number from %2 to %3; it is empty.")
+            .arg(box)
+            .arg(min)
+            .arg(max);
+    return Messages::tr("The %1 must hold a whole number from %2 to %3; it holds \"%4\".")
+        .arg(box)
+        .arg(min)
+        .arg(max)
+        .arg(text);
+}
+
+} // namespace
+
+QString Messages::Send(const SendProblem &problem, const LinkProblem &line)
+{
+    switch (problem.reason) {
+    case SendProblem::Reason::BadWidth:
+        return BoxProblem(tr("width box (X)"), FrameSize::kMinWidth, FrameSize::kMaxWidth,
+                          problem.boxText);
+    case SendProblem::Reason::BadHeight:
+        return BoxProblem(tr("height box (Y)"), FrameSize::kMinHeight, FrameSize::kMaxHeight,
+                          problem.boxText);
+    case SendProblem::Reason::LineFailed:
+        break;
+    }
+    QString message = Link(line);
+    if (problem.wasSending) {
+        // What was handed to the system may still have been lost on the way: a hang-up
+        // throws away what the driver held.
+        message += QLatin1Char(' ')
+            + (problem.rowsHandedOver == 1
+                   ? tr("The send stopped after 1 row had been handed to the serial port; the "
+                        "device may have received less.")
+                   : tr("The send stopped after %1 rows had been handed to the serial port; the "
+                        "device may have received fewer.")
+                         .arg(problem.rowsHandedOver));
+    }
+    return message;
+}
+
+QString Messages::Link(const LinkProblem &p)
+{
+    using Kind = LinkProblem::Kind;
+    const QString again = tr("then press \"ok\" to open the port.");
+    switch (p.kind) {
+    case Kind::None:
+        return tr("The serial port %1 did not take the data. Check the device and its cable, "
+                  "then start the send again.")
+            .arg(p.device);
+    case Kind::BadSettings:
+        return (p.whileOpening ? tr("The serial port %1 was not opened: %2")
+                               : tr("Settings not applied to the serial port %1: %2"))
+            .arg(p.device, Settings(p.settings));
+    case Kind::NotFound:
+        return tr("The serial port %1 does not exist. Connect the device, %2 (Another device can "
+                  "be named with --port when the program starts.)")
+            .arg(p.device, again);
+    case Kind::NoPermission:
+        return tr("You may not use the serial port %1: your user must be in the \"dialout\" "
+                  "group (sudo usermod -aG dialout $USER, then log out and in again). After "
+                  "that, %2")
+            .arg(p.device, again);
+    case Kind::Busy:
+        return tr("The serial port %1 is in use by another program. Close that program, %2")
+            .arg(p.device, again);
+    case Kind::NotSerialPort:
+        return tr("%1 is not a serial port (%2). Name the serial port of the device with --port "
+                  "when the program starts.")
+            .arg(p.device, p.osError);
+    case Kind::CannotOpen:
+        return tr("The serial port %1 cannot be opened (%2). Check the device, %3")
+            .arg(p.device, p.osError, again);
+    case Kind::Refused:
+    case Kind::NotTaken: {
+        const QString what = p.kind == Kind::Refused
+            ? tr("the device refused the %1 \"%2\" (%3).").arg(FieldName(p.field), p.wanted, p.osError)
+            : tr("the device does not take the %1 \"%2\"; it stays at \"%3\".")
+                  .arg(FieldName(p.field), p.wanted, p.actual);
+        if (p.whileOpening)
+            return tr("The serial port %1 was not opened: %2").arg(p.device, what);
+        return tr("Settings not applied to the serial port %1: %2 The port keeps \"%3\".")
+            .arg(p.device, what, p.kept);
+    }
+    case Kind::Gone:
+        return tr("The serial port %1 stopped working (%2): the device was unplugged or hung up. "
+                  "Connect it again and press \"ok\" to reopen the port.")
+            .arg(p.device, p.osError);
+    case Kind::NotOpen:
+        return tr("The serial port %1 is not open. Connect the device and press \"ok\" to open "
+                  "it.")
+            .arg(p.device);
+    case Kind::WriteRefused:
+        return tr("The serial port %1 did not take the data: %2.").arg(p.device, p.osError);
+    }
+    return {};
+}
+
+QString Messages::Settings(const SettingsProblem &p)
+{
+    using Kind = SettingsProblem::Kind;
+    const QString example = QStringLiteral("\"115200,n,8,1\"");
+    switch (p.kind) {
+    case Kind::None:
+        return {};
+    case Kind::Empty:
+        return tr("No settings were typed. Type the baud rate, parity, data bits and stop bits, "
+                  "separated by commas, as in %1.")
+            .arg(example);
+    case Kind::FieldCount:
+        return (p.fieldCount == 1
+                    ? tr("The settings \"%1\" have 1 field; type four, separated by commas: baud "
+                         "rate, parity, data bits and stop bits, as in %2.")
+                          .arg(p.text, example)
+                    : tr("The settings \"%1\" have %2 fields; type four, separated by commas: "
+                         "baud rate, parity, data bits and stop bits, as in %3.")
+                          .arg(p.text)
+                          .arg(p.fieldCount)
+                          .arg(example));
+    case Kind::BaudRate:
+        return tr("The baud rate \"%1\" is not valid: type a whole number from 1 to 2147483647, "
+                  "such as 9600 or 115200.")
+            .arg(p.text);
+    case Kind::Parity:
+        return tr("The parity \"%1\" is not valid: type n (none), e (even), o (odd), m (mark) or "
+                  "s (space).")
+            .arg(p.text);
+    case Kind::DataBits:
+        return tr("The data bits \"%1\" are not valid: type 5, 6, 7 or 8.").arg(p.text);
+    case Kind::OneAndHalfStop:
+        return tr("1.5 stop bits cannot be set on this system: type 1 or 2 for the stop bits.");
+    case Kind::StopBits:
+        return tr("The stop bits \"%1\" are not valid: type 1 or 2.").arg(p.text);
+    }
+    return {};
+}
+
+QString Messages::FieldName(PortField field)
+{
+    switch (field) {
+    case PortField::BaudRate:
+        return tr("baud rate");
+    case PortField::Parity:
+        return tr("parity");
+    case PortField::DataBits:
+        return tr("data bits");
+    case PortField::StopBits:
+        return tr("stop bits");
+    }
+    return {};
+}
+
+QString Messages::Closed()
+{
+    return tr("closed");
+}
+
+QString Messages::MakerPageUnavailable(const QString &url)
+{
+    return tr("The maker's web page %1 could not be opened: this desktop has no web browser set "
+              "up to open it.")
+        .arg(url);
+}

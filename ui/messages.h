@@ -1,0 +1,21 @@
+#pragma once
+#include "engine/enginehost.h"
+#include "serial/linkproblem.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+// The words for what the engine and the serial line report, in the user's language. The
+// window's boxes and the command line say the same.
+class Messages
+{
+    Q_DECLARE_TR_FUNCTIONS(Messages)
+public:
+    static QString Send(const SendProblem &problem, const LinkProblem &line);
+    static QString Link(const LinkProblem &problem);
+    static QString Settings(const SettingsProblem &problem);
+    static QString FieldName(PortField field);
+    // What the "当前" box shows for a closed port.
+    static QString Closed();
+    static QString MakerPageUnavailable(const QString &url);
+};
