@@ -1,0 +1,73 @@
+#pragma once
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+// How a picture becomes the frame the device shows: placed in the frame, turned, and made
+// of black and white dots. The send engine then sends exactly those dots.
+namespace Convert {
+
+enum class Mode {
+    AsDrawn, // the picture's own dots: only pure black is sent as black
+    Threshold, // black below a cut on the grey value
+    FloydSteinberg, // error diffusion, serpentine
+    Atkinson, // error diffusion, three quarters of the error kept
+    Bayer, // ordered, 8 x 8
+};
+
+enum class Fit {
+    Actual, // unscaled, at the top left
+    Fit, // whole picture, aspect kept, centred
+    Fill, // covers the frame, aspect kept, centred, the overflow cut off
+    Stretch, // exactly the frame
+};
+
+inline constexpr int kAutomaticThreshold = -1;
+
+struct Choice
+{
+    Mode mode = Mode::AsDrawn;
+    int threshold = kAutomaticThreshold; // else 0..255: a dot is black when its grey is below
+    Fit fit = Fit::Actual;
+    int rotation = 0; // clockwise: 0, 90, 180 or 270
+    bool mirror = false; // left and right swapped, after the rotation
+    bool operator==(const Choice &) const = default;
+};
+
+// The picture placed in a frame of `frame` dots.
+// - As drawn, actual size: the picture turned as chosen, at its own size, colours and alpha
+//   untouched (no rotation or mirror: `picture` itself).
+// - As drawn, scaled: a frame-sized image holding the picture placed, colours and alpha
+//   untouched; dots the picture does not reach are transparent.
+// - Any other mode: an opaque Format_RGB32 image of exactly `frame` size, each dot pure black
+//   or pure white; transparent dots and dots the picture does not reach are white.
+// A picture with an embedded colour profile is converted to sRGB before it is judged.
+QImage Place(const QImage &picture, const Choice &choice, QSize frame);
+
+// The size a picture of `pictureSize` dots need be decoded at for Place() to lose nothing:
+// a reduction by 2, 4 or 8 (what a JPEG decoder does cheaply while decoding) that still
+// leaves at least two dots each way for every frame dot; `pictureSize` when no reduction
+// fits. For QImageReader::setScaledSize on formats that support it.
+QSize DecodeSizeFor(QSize pictureSize, const Choice &choice, QSize frame);
+
+// The words of the command line and the settings:
+//   mode      exact | threshold | threshold=N (N 0..255) | floyd | atkinson | bayer
+//   fit       actual | fit | fill | stretch
+//   rotation  0 | 90 | 180 | 270
+// The parsers take exactly these words; nullopt on anything else.
+std::optional<Choice> ParseMode(QStringView text, Choice choice = {}); // sets mode, threshold
+std::optional<Fit> ParseFit(QStringView text);
+std::optional<int> ParseRotation(QStringView text);
+QString ModeText(const Choice &choice);
+QString FitText(Fit fit);
+
+// The whole choice as words: "floyd fit 90 mirror" (mode, fit, rotation, and "mirror" when
+// mirrored). ParseChoice() reads it back, the words in any order, each at most once,
+// missing ones at their defaults.
+QString ToText(const Choice &choice);
+std::optional<Choice> ParseChoice(QStringView text);
+
+} // namespace Convert
