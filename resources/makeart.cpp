@@ -1,8 +1,9 @@
-// Draws the splash picture (a 24-bit 874 x 377 bitmap) and the 64 x 64 application icon.
-// Run at build time: makeart OUTPUT_FOLDER. Letters are drawn as dot-matrix glyphs of our
-// own, so the pictures come out the same whatever fonts a machine has.
+// Draws the splash picture (a 24-bit 874 x 377 bitmap) and the application icon at 64 x 64,
+// at 128 x 128 and as SVG. Run at build time: makeart OUTPUT_FOLDER. Letters are drawn as
+// dot-matrix glyphs of our own, so the pictures come out the same whatever fonts a machine has.
 #include <QColor>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -11,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 
 namespace {
@@ -42,20 +44,27 @@ const std::map<char, Glyph> &Glyphs()
     return glyphs;
 }
 
-// Text in round dots of `pitch` pixels, top-left at (x, y).
-void DotText(QPainter &p, int x, int y, const char *text, int pitch, const QColor &colour)
+// Calls dot(centre, radius) for each dot of `text` in round dots of `pitch` units, top-left at
+// (x, y).
+void ForEachTextDot(double x, double y, const char *text, double pitch,
+                    const std::function<void(const QPointF &, double)> &dot)
 {
-    p.setPen(Qt::NoPen);
-    p.setBrush(colour);
     const double radius = pitch * 0.42;
     for (; *text; ++text, x += 6 * pitch) {
         const Glyph &g = Glyphs().at(*text);
         for (int row = 0; row < 7; ++row)
             for (int col = 0; col < 5; ++col)
                 if (g[row][col] == '1')
-                    p.drawEllipse(QPointF(x + (col + 0.5) * pitch, y + (row + 0.5) * pitch), radius,
-                                  radius);
+                    dot(QPointF(x + (col + 0.5) * pitch, y + (row + 0.5) * pitch), radius);
     }
+}
+
+void DotText(QPainter &p, int x, int y, const char *text, int pitch, const QColor &colour)
+{
+    p.setPen(Qt::NoPen);
+    p.setBrush(colour);
+    ForEachTextDot(x, y, text, pitch,
+                   [&p](const QPointF &centre, double r) { p.drawEllipse(centre, r, r); });
 }
 
 // A monochrome display module showing a picture in dots: what the program sends to.
@@ -123,21 +132,128 @@ QImage Splash()
     return image;
 }
 
-QImage Icon()
+// What the icon is drawn with. The icon is one drawing in a 64 x 64 unit square, played onto
+// a bitmap of any size or written out as SVG, so its sizes cannot drift apart.
+class IconCanvas
 {
-    QImage image(64, 64, QImage::Format_ARGB32);
+public:
+    virtual ~IconCanvas() = default;
+    virtual void RoundedRect(const QRectF &r, double radius, const QColor &fill,
+                             const QColor &stroke, double strokeWidth)
+        = 0;
+    virtual void Rect(const QRectF &r, const QColor &fill) = 0;
+    virtual void Dot(const QPointF &centre, double radius, const QColor &fill) = 0;
+};
+
+constexpr int kIconUnits = 64;
+
+void DrawIcon(IconCanvas &c)
+{
+    const QColor orange(255, 128, 0);
+    c.RoundedRect(QRectF(1, 1, 62, 62), 8, QColor(64, 64, 64), orange, 2);
+    c.Rect(QRectF(8, 10, 48, 40), QColor(156, 176, 96));
+    const auto dotsIn = [&c](const QColor &colour) {
+        return [&c, colour](const QPointF &centre, double r) { c.Dot(centre, r, colour); };
+    };
+    ForEachTextDot(17, 13, "M", 5, dotsIn(QColor(34, 44, 30)));
+    ForEachTextDot(44, 53, ">>", 1, dotsIn(orange));
+}
+
+class PainterCanvas : public IconCanvas
+{
+public:
+    explicit PainterCanvas(QPainter &painter)
+        : m_p(painter)
+    { }
+
+    void RoundedRect(const QRectF &r, double radius, const QColor &fill, const QColor &stroke,
+                     double strokeWidth) override
+    {
+        m_p.setPen(QPen(stroke, strokeWidth));
+        m_p.setBrush(fill);
+        m_p.drawRoundedRect(r, radius, radius);
+    }
+    void Rect(const QRectF &r, const QColor &fill) override
+    {
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(fill);
+        m_p.drawRect(r);
+    }
+    void Dot(const QPointF &centre, double radius, const QColor &fill) override
+    {
+        m_p.setPen(Qt::NoPen);
+        m_p.setBrush(fill);
+        m_p.drawEllipse(centre, radius, radius);
+    }
+
+private:
+    QPainter &m_p;
+};
+
+class SvgCanvas : public IconCanvas
+{
+public:
+    void RoundedRect(const QRectF &r, double radius, const QColor &fill, const QColor &stroke,
+                     double strokeWidth) override
+    {
+        m_body += QStringLiteral("  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" rx=\"%5\" "
+                                 "fill=\"%6\" stroke=\"%7\" stroke-width=\"%8\"/>\n")
+                      .arg(Num(r.x()), Num(r.y()), Num(r.width()), Num(r.height()), Num(radius),
+                           fill.name(), stroke.name(), Num(strokeWidth));
+    }
+    void Rect(const QRectF &r, const QColor &fill) override
+    {
+        m_body += QStringLiteral(
+                      "  <rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"%5\"/>\n")
+                      .arg(Num(r.x()), Num(r.y()), Num(r.width()), Num(r.height()), fill.name());
+    }
+    void Dot(const QPointF &centre, double radius, const QColor &fill) override
+    {
+        m_body += QStringLiteral("  <circle cx=\"%1\" cy=\"%2\" r=\"%3\" fill=\"%4\"/>\n")
+                      .arg(Num(centre.x()), Num(centre.y()), Num(radius), fill.name());
+    }
+
+    QByteArray Document() const
+    {
+        const QString size = QString::number(kIconUnits);
+        return (QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" "
+                               "height=\"%1\" viewBox=\"0 0 %1 %1\">\n")
+                    .arg(size)
+                + m_body + QStringLiteral("</svg>\n"))
+            .toUtf8();
+    }
+
+private:
+    static QString Num(double v) { return QString::number(v, 'g', 6); }
+
+    QString m_body;
+};
+
+QImage Icon(int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 128, 0), 2));
-    p.setBrush(QColor(64, 64, 64));
-    p.drawRoundedRect(QRectF(1, 1, 62, 62), 8, 8);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(156, 176, 96));
-    p.drawRect(QRect(8, 10, 48, 40));
-    DotText(p, 17, 13, "M", 5, QColor(34, 44, 30));
-    DotText(p, 44, 53, ">>", 1, QColor(255, 128, 0));
+    p.scale(double(size) / kIconUnits, double(size) / kIconUnits);
+    PainterCanvas canvas(p);
+    DrawIcon(canvas);
     return image;
+}
+
+QByteArray IconSvg()
+{
+    SvgCanvas canvas;
+    DrawIcon(canvas);
+    return canvas.Document();
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size() && file.flush();
 }
 
 } // namespace
@@ -150,7 +266,9 @@ int main(int argc, char **argv)
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
     if (!QDir().mkpath(out.path()) || !Splash().save(out.filePath("splash.bmp"), "BMP")
-        || !Icon().save(out.filePath("morvane.png"), "PNG")) {
+        || !Icon(64).save(out.filePath("morvane.png"), "PNG")
+        || !Icon(128).save(out.filePath("morvane-128.png"), "PNG")
+        || !WriteFile(out.filePath("morvane.svg"), IconSvg())) {
         std::fprintf(stderr, "makeart: cannot write the pictures into %s\n", argv[1]);
         return 1;
     }
