@@ -1,0 +1,46 @@
+# The manual page, the package's documents and `cpack -G DEB` (see `make package`). The version
+# comes from project(VERSION), like everything else that shows it.
+set(MORVANE_MAINTAINER "Morvane maintainers <maintainers@ulvaro.example>")
+set(MORVANE_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/morvane)
+
+# Compressed with -n so that the same source gives the same bytes (no name or time inside).
+function(morvane_gzip source target)
+  add_custom_command(
+    OUTPUT ${target}
+    COMMAND gzip -9 -n -c ${source} > ${target}
+    DEPENDS ${source}
+    VERBATIM)
+endfunction()
+
+set(MAN_PAGE ${CMAKE_BINARY_DIR}/docs/morvane.1)
+configure_file(${CMAKE_SOURCE_DIR}/docs/morvane.1.in ${MAN_PAGE} @ONLY)
+morvane_gzip(${MAN_PAGE} ${MAN_PAGE}.gz)
+
+set(DEBIAN_CHANGELOG ${CMAKE_BINARY_DIR}/packaging/changelog)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/changelog.in ${DEBIAN_CHANGELOG} @ONLY)
+morvane_gzip(${DEBIAN_CHANGELOG} ${DEBIAN_CHANGELOG}.gz)
+
+add_custom_target(documents ALL DEPENDS ${MAN_PAGE}.gz ${DEBIAN_CHANGELOG}.gz)
+
+install(FILES ${MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# A package carries its licence as `copyright` and its history as `changelog.gz`.
+install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${MORVANE_DOC_DIR} RENAME copyright)
+install(FILES ${DEBIAN_CHANGELOG}.gz DESTINATION ${MORVANE_DOC_DIR})
+
+set(CPACK_PACKAGE_NAME morvane)
+set(CPACK_PACKAGE_VENDOR ULVARO)
+set(CPACK_PACKAGE_CONTACT ${MORVANE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "send pictures to a monochrome graphic display over a serial line")
+file(READ ${CMAKE_SOURCE_DIR}/packaging/description.txt CPACK_PACKAGE_DESCRIPTION)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's window-system plugins, and a
+# font that has the Chinese captions.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-arphic-uming | fonts-noto-cjk")
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+include(CPack)
