@@ -11,18 +11,18 @@ class TrivialHost : public EngineHost
 public:
     Colour ReadSourceDot(int x, int y) override { return (x ^ y) & 1 ? kBlack : kPanelBackground; }
     void PlotPreviewDot(int, int, Colour colour) override { m_sink += colour; }
-    std::string PortWrite(std::string_view text) override
+    bool PortWrite(std::string_view text) override
     {
         m_bytes += text.size();
-        return {};
+        return true;
     }
     std::size_t QueuedBytes() override { return 0; }
     std::string WidthText() override { return "240"; }
     std::string HeightText() override { return "128"; }
     void SetProgressWidth(int points) override { m_sink += points; }
     void SetLight(Colour colour) override { m_sink += colour; }
-    void SetPacingPeriod(int) override { }
-    void ShowProblem(const std::string &) override { }
+    void SetPacing(bool) override { }
+    void ShowProblem(const SendProblem &) override { }
 
     std::size_t m_bytes = 0;
     long m_sink = 0;
