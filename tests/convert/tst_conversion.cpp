@@ -493,12 +493,15 @@ void TestConversion::orientationLandsWhereExpected()
     QCOMPARE(asDrawn.size(), size);
     QCOMPARE(ToMask(asDrawn, size), expected);
 
-    // Converted: the same dots at the frame's top left, white beyond.
-    choice.mode = Mode::Threshold;
-    const QImage converted = Place(picture, choice, QSize(6, 6));
-    QCOMPARE(converted.size(), QSize(6, 6));
-    QCOMPARE(ToMask(converted, size), expected);
-    QCOMPARE(BlackBox(converted) | QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
+    // Converted: the same dots at the frame's top left, white beyond. Pure black and white
+    // leave no error to spread, so every mode gives them back exactly.
+    for (Mode mode : { Mode::Threshold, Mode::FloydSteinberg, Mode::Bayer }) {
+        choice.mode = mode;
+        const QImage converted = Place(picture, choice, QSize(6, 6));
+        QCOMPARE(converted.size(), QSize(6, 6));
+        QCOMPARE(ToMask(converted, size), expected);
+        QCOMPARE(BlackBox(converted) | QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
+    }
 
     // Fitted into a frame three times the turned size: each dot becomes a 3 x 3 block.
     choice.fit = Fit::Fit;
