@@ -4,7 +4,7 @@ BUILD   ?= build
 JOBS    ?= $(shell nproc)
 ARGS    ?=
 
-.PHONY: all setup-run setup-test run test bench package clean
+.PHONY: all setup-run setup-test setup-package run test bench package clean
 
 all: run-build
 
@@ -28,6 +28,22 @@ run: run-build
 
 test: test-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The .deb (morvane_VERSION_ARCH.deb in $(PACKAGE_BUILD)): a build of its own for /usr, with
+# all of Debian's hardening flags, without tests; dependencies come from dpkg-shlibdeps.
+PACKAGE_BUILD ?= build-deb
+package: export DEB_BUILD_MAINT_OPTIONS = hardening=+all
+
+setup-package:
+	@./scripts/setup.sh package
+
+package: setup-package
+	@cmake -S . -B $(PACKAGE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	@cd $(PACKAGE_BUILD) && cpack -G DEB
 
 bench: test-build
 	./$(BUILD)/bench/engine_bench

@@ -33,7 +33,11 @@ set(CPACK_PACKAGE_CONTACT ${MORVANE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "send pictures to a monochrome graphic display over a serial line")
 file(READ ${CMAKE_SOURCE_DIR}/packaging/description.txt CPACK_PACKAGE_DESCRIPTION)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_SOURCE_DIR}/packaging/description.txt)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_MORVANE_STRIP ${CMAKE_STRIP})
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/packaging/stripextra.cmake)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Morvane needs, but only those that are missing, so a
 # set-up machine is left untouched. "run": building and running the program; "test": also
-# the tests, benchmarks and their tools.
+# the tests, benchmarks and their tools; "package": also what builds and checks the .deb.
 set -euo pipefail
+mode=${1:-test}
 
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
+  qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
 )
-if [[ ${1:-test} == test ]]; then
+if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils x11-apps python3
+    man-db groff-base desktop-file-utils appstream file libxml2-utils
   )
+fi
+if [[ $mode == package ]]; then
+  packages+=(dpkg-dev lintian)
 fi
 
 missing=()
