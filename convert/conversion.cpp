@@ -7,6 +7,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Convert {
@@ -109,48 +110,166 @@ inline int OverWhite(int channel, int alpha)
     return (channel * alpha + 255 * (255 - alpha) + 127) / 255;
 }
 
+// The picture as 8-bit sRGB with alpha, the form every converted mode reads.
 QImage InSrgb(const QImage &picture)
 {
-    QImage image = picture.convertToFormat(QImage::Format_ARGB32);
+    QImage image
+        = picture.format() == QImage::Format_RGB32 || picture.format() == QImage::Format_ARGB32
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32);
     const QColorSpace space = image.colorSpace();
     if (space.isValid() && space != QColorSpace(QColorSpace::SRgb))
         image.convertToColorSpace(QColorSpace::SRgb);
     return image;
 }
 
+// One value a dot, 0 (black) to 1 (white), top row first.
+using Plane = Kernels::LightPlane;
+
 // The grey value converters let users cut at: the usual weighting of the sRGB values.
-QImage GreyOverWhite(const QImage &image)
+struct GreyOverWhite
 {
-    QImage grey(image.size(), QImage::Format_Grayscale8);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        uchar *out = grey.scanLine(y);
-        for (int x = 0; x < image.width(); ++x) {
-            const int a = qAlpha(in[x]);
-            out[x] = uchar(qGray(OverWhite(qRed(in[x]), a), OverWhite(qGreen(in[x]), a),
-                                 OverWhite(qBlue(in[x]), a)));
-        }
+    float operator()(QRgb dot) const
+    {
+        const int a = qAlpha(dot);
+        if (a == 255)
+            return qGray(dot) / 255.f;
+        return qGray(OverWhite(qRed(dot), a), OverWhite(qGreen(dot), a), OverWhite(qBlue(dot), a))
+            / 255.f;
     }
-    return grey;
+};
+
+// Luminance in linear light: what averaging and error diffusion must work on for the dots
+// to give the light the picture gives.
+struct LightOverWhite
+{
+    LightOverWhite()
+    {
+        for (int i = 0; i < 256; ++i)
+            m_linear[i] = Kernels::Linear(i);
+    }
+    float operator()(QRgb dot) const
+    {
+        const int a = qAlpha(dot);
+        if (a == 255)
+            return Light(qRed(dot), qGreen(dot), qBlue(dot));
+        return Light(OverWhite(qRed(dot), a), OverWhite(qGreen(dot), a), OverWhite(qBlue(dot), a));
+    }
+    float Light(int r, int g, int b) const
+    {
+        return std::min(1.f, 0.2126f * m_linear[r] + 0.7152f * m_linear[g] + 0.0722f * m_linear[b]);
+    }
+    std::array<float, 256> m_linear {};
+};
+
+// How much each of `from` dots adds to each of `to` (fewer) dots when every one of those is
+// the mean of the stretch it covers: one dot, or two where it straddles a border.
+struct Tap
+{
+    int index;
+    float weight;
+};
+std::vector<std::array<Tap, 2>> AreaTaps(int from, int to)
+{
+    const double span = double(from) / to;
+    std::vector<std::array<Tap, 2>> taps(from);
+    for (int i = 0; i < from; ++i) {
+        const int first = std::min(to - 1, int(i / span));
+        const double border = (first + 1) * span;
+        const double inFirst = std::min(1.0, border - i);
+        taps[i][0] = { first, float(inFirst / span) };
+        taps[i][1] = { std::min(to - 1, first + 1), float((1 - inFirst) / span) };
+    }
+    return taps;
 }
 
-// Luminance in linear light, 16 bits: what averaging and error diffusion must work on for
-// the dots to give the light the picture gives.
-QImage LightOverWhite(const QImage &image)
+// `source` of the picture at `size`, one value a dot. Shrinking averages exact areas, done
+// here in one pass over the picture's dots: Qt's smooth scaling averages areas as well, but
+// spends about a second on a 12-million-dot picture at 16 bits a dot. Growing interpolates
+// with Qt's smooth scaling.
+template<typename Value>
+Plane PlaneOf(const QImage &image, QRect source, QSize size, const Value &value)
 {
-    QImage light(image.size(), QImage::Format_Grayscale16);
-    for (int y = 0; y < image.height(); ++y) {
-        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        auto *out = reinterpret_cast<quint16 *>(light.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const int a = qAlpha(in[x]);
-            const float value = 0.2126f * Kernels::Linear(OverWhite(qRed(in[x]), a))
-                + 0.7152f * Kernels::Linear(OverWhite(qGreen(in[x]), a))
-                + 0.0722f * Kernels::Linear(OverWhite(qBlue(in[x]), a));
-            out[x] = quint16(std::lround(std::min(value, 1.f) * 65535));
+    Plane plane { size.width(), size.height(),
+                  std::vector<float>(std::size_t(size.width()) * size.height(), 0.f) };
+    std::vector<float> row(source.width());
+    const auto readRow = [&](int y) {
+        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y)) + source.left();
+        for (int x = 0; x < source.width(); ++x)
+            row[x] = value(in[x]);
+    };
+    if (size == source.size()) {
+        for (int y = 0; y < size.height(); ++y) {
+            readRow(source.top() + y);
+            std::copy(row.begin(), row.end(),
+                      plane.light.begin() + std::ptrdiff_t(y) * size.width());
+        }
+        return plane;
+    }
+    if (size.width() <= source.width() && size.height() <= source.height()) {
+        const auto across = AreaTaps(source.width(), size.width());
+        const auto down = AreaTaps(source.height(), size.height());
+        std::vector<float> shrunk(size.width());
+        for (int y = 0; y < source.height(); ++y) {
+            readRow(source.top() + y);
+            std::fill(shrunk.begin(), shrunk.end(), 0.f);
+            for (int x = 0; x < source.width(); ++x) {
+                shrunk[across[x][0].index] += row[x] * across[x][0].weight;
+                shrunk[across[x][1].index] += row[x] * across[x][1].weight;
+            }
+            for (const Tap &tap : down[y]) {
+                float *out = plane.light.data() + std::size_t(tap.index) * size.width();
+                for (int x = 0; x < size.width(); ++x)
+                    out[x] += shrunk[x] * tap.weight;
+            }
+        }
+        return plane;
+    }
+    QImage values(source.size(), QImage::Format_Grayscale16);
+    for (int y = 0; y < source.height(); ++y) {
+        readRow(source.top() + y);
+        auto *out = reinterpret_cast<quint16 *>(values.scanLine(y));
+        for (int x = 0; x < source.width(); ++x)
+            out[x] = quint16(std::lround(row[x] * 65535));
+    }
+    values = values.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *in = reinterpret_cast<const quint16 *>(values.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            plane.light[std::size_t(y) * size.width() + x] = in[x] / 65535.f;
+    }
+    return plane;
+}
+
+Plane Oriented(const Plane &plane, int quarterTurns, bool mirror)
+{
+    if (quarterTurns == 0 && !mirror)
+        return plane;
+    const int w = plane.width;
+    const int h = plane.height;
+    const QSize turned = Turned(QSize(w, h), quarterTurns);
+    Plane out { turned.width(), turned.height(), std::vector<float>(plane.light.size()) };
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // The same mapping as SourceRect() undoes.
+            int u = x;
+            int v = y;
+            if (quarterTurns == 1) {
+                u = h - 1 - y;
+                v = x;
+            } else if (quarterTurns == 2) {
+                u = w - 1 - x;
+                v = h - 1 - y;
+            } else if (quarterTurns == 3) {
+                u = y;
+                v = w - 1 - x;
+            }
+            if (mirror)
+                u = out.width - 1 - u;
+            out.light[std::size_t(v) * out.width + u] = plane.light[std::size_t(y) * w + x];
         }
     }
-    return light;
+    return out;
 }
 
 QImage BlackAndWhite(QSize frame, const std::vector<bool> &white)
@@ -165,38 +284,35 @@ QImage BlackAndWhite(QSize frame, const std::vector<bool> &white)
     return out;
 }
 
-QImage Thresholded(const QImage &grey, QPoint offset, int threshold, QSize frame)
+QImage Thresholded(const Plane &placed, QPoint offset, int threshold, QSize frame)
 {
+    std::vector<std::uint8_t> grey(placed.light.size());
+    std::transform(placed.light.begin(), placed.light.end(), grey.begin(),
+                   [](float v) { return std::uint8_t(std::lround(v * 255)); });
     int cut = std::clamp(threshold, 0, 255);
     if (threshold == kAutomaticThreshold) {
         std::vector<std::uint64_t> histogram(256, 0);
-        for (int y = 0; y < grey.height(); ++y) {
-            const uchar *row = grey.constScanLine(y);
-            for (int x = 0; x < grey.width(); ++x)
-                ++histogram[row[x]];
-        }
+        for (std::uint8_t g : grey)
+            ++histogram[g];
         cut = Kernels::OtsuCut(histogram);
     }
     std::vector<bool> white(std::size_t(frame.width()) * frame.height(), true);
-    for (int y = 0; y < grey.height(); ++y) {
-        const uchar *row = grey.constScanLine(y);
-        for (int x = 0; x < grey.width(); ++x)
-            white[std::size_t(y + offset.y()) * frame.width() + x + offset.x()] = row[x] >= cut;
+    for (int y = 0; y < placed.height; ++y) {
+        for (int x = 0; x < placed.width; ++x)
+            white[std::size_t(y + offset.y()) * frame.width() + x + offset.x()]
+                = grey[std::size_t(y) * placed.width + x] >= cut;
     }
     return BlackAndWhite(frame, white);
 }
 
-QImage Dithered(const QImage &light, QPoint offset, Mode mode, QSize frame)
+QImage Dithered(const Plane &placed, QPoint offset, Mode mode, QSize frame)
 {
-    Kernels::LightPlane plane { frame.width(), frame.height(),
-                                std::vector<float>(std::size_t(frame.width()) * frame.height(),
-                                                   1.f) };
-    for (int y = 0; y < light.height(); ++y) {
-        const auto *row = reinterpret_cast<const quint16 *>(light.constScanLine(y));
-        float *out = plane.light.data() + std::size_t(y + offset.y()) * frame.width() + offset.x();
-        for (int x = 0; x < light.width(); ++x)
-            out[x] = row[x] / 65535.f;
-    }
+    Plane plane { frame.width(), frame.height(),
+                  std::vector<float>(std::size_t(frame.width()) * frame.height(), 1.f) };
+    for (int y = 0; y < placed.height; ++y)
+        std::copy_n(placed.light.begin() + std::ptrdiff_t(y) * placed.width, placed.width,
+                    plane.light.begin() + std::ptrdiff_t(y + offset.y()) * frame.width()
+                        + offset.x());
     switch (mode) {
     case Mode::Atkinson:
         return BlackAndWhite(frame, Kernels::Atkinson(plane));
@@ -225,11 +341,11 @@ QImage Place(const QImage &picture, const Choice &choice, QSize frame)
 
     const Layout layout = LayoutFor(Turned(picture.size(), turns), choice.fit, frame);
     const QRect source = SourceRect(layout.crop, picture.size(), turns, choice.mirror);
-    const QImage part = source == picture.rect() ? picture : picture.copy(source);
     // Scaled before it is turned: the turn is exact, and the fewer dots it moves the better.
     const QSize scaledSize = Turned(layout.placed, turns);
 
     if (!converts) {
+        const QImage part = source == picture.rect() ? picture : picture.copy(source);
         const QImage placed = Oriented(
             Scaled(part.convertToFormat(QImage::Format_ARGB32_Premultiplied), scaledSize), turns,
             choice.mirror);
@@ -241,13 +357,14 @@ QImage Place(const QImage &picture, const Choice &choice, QSize frame)
         return out;
     }
 
-    const QImage srgb = InSrgb(part);
+    const QImage srgb = InSrgb(picture);
     if (choice.mode == Mode::Threshold) {
-        const QImage grey = Oriented(Scaled(GreyOverWhite(srgb), scaledSize), turns, choice.mirror);
-        return Thresholded(grey, layout.offset, choice.threshold, frame);
+        const Plane grey = PlaneOf(srgb, source, scaledSize, GreyOverWhite());
+        return Thresholded(Oriented(grey, turns, choice.mirror), layout.offset, choice.threshold,
+                           frame);
     }
-    const QImage light = Oriented(Scaled(LightOverWhite(srgb), scaledSize), turns, choice.mirror);
-    return Dithered(light, layout.offset, choice.mode, frame);
+    const Plane light = PlaneOf(srgb, source, scaledSize, LightOverWhite());
+    return Dithered(Oriented(light, turns, choice.mirror), layout.offset, choice.mode, frame);
 }
 
 QSize DecodeSizeFor(QSize pictureSize, const Choice &choice, QSize frame)

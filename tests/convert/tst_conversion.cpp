@@ -126,6 +126,8 @@ private slots:
     void ditheredRampFollowsLinearLight();
     void ditheringAveragesLight_data();
     void ditheringAveragesLight();
+    void shrinkingAveragesExactAreas_data();
+    void shrinkingAveragesExactAreas();
     void automaticThresholdSeparatesTwoTones_data();
     void automaticThresholdSeparatesTwoTones();
     void fixedCutBlackensDotsBelowIt_data();
@@ -236,6 +238,66 @@ void TestConversion::ditheringAveragesLight()
     const double white = WhiteShare(out, out.rect());
     QVERIFY2(std::abs(white - share) <= 0.02,
              qPrintable(QStringLiteral("white share %1, expected %2").arg(white).arg(share)));
+}
+
+void TestConversion::shrinkingAveragesExactAreas_data()
+{
+    QTest::addColumn<QSize>("pictureSize");
+    QTest::addColumn<QSize>("frame");
+    QTest::newRow("2.15 x 2.35") << QSize(517, 301) << QSize(240, 128);
+    QTest::newRow("1.5 x 1.25") << QSize(360, 160) << QSize(240, 128);
+    QTest::newRow("7.3 x 1.1") << QSize(73, 11) << QSize(10, 10);
+    QTest::newRow("only down") << QSize(240, 301) << QSize(240, 128);
+}
+
+void TestConversion::shrinkingAveragesExactAreas()
+{
+    QFETCH(QSize, pictureSize);
+    QFETCH(QSize, frame);
+
+    QRandomGenerator random(5);
+    QImage picture(pictureSize, QImage::Format_RGB32);
+    for (int y = 0; y < pictureSize.height(); ++y) {
+        for (int x = 0; x < pictureSize.width(); ++x) {
+            const int grey = int(random.bounded(256));
+            picture.setPixel(x, y, qRgb(grey, grey, grey));
+        }
+    }
+    // Each frame dot the mean of the picture's area it covers, parts of dots by their part.
+    const double across = double(pictureSize.width()) / frame.width();
+    const double down = double(pictureSize.height()) / frame.height();
+    const auto mean = [&](int fx, int fy) {
+        double sum = 0;
+        for (int y = int(fy * down); y < std::ceil((fy + 1) * down); ++y) {
+            const double h = std::min(y + 1.0, (fy + 1) * down) - std::max(double(y), fy * down);
+            for (int x = int(fx * across); x < std::ceil((fx + 1) * across); ++x) {
+                const double w
+                    = std::min(x + 1.0, (fx + 1) * across) - std::max(double(x), fx * across);
+                sum += w * h * qRed(picture.pixel(x, y));
+            }
+        }
+        return sum / (across * down);
+    };
+
+    int compared = 0;
+    for (int cut : { 100, 128, 150 }) {
+        const QImage out = Place(picture, With(Mode::Threshold, Fit::Stretch, cut), frame);
+        for (int y = 0; y < frame.height(); ++y) {
+            for (int x = 0; x < frame.width(); ++x) {
+                const double expected = mean(x, y);
+                if (std::abs(expected - cut) < 0.6) // too close to call after rounding
+                    continue;
+                ++compared;
+                QVERIFY2(IsWhite(out.pixel(x, y)) == (expected >= cut),
+                         qPrintable(QStringLiteral("dot (%1, %2): mean %3, cut %4")
+                                        .arg(x)
+                                        .arg(y)
+                                        .arg(expected)
+                                        .arg(cut)));
+            }
+        }
+    }
+    QVERIFY(compared > frame.width() * frame.height());
 }
 
 void TestConversion::automaticThresholdSeparatesTwoTones_data()
@@ -501,6 +563,14 @@ void TestConversion::orientationLandsWhereExpected()
         QCOMPARE(converted.size(), QSize(6, 6));
         QCOMPARE(ToMask(converted, size), expected);
         QCOMPARE(BlackBox(converted) | QRect(QPoint(0, 0), size), QRect(QPoint(0, 0), size));
+    }
+
+    // Each dot a 3 x 3 block, shrunk back by fitting it into a frame of the turned size.
+    const QImage large = picture.scaled(picture.size() * 3);
+    for (Mode mode : { Mode::Threshold, Mode::FloydSteinberg }) {
+        choice.mode = mode;
+        choice.fit = Fit::Fit;
+        QCOMPARE(ToMask(Place(large, choice, size), size), expected);
     }
 
     // Fitted into a frame three times the turned size: each dot becomes a 3 x 3 block.
