@@ -1,0 +1,227 @@
+#include "displaycommand.h"
+
+#include "commandline.h"
+#include "displaywindow.h"
+#include "findingtext.h"
+#include "quitonsignal.h"
+#include "virtualdisplay.h"
+#include "virtualport.h"
+
+#include "engine/framesize.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+
+#include <cstring>
+#include <memory>
+#include <optional>
+
+using CommandLine::PrintError;
+using CommandLine::PrintLine;
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("DisplayCommand", text);
+}
+
+struct Options
+{
+    QSize size { FrameSize::kDefaultWidth, FrameSize::kDefaultHeight };
+    int baud = 0;
+    QString link;
+    QString saveFolder;
+    bool headless = false;
+    bool inverted = false;
+};
+
+const QString kSize = QStringLiteral("size");
+const QString kBaud = QStringLiteral("baud");
+const QString kLink = QStringLiteral("link");
+const QString kSave = QStringLiteral("save");
+const QString kHeadless = QStringLiteral("headless");
+const QString kInvert = QStringLiteral("invert");
+
+QString Usage(const QCommandLineParser &parser)
+{
+    return parser.helpText().replace(QLatin1String("[options]"),
+                                     QLatin1String("display [options]"));
+}
+
+void Describe(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(
+        Tr("A stand-in for the display device on a pseudo-terminal: send to the device path it "
+           "prints as to a serial port, and see what the device would show."));
+    parser.addHelpOption();
+    parser.addOptions({
+        { kSize, Tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
+          QStringLiteral("WxH") },
+        { kBaud, Tr("Read no faster than a line at N baud carries (10 bits a byte)."),
+          QStringLiteral("N") },
+        { kLink, Tr("Also make a symbolic link to the device at PATH; removed on exit."),
+          QStringLiteral("PATH") },
+        { kSave, Tr("Save every complete frame as DIR/frame-0001.png, ..."),
+          QStringLiteral("DIR") },
+        { kHeadless, Tr("No window: one line a frame on standard output.") },
+        { kInvert, Tr("Show a '1' as a dark dot (the sender's inverted mode), not a '0'.") },
+    });
+}
+
+// Reads the options; nothing and a message when they are wrong.
+std::optional<Options> Read(QCommandLineParser &parser, QString &problem)
+{
+    Options options;
+    if (!parser.positionalArguments().isEmpty()) {
+        problem = Tr("Unexpected argument: %1.").arg(parser.positionalArguments().first());
+        return std::nullopt;
+    }
+    if (parser.isSet(kSize)) {
+        const auto size = CommandLine::ParseFrameSize(parser.value(kSize));
+        if (!size) {
+            problem = Tr("--size takes WxH with a width of 1 to 255 and a height of 1 to 241; "
+                         "it was given \"%1\".")
+                          .arg(parser.value(kSize));
+            return std::nullopt;
+        }
+        options.size = *size;
+    }
+    if (parser.isSet(kBaud)) {
+        bool ok = false;
+        options.baud = parser.value(kBaud).toInt(&ok);
+        if (!ok || options.baud <= 0) {
+            problem = Tr("--baud takes a whole number of bits a second, such as 115200; it was "
+                         "given \"%1\".")
+                          .arg(parser.value(kBaud));
+            return std::nullopt;
+        }
+    }
+    options.link = parser.value(kLink);
+    options.saveFolder = parser.value(kSave);
+    options.headless = parser.isSet(kHeadless);
+    options.inverted = parser.isSet(kInvert);
+    return options;
+}
+
+QString OsError(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString PortProblem(const VirtualPort &port, const QString &link)
+{
+    switch (port.problem()) {
+    case VirtualPort::Problem::OpenPty:
+        return Tr("Could not open a pseudo-terminal: %1.").arg(OsError(port.osError()));
+    case VirtualPort::Problem::LinkExists:
+        return Tr("Could not make the link %1: something other than a link is there; choose "
+                  "another path or remove it.")
+            .arg(link);
+    case VirtualPort::Problem::Link:
+        return Tr("Could not make the link %1: %2.").arg(link, OsError(port.osError()));
+    case VirtualPort::Problem::None:
+        break;
+    }
+    return {};
+}
+
+QString FrameLine(const DecodedFrame &frame, qint64 milliseconds, quint32 checksum)
+{
+    const QString state = frame.complete
+        ? Tr("complete")
+        : Tr("cut short after %1 of %2 rows").arg(frame.rowsEnded).arg(frame.height);
+    return Tr("frame %1: %2x%3, %4, %5 s, findings %6, dots crc32 %7")
+        .arg(frame.number)
+        .arg(frame.width)
+        .arg(frame.height)
+        .arg(state)
+        .arg(double(milliseconds) / 1000, 0, 'f', 3)
+        .arg(frame.findings)
+        .arg(checksum, 8, 16, QLatin1Char('0'));
+}
+
+// A window needs a window system; say so instead of letting Qt abort.
+bool HasWindowSystem()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+        || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
+int RunDisplayCommand(int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    Describe(parser);
+    const QStringList arguments = CommandLine::CommandArguments(argc, argv);
+    // Options are read before any application object exists, so a wrong one never needs a
+    // window system.
+    const bool parsed = parser.parse(arguments);
+    if (parser.isSet(QStringLiteral("help"))) {
+        QCoreApplication app(argc, argv);
+        PrintLine(Usage(parser));
+        return 0;
+    }
+    QString problem = parsed ? QString() : parser.errorText();
+    const std::optional<Options> options = parsed ? Read(parser, problem) : std::nullopt;
+    if (!options || (!options->headless && !HasWindowSystem())) {
+        QCoreApplication app(argc, argv);
+        if (options)
+            problem = Tr("There is no display to show a window on; add --headless.");
+        PrintError(problem);
+        PrintError(Usage(parser));
+        return 1;
+    }
+
+    std::unique_ptr<QCoreApplication> app = options->headless
+        ? std::make_unique<QCoreApplication>(argc, argv)
+        : std::make_unique<QApplication>(argc, argv);
+    QuitOnSignal quit;
+    QObject::connect(&quit, &QuitOnSignal::caught, app.get(), &QCoreApplication::quit);
+
+    VirtualPort port;
+    if (!port.open()) {
+        PrintError(PortProblem(port, options->link));
+        return 2;
+    }
+    port.setBaud(options->baud);
+    if (!options->link.isEmpty() && !port.makeLink(options->link)) {
+        PrintError(PortProblem(port, options->link));
+        return 2;
+    }
+    if (!options->saveFolder.isEmpty() && !QDir().mkpath(options->saveFolder)) {
+        PrintError(Tr("Could not make the folder %1 to save frames in; choose another with --save.")
+                       .arg(options->saveFolder));
+        return 2;
+    }
+
+    VirtualDisplay display(options->size.width(), options->size.height(),
+                           options->inverted ? ColorMode::Inverted : ColorMode::Normal);
+    display.setSaveFolder(options->saveFolder);
+    QObject::connect(&port, &VirtualPort::received, &display, &VirtualDisplay::feed);
+    QObject::connect(&display, &VirtualDisplay::saveFailed, [](const QString &path) {
+        PrintError(Tr("Could not save %1; check that the folder can be written.").arg(path));
+    });
+
+    PrintLine(Tr("Virtual display on %1 — send with: morvane --port %1").arg(port.devicePath()));
+    if (!port.linkPath().isEmpty())
+        PrintLine(Tr("Also at %1").arg(port.linkPath()));
+
+    std::unique_ptr<DisplayWindow> window;
+    if (options->headless) {
+        QObject::connect(&display, &VirtualDisplay::frameEnded,
+                         [](const DecodedFrame &frame, qint64 ms, quint32 checksum) {
+                             PrintLine(FrameLine(frame, ms, checksum));
+                         });
+        QObject::connect(&display, &VirtualDisplay::found, [&display](const Finding &finding) {
+            PrintError(FindingText(finding, display.memory().width));
+        });
+    } else {
+        window = std::make_unique<DisplayWindow>(display, port.devicePath());
+        window->show();
+    }
+    return app->exec() == 0 ? 0 : 1;
+}

@@ -1,0 +1,109 @@
+#include "displaywindow.h"
+
+#include "dotview.h"
+#include "findingtext.h"
+#include "virtualdisplay.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kRateIntervalMs = 500;
+
+} // namespace
+
+DisplayWindow::DisplayWindow(VirtualDisplay &display, const QString &devicePath, QWidget *parent)
+    : QWidget(parent)
+    , m_display(display)
+{
+    const DecodedFrame &memory = display.memory();
+    setWindowTitle(tr("Morvane virtual display %1 × %2").arg(memory.width).arg(memory.height));
+
+    m_dots = new DotView(memory.width, memory.height, display.colorMode(), this);
+    m_frames = new QLabel(this);
+    m_rate = new QLabel(this);
+    m_lastFrame = new QLabel(this);
+    m_device = new QLabel(devicePath, this);
+    m_device->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_polarity = new QLabel(display.colorMode() == ColorMode::Inverted
+                                ? tr("inverted: a '1' shows as a dark dot")
+                                : tr("normal: a '0' shows as a dark dot"),
+                            this);
+    m_findings = new QListWidget(this);
+    m_findings->setMaximumHeight(m_findings->fontMetrics().height() * 5);
+
+    auto *status = new QGridLayout;
+    const auto row = [&](int at, const QString &name, QLabel *value) {
+        status->addWidget(new QLabel(name, this), at, 0);
+        status->addWidget(value, at, 1);
+    };
+    row(0, tr("Frames:"), m_frames);
+    row(1, tr("Bytes a second:"), m_rate);
+    row(2, tr("Last frame took:"), m_lastFrame);
+    row(3, tr("Device:"), m_device);
+    row(4, tr("Shows:"), m_polarity);
+    status->setColumnStretch(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_dots, 1);
+    layout->addLayout(status);
+    layout->addWidget(new QLabel(tr("Findings:"), this));
+    layout->addWidget(m_findings);
+
+    m_frames->setText(QStringLiteral("0"));
+    m_rate->setText(QStringLiteral("0"));
+    m_lastFrame->setText(tr("no frame yet"));
+    m_dots->showMemory(memory, -1);
+
+    connect(&display, &VirtualDisplay::updated, this,
+            [this] { m_dots->showMemory(m_display.memory(), m_display.rowBeingWritten()); });
+    connect(&display, &VirtualDisplay::frameEnded, this,
+            [this](const DecodedFrame &frame, qint64 ms) { frameEnded(frame, ms); });
+    connect(&display, &VirtualDisplay::found, this, &DisplayWindow::addFinding);
+    connect(&display, &VirtualDisplay::saveFailed, this, [this](const QString &path) {
+        addLine(tr("Could not save %1; check that the folder can be written.").arg(path));
+    });
+
+    m_rateClock.start();
+    m_rateTimer.setInterval(kRateIntervalMs);
+    connect(&m_rateTimer, &QTimer::timeout, this, &DisplayWindow::showRate);
+    m_rateTimer.start();
+}
+
+void DisplayWindow::showRate()
+{
+    const qint64 bytes = m_display.bytesRead();
+    const qint64 ms = m_rateClock.restart();
+    if (ms > 0)
+        m_rate->setText(QLocale().toString((bytes - m_rateBytes) * 1000 / ms));
+    m_rateBytes = bytes;
+}
+
+void DisplayWindow::frameEnded(const DecodedFrame &frame, qint64 milliseconds)
+{
+    m_frames->setText(QLocale().toString(m_display.framesEnded()));
+    const QString seconds = QLocale().toString(double(milliseconds) / 1000, 'f', 2);
+    m_lastFrame->setText(frame.complete ? tr("%1 s (frame %2)").arg(seconds).arg(frame.number)
+                                        : tr("%1 s (frame %2, cut short after %3 rows)")
+                                              .arg(seconds)
+                                              .arg(frame.number)
+                                              .arg(frame.rowsEnded));
+}
+
+void DisplayWindow::addFinding(const Finding &finding)
+{
+    addLine(FindingText(finding, m_display.memory().width));
+}
+
+void DisplayWindow::addLine(const QString &text)
+{
+    // The list keeps the newest; a stream of garbage must not grow it without end.
+    if (m_findings->count() >= kMaxListedFindings)
+        delete m_findings->takeItem(0);
+    m_findings->addItem(text);
+    m_findings->scrollToBottom();
+}

@@ -1,0 +1,45 @@
+#pragma once
+#include "engine/streamdecoder.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QWidget>
+
+class DotView;
+class QLabel;
+class QListWidget;
+class VirtualDisplay;
+
+// The stand-in device on the screen: the dots, and below them the frame count, the bytes a
+// second, the time the last frame took, the device path, the polarity shown and the findings.
+class DisplayWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kMaxListedFindings = 500;
+
+    DisplayWindow(VirtualDisplay &display, const QString &devicePath, QWidget *parent = nullptr);
+
+    DotView *dotView() const { return m_dots; }
+    QLabel *framesLabel() const { return m_frames; }
+    QLabel *polarityLabel() const { return m_polarity; }
+    QListWidget *findingsList() const { return m_findings; }
+
+private:
+    void showRate();
+    void frameEnded(const DecodedFrame &frame, qint64 milliseconds);
+    void addFinding(const Finding &finding);
+    void addLine(const QString &text);
+
+    VirtualDisplay &m_display;
+    DotView *m_dots = nullptr;
+    QLabel *m_frames = nullptr;
+    QLabel *m_rate = nullptr;
+    QLabel *m_lastFrame = nullptr;
+    QLabel *m_device = nullptr;
+    QLabel *m_polarity = nullptr;
+    QListWidget *m_findings = nullptr;
+    QTimer m_rateTimer;
+    QElapsedTimer m_rateClock;
+    qint64 m_rateBytes = 0;
+};

@@ -1,0 +1,54 @@
+#include "findingtext.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("Finding", text);
+}
+
+QString ByteName(char byte)
+{
+    const auto code = quint8(byte);
+    if (code >= 0x20 && code < 0x7f)
+        return QStringLiteral("'%1' (0x%2)").arg(QChar(byte)).arg(code, 2, 16, QLatin1Char('0'));
+    return QStringLiteral("0x%1").arg(code, 2, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+QString FindingText(const Finding &f, int width)
+{
+    const QString where = f.row < 0
+        ? Tr("offset %1, frame %2").arg(f.offset).arg(f.frame)
+        : Tr("offset %1, frame %2, row %3").arg(f.offset).arg(f.frame).arg(f.row + 1);
+    QString what;
+    switch (f.kind) {
+    case FindingKind::DataBeforeStart:
+        what = f.count == 1 ? Tr("a byte outside a frame, before a start command")
+                            : Tr("%1 bytes outside a frame, before a start command").arg(f.count);
+        break;
+    case FindingKind::RowTooLong:
+        what = Tr("the row is longer than the width of %1 dots; the dots from here on are dropped")
+                   .arg(width);
+        break;
+    case FindingKind::RowTooShort:
+        what = Tr("the row ends after %1 of %2 dots").arg(f.count).arg(width);
+        break;
+    case FindingKind::ForeignByte:
+        what = Tr("%1 is not a dot ('0' or '1') nor a CR; ignored").arg(ByteName(f.byte));
+        break;
+    case FindingKind::LineFeed:
+        what = Tr("an LF; the device ends rows with a CR alone");
+        break;
+    case FindingKind::StartInFrame:
+        what = Tr("a start command before the frame's last row; the frame is cut short");
+        break;
+    case FindingKind::FrameCutShort:
+        what = Tr("the stream ends before the frame's last row; the frame is cut short");
+        break;
+    }
+    return where + QStringLiteral(": ") + what;
+}

@@ -1,0 +1,125 @@
+#include "virtualport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qsizetype kReadSize = 4096;
+
+} // namespace
+
+VirtualPort::VirtualPort(QObject *parent)
+    : QObject(parent)
+{
+    m_resume.setSingleShot(true);
+    m_resume.setTimerType(Qt::PreciseTimer);
+    connect(&m_resume, &QTimer::timeout, this, [this] {
+        m_notifier->setEnabled(true);
+        readAvailable();
+    });
+    m_buffer.resize(kReadSize);
+}
+
+VirtualPort::~VirtualPort()
+{
+    removeLink();
+    m_notifier.reset();
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+bool VirtualPort::fail(Problem problem, int error)
+{
+    m_problem = problem;
+    m_osError = error;
+    return false;
+}
+
+bool VirtualPort::open()
+{
+    char name[256] = {};
+    // Raw from the start: a sender that does not set the line up itself (cat, a script)
+    // must not have its CRs turned into LFs or its bytes taken as control characters.
+    termios raw {};
+    ::cfmakeraw(&raw);
+    ::cfsetspeed(&raw, B115200);
+    raw.c_cflag |= CREAD | CLOCAL;
+    if (::openpty(&m_master, &m_slave, name, &raw, nullptr) == -1) {
+        m_master = m_slave = -1;
+        return fail(Problem::OpenPty, errno);
+    }
+    ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
+    m_devicePath = QString::fromLocal8Bit(name);
+
+    m_throttle.Start(LineThrottle::Clock::now());
+    m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &VirtualPort::readAvailable);
+    return true;
+}
+
+bool VirtualPort::makeLink(const QString &path)
+{
+    const QFileInfo existing(path);
+    if (existing.isSymLink()) {
+        QFile::remove(path);
+    } else if (existing.exists()) {
+        return fail(Problem::LinkExists, EEXIST);
+    }
+    if (::symlink(QFile::encodeName(m_devicePath).constData(), QFile::encodeName(path).constData())
+        == -1)
+        return fail(Problem::Link, errno);
+    m_linkPath = path;
+    return true;
+}
+
+void VirtualPort::removeLink()
+{
+    if (m_linkPath.isEmpty())
+        return;
+    // Only the link this display made: another display may have replaced it since.
+    if (QFileInfo(m_linkPath).symLinkTarget() == m_devicePath)
+        QFile::remove(m_linkPath);
+    m_linkPath.clear();
+}
+
+void VirtualPort::setBaud(int baud)
+{
+    m_throttle = LineThrottle(baud);
+    m_throttle.Start(LineThrottle::Clock::now());
+}
+
+void VirtualPort::readAvailable()
+{
+    const auto now = LineThrottle::Clock::now();
+    const std::int64_t allowance = m_throttle.Allowance(now);
+    if (allowance <= 0) {
+        // Leave the bytes in the pseudo-terminal's buffer: when it is full, the sender's
+        // writes wait, as they would for a real line.
+        m_notifier->setEnabled(false);
+        m_resume.start(int((m_throttle.Pause().count() + 999) / 1000));
+        return;
+    }
+    const qsizetype want = qsizetype(std::min<std::int64_t>(allowance, kReadSize));
+    const ssize_t n = ::read(m_master, m_buffer.data(), size_t(want));
+    if (n <= 0)
+        return; // EAGAIN: nothing there after all; EIO cannot happen while m_slave is open
+    m_throttle.Consumed(n);
+    int waiting = 0;
+    if (n < want || (::ioctl(m_master, FIONREAD, &waiting) == 0 && waiting == 0))
+        m_throttle.Drained();
+    emit received(QByteArray(m_buffer.constData(), n));
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include "linethrottle.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+
+class QSocketNotifier;
+
+// The device's end of a pseudo-terminal pair: a sender opens the slave by its path as it
+// would a serial port, and what it writes arrives here unchanged.
+class VirtualPort : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Problem {
+        None,
+        OpenPty, // no pseudo-terminal pair could be had
+        LinkExists, // something that is not a symbolic link is in the way
+        Link, // the symbolic link could not be made
+    };
+
+    explicit VirtualPort(QObject *parent = nullptr);
+    ~VirtualPort() override;
+
+    // Opens the pair in raw mode and starts reading; false: see problem() and osError().
+    bool open();
+    // A symbolic link to the slave, removed again when the port goes. An old symbolic link
+    // at the path is replaced (a display that was killed leaves one behind).
+    bool makeLink(const QString &path);
+    void removeLink();
+    // Reads no faster than a line at this baud rate; 0 reads what comes at once.
+    void setBaud(int baud);
+
+    QString devicePath() const { return m_devicePath; }
+    QString linkPath() const { return m_linkPath; }
+    Problem problem() const { return m_problem; }
+    int osError() const { return m_osError; }
+
+signals:
+    void received(const QByteArray &bytes);
+
+private:
+    void readAvailable();
+    bool fail(Problem problem, int error);
+
+    int m_master = -1;
+    // The display's own descriptor of the slave: while it is open, a sender that closes the
+    // port and opens it again finds the same pair, and the master never sees a hang-up.
+    int m_slave = -1;
+    QString m_devicePath;
+    QString m_linkPath;
+    Problem m_problem = Problem::None;
+    int m_osError = 0;
+    LineThrottle m_throttle;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QTimer m_resume;
+    QByteArray m_buffer;
+};

@@ -1,0 +1,150 @@
+#include "headlessdisplay.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+QString HeadlessDisplay::program()
+{
+    return qEnvironmentVariable("MORVANE_PROGRAM");
+}
+
+HeadlessDisplay::~HeadlessDisplay()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool HeadlessDisplay::start(const QStringList &options, int timeoutMs)
+{
+    m_process.start(program(),
+                    QStringList { QStringLiteral("display"), QStringLiteral("--headless") }
+                        + options);
+    const QString line = waitForLine(QStringLiteral("Virtual display on "), timeoutMs);
+    const qsizetype end = line.indexOf(QStringLiteral(" — "));
+    if (end < 0)
+        return false;
+    m_devicePath = line.mid(int(qstrlen("Virtual display on ")),
+                            end - qsizetype(qstrlen("Virtual display on ")));
+    return !m_devicePath.isEmpty();
+}
+
+void HeadlessDisplay::collect()
+{
+    m_partial += m_process.readAllStandardOutput();
+    m_errors += m_process.readAllStandardError();
+    for (qsizetype nl; (nl = m_partial.indexOf('\n')) >= 0;) {
+        m_lines << QString::fromUtf8(m_partial.left(nl));
+        m_partial.remove(0, nl + 1);
+    }
+}
+
+QString HeadlessDisplay::waitForLine(const QString &prefix, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        collect();
+        for (const QString &line : std::as_const(m_lines))
+            if (line.startsWith(prefix))
+                return line;
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || m_process.state() == QProcess::NotRunning)
+            return {};
+        m_process.waitForReadyRead(int(std::min<qint64>(left, 100)));
+    }
+}
+
+int HeadlessDisplay::stop(int signalNumber, int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return -1;
+    ::kill(pid_t(m_process.processId()), signalNumber);
+    if (!m_process.waitForFinished(timeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    collect();
+    return m_process.exitCode();
+}
+
+QByteArray HeadlessDisplay::errors()
+{
+    collect();
+    return m_errors;
+}
+
+QString HeadlessDisplay::log()
+{
+    collect();
+    return QStringLiteral("standard output:\n") + m_lines.join(QLatin1Char('\n'))
+        + QString::fromUtf8(m_partial) + QStringLiteral("\nstandard error:\n")
+        + QString::fromUtf8(m_errors);
+}
+
+bool SendToDevice(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    return done == bytes.size();
+}
+
+QImage PatternPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, ((x * 3 + y * 5) % 7 < 3 || x == y) ? 1 : 0);
+    return picture;
+}
+
+QByteArray FrameStream(const QImage &picture, bool inverted)
+{
+    QByteArray stream("r\r");
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const bool black = qGray(picture.pixel(x, y)) < 128;
+            stream += (black == inverted) ? '1' : '0';
+        }
+        stream += '\r';
+    }
+    return stream;
+}
+
+QString BlackDotsDiffer(const QImage &actual, const QImage &expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("size %1x%2, expected %3x%4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    for (int y = 0; y < actual.height(); ++y)
+        for (int x = 0; x < actual.width(); ++x) {
+            const bool a = qGray(actual.pixel(x, y)) < 128;
+            const bool e = qGray(expected.pixel(x, y)) < 128;
+            if (a != e)
+                return QStringLiteral("dot (%1, %2) is %3, expected %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(a ? QStringLiteral("black") : QStringLiteral("white"),
+                         e ? QStringLiteral("black") : QStringLiteral("white"));
+        }
+    return {};
+}

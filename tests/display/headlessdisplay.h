@@ -1,0 +1,59 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+// `morvane display --headless` run as a user runs it, for tests that send to it. The program
+// comes from $MORVANE_PROGRAM (set by CTest to the built morvane).
+class HeadlessDisplay
+{
+public:
+    static QString program();
+
+    HeadlessDisplay() = default;
+    ~HeadlessDisplay();
+    HeadlessDisplay(const HeadlessDisplay &) = delete;
+    HeadlessDisplay &operator=(const HeadlessDisplay &) = delete;
+
+    // Starts it with these options after `display --headless`, and waits for the line that
+    // names the device. False if it did not come; see log().
+    bool start(const QStringList &options, int timeoutMs = 10000);
+    QString devicePath() const { return m_devicePath; }
+
+    // The first line of standard output that starts with prefix, waiting up to timeoutMs;
+    // empty if none came or the program ended first.
+    QString waitForLine(const QString &prefix, int timeoutMs);
+    // Sends the signal and waits for the end; the exit code, or -1 if it did not end
+    // normally in time.
+    int stop(int signalNumber, int timeoutMs = 10000);
+
+    QProcess &process() { return m_process; }
+    QByteArray errors(); // standard error so far
+    QString log(); // everything it printed, for a failure message
+
+private:
+    void collect();
+
+    QProcess m_process;
+    QString m_devicePath;
+    QStringList m_lines;
+    QByteArray m_partial;
+    QByteArray m_errors;
+};
+
+// Writes bytes to a device path as a sender would: opened, written whole, closed. False if
+// any step failed.
+bool SendToDevice(const QString &path, const QByteArray &bytes);
+
+// A picture of black and white dots with something in every row and column, different for
+// every size.
+QImage PatternPicture(int width, int height);
+
+// The frame the sender writes for the picture: the start command, then each row line.
+// inverted: a black dot goes as '1', else as '0'.
+QByteArray FrameStream(const QImage &picture, bool inverted);
+
+// Where two pictures differ in their black dots: "" if nowhere, else the first dot that does.
+QString BlackDotsDiffer(const QImage &actual, const QImage &expected);

@@ -1,0 +1,193 @@
+// `morvane decode` as a script runs it: no window system, a stream in, pictures out.
+#include "headlessdisplay.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run
+{
+    int status = -1;
+    QString errors;
+};
+
+// The program with no display and no Qt platform in its environment, input on stdin.
+Run Decode(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
+        environment.remove(QString::fromLatin1(name));
+    process.setProcessEnvironment(environment);
+    process.start(HeadlessDisplay::program(), QStringList { QStringLiteral("decode") } + arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return { process.exitCode(), QString::fromUtf8(process.readAllStandardError()) };
+}
+
+} // namespace
+
+class TestDecodeCommand : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void writesTheFramesBlackDots_data();
+    void writesTheFramesBlackDots();
+    void reportsFindingsWithOffsets_data();
+    void reportsFindingsWithOffsets();
+    void refusesBadInvocations_data();
+    void refusesBadInvocations();
+
+private:
+    QTemporaryDir m_folder;
+};
+
+void TestDecodeCommand::initTestCase()
+{
+    QVERIFY2(QFileInfo(HeadlessDisplay::program()).isExecutable(),
+             "MORVANE_PROGRAM must name the built morvane");
+    QVERIFY(m_folder.isValid());
+}
+
+void TestDecodeCommand::writesTheFramesBlackDots_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("fromFile");
+    QTest::newRow("normal, one frame, stdin") << QSize(240, 128) << false << 1 << false;
+    QTest::newRow("inverted, one frame, file") << QSize(240, 128) << true << 1 << true;
+    QTest::newRow("normal 31x9, three frames") << QSize(31, 9) << false << 3 << true;
+    QTest::newRow("inverted 255x241, two frames") << QSize(255, 241) << true << 2 << false;
+}
+
+void TestDecodeCommand::writesTheFramesBlackDots()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, inverted);
+    QFETCH(int, frames);
+    QFETCH(bool, fromFile);
+    QTemporaryDir folder;
+    QList<QImage> pictures;
+    QByteArray stream;
+    for (int i = 0; i < frames; ++i) {
+        pictures << PatternPicture(size.width(), size.height()).mirrored(i % 2, i / 2);
+        stream += FrameStream(pictures.last(), inverted);
+    }
+    const QString out = folder.filePath(QStringLiteral("out.png"));
+    QStringList arguments { QStringLiteral("-o"), out, QStringLiteral("--size"),
+                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) };
+    if (inverted)
+        arguments << QStringLiteral("--invert");
+    if (fromFile) {
+        QFile file(folder.filePath(QStringLiteral("stream.bin")));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(stream) == stream.size());
+        file.close();
+        arguments << file.fileName();
+    }
+
+    const Run run = Decode(arguments, fromFile ? QByteArray() : stream);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(run.errors.isEmpty(), qPrintable(run.errors));
+    for (int i = 0; i < frames; ++i) {
+        const QString name
+            = frames == 1 ? out : folder.filePath(QStringLiteral("out-%1.png").arg(i + 1));
+        const QString differs = BlackDotsDiffer(QImage(name), pictures[i]);
+        QVERIFY2(differs.isEmpty(), qPrintable(name + QStringLiteral(": ") + differs));
+    }
+    QCOMPARE(QFileInfo::exists(out), frames == 1);
+}
+
+void TestDecodeCommand::reportsFindingsWithOffsets_data()
+{
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("pictures");
+    QTest::newRow("garbage first")
+        << QByteArray("AT\r\nr\r0101\r1010\r")
+        << QStringList { "offset 0, frame 1: 4 bytes outside a frame, before a start command" }
+        << QStringList { "out.png" };
+    QTest::newRow("long and short rows")
+        << QByteArray("r\r010101\r10\r")
+        << QStringList { "offset 6, frame 1, row 1: the row is longer than the width of 4 dots",
+                         "offset 11, frame 1, row 2: the row ends after 2 of 4 dots" }
+        << QStringList { "out.png" };
+    QTest::newRow("foreign byte and LF")
+        << QByteArray("r\r01 01\r\n1010\r")
+        << QStringList { "offset 4, frame 1, row 1: ' ' (0x20) is not a dot",
+                         "offset 8, frame 1, row 2: an LF" }
+        << QStringList { "out.png" };
+    QTest::newRow("new start cuts a frame")
+        << QByteArray("r\r0101\r10r\r0101\r1010\r")
+        << QStringList { "offset 9, frame 1, row 2: a start command before the frame's last row" }
+        << QStringList { "out-1.png", "out-2.png" };
+    QTest::newRow("stream ends early")
+        << QByteArray("r\r0101\r")
+        << QStringList { "offset 7, frame 1, row 2: the stream ends before the frame's last row" }
+        << QStringList { "out.png" };
+    QTest::newRow("no start command")
+        << QByteArray("0101\r1010\r")
+        << QStringList { "offset 0, frame 1: 10 bytes outside a frame",
+                         "holds no start command, so no frame; no picture written" }
+        << QStringList {};
+}
+
+// Exit 5, each finding on its own line with its offset, and the pictures still written.
+void TestDecodeCommand::reportsFindingsWithOffsets()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, pictures);
+    QTemporaryDir folder;
+    const Run run = Decode({ QStringLiteral("--size"), QStringLiteral("4x2"), QStringLiteral("-o"),
+                             folder.filePath(QStringLiteral("out.png")) },
+                           stream);
+    QCOMPARE(run.status, 5);
+    for (const QString &line : lines)
+        QVERIFY2(run.errors.contains(line), qPrintable(run.errors));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files), pictures);
+}
+
+void TestDecodeCommand::refusesBadInvocations_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no output") << QStringList { "stream.bin" } << 1 << "-o OUT.png";
+    QTest::newRow("size too tall")
+        << QStringList { "-o", "x.png", "--size", "240x242" } << 1 << "--size takes";
+    QTest::newRow("size with a fraction")
+        << QStringList { "-o", "x.png", "--size", "24.5x10" } << 1 << "--size takes";
+    QTest::newRow("unknown option")
+        << QStringList { "-o", "x.png", "--port", "/dev/ttyS0" } << 1 << "Unknown option 'port'";
+    QTest::newRow("two streams") << QStringList { "-o", "x.png", "a.bin", "b.bin" } << 1
+                                 << "Only one stream";
+    QTest::newRow("missing stream")
+        << QStringList { "-o", "x.png", "%dir%/none.bin" } << 2 << "Could not read";
+    QTest::newRow("stream is a folder")
+        << QStringList { "-o", "x.png", "%dir%" } << 2 << "Could not read";
+    QTest::newRow("output folder missing")
+        << QStringList { "-o", "%dir%/no/x.png", "-" } << 2 << "Could not write";
+}
+
+void TestDecodeCommand::refusesBadInvocations()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, message);
+    arguments.replaceInStrings(QStringLiteral("%dir%"), m_folder.path());
+    const Run run = Decode(arguments, QByteArray("r\r") + QByteArray(241 * 128, '1'));
+    QCOMPARE(run.status, status);
+    QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
+    QCOMPARE(run.errors.contains(QStringLiteral("Usage:")), status == 1);
+}
+
+QTEST_GUILESS_MAIN(TestDecodeCommand)
+#include "tst_decodecommand.moc"

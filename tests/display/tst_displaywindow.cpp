@@ -1,0 +1,116 @@
+// The virtual display's window on the offscreen platform, fed in the test's own process.
+#include "display/displaywindow.h"
+#include "display/dotview.h"
+#include "display/virtualdisplay.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+namespace {
+
+// The colour the view shows in the middle of dot (x, y).
+QColor DotColour(DotView *view, int x, int y)
+{
+    return view->grab().toImage().pixelColor(view->dotRect(x, y).center());
+}
+
+} // namespace
+
+class TestDisplayWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void darkDotsFollowThePolarity_data();
+    void darkDotsFollowThePolarity();
+    void dotsScaleInWholeSteps_data();
+    void dotsScaleInWholeSteps();
+    void marksTheRowBeingWritten();
+    void countsFramesAndListsFindings();
+};
+
+void TestDisplayWindow::darkDotsFollowThePolarity_data()
+{
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("normal") << false << "'0' shows as a dark dot";
+    QTest::newRow("inverted") << true << "'1' shows as a dark dot";
+}
+
+void TestDisplayWindow::darkDotsFollowThePolarity()
+{
+    QFETCH(bool, inverted);
+    QFETCH(QString, shows);
+    VirtualDisplay display(4, 2, inverted ? ColorMode::Inverted : ColorMode::Normal);
+    DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    display.feed("r\r0110\r1   \r");
+
+    DotView *view = window.dotView();
+    const char dark = inverted ? '1' : '0';
+    const QByteArray dots = "01101"; // the dots written; the rest of row 2 never is
+    for (int i = 0; i < 8; ++i) {
+        const bool expectDark = i < dots.size() && dots[i] == dark;
+        QCOMPARE(DotColour(view, i % 4, i / 4), expectDark ? DotView::kDark : DotView::kGround);
+    }
+    QVERIFY2(window.polarityLabel()->text().contains(shows),
+             qPrintable(window.polarityLabel()->text()));
+}
+
+void TestDisplayWindow::dotsScaleInWholeSteps_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("scale");
+    const int bezels = 2 * DotView::kBezel;
+    QTest::newRow("as it opens") << QSize(240 * 3 + bezels, 128 * 3 + bezels) << 3;
+    QTest::newRow("a little wider") << QSize(240 * 4 - 1 + bezels, 128 * 5 + bezels) << 3;
+    QTest::newRow("four times") << QSize(240 * 4 + bezels, 128 * 4 + bezels) << 4;
+    QTest::newRow("height decides") << QSize(240 * 6 + bezels, 128 * 2 + bezels) << 2;
+    QTest::newRow("smaller than the dots") << QSize(100, 50) << 1;
+}
+
+void TestDisplayWindow::dotsScaleInWholeSteps()
+{
+    QFETCH(QSize, size);
+    QFETCH(int, scale);
+    DotView view(240, 128, ColorMode::Normal);
+    view.resize(size);
+    QCOMPARE(view.scale(), scale);
+    QCOMPARE(view.dotRect(1, 1).topLeft() - view.dotRect(0, 0).topLeft(), QPoint(scale, scale));
+    QCOMPARE(view.sizeHint(), QSize(240 * 3, 128 * 3) + QSize(2, 2) * DotView::kBezel);
+}
+
+// While a frame comes in, its current row stands out; when the frame ends, no row does.
+void TestDisplayWindow::marksTheRowBeingWritten()
+{
+    VirtualDisplay display(8, 4, ColorMode::Normal);
+    DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    DotView *view = window.dotView();
+
+    display.feed("r\r11111111\r11");
+    QCOMPARE(display.rowBeingWritten(), 1);
+    QVERIFY(DotColour(view, 5, 1) != DotView::kGround);
+    QCOMPARE(DotColour(view, 5, 2), DotView::kGround);
+
+    display.feed("111111\r11111111\r11111111\r");
+    QCOMPARE(display.rowBeingWritten(), -1);
+    QCOMPARE(DotColour(view, 5, 1), DotView::kGround);
+}
+
+void TestDisplayWindow::countsFramesAndListsFindings()
+{
+    VirtualDisplay display(4, 2, ColorMode::Normal);
+    DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
+    display.feed("r\r0101\r1010\rr\r01\n01\r10");
+    QCOMPARE(window.framesLabel()->text(), QStringLiteral("1"));
+    QCOMPARE(window.findingsList()->count(), 1);
+    QVERIFY2(window.findingsList()->item(0)->text().startsWith(
+                 QStringLiteral("offset 16, frame 2, row 1: an LF")),
+             qPrintable(window.findingsList()->item(0)->text()));
+}
+
+QTEST_MAIN(TestDisplayWindow)
+#include "tst_displaywindow.moc"
