@@ -16,7 +16,7 @@ constexpr char kLineFeed = '\n';
 
 constexpr bool IsDot(char c)
 {
-    return c == '0' || c == '1';
+    return c == LineProtocol::kZero || c == LineProtocol::kOne;
 }
 
 } // namespace
