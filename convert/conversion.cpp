@@ -93,9 +93,8 @@ Layout LayoutFor(QSize size, Fit fit, QSize frame)
     return { shown, shown.size(), QPoint(0, 0) };
 }
 
-// Qt's smooth scaling averages whole areas when it shrinks (each dot the weighted mean of
-// the dots it covers), so fine lines neither vanish nor alias; it is applied to whatever
-// the values mean, linear light included.
+// For pictures kept as drawn. Qt's smooth scaling averages whole areas when it shrinks
+// (each dot the weighted mean of the dots it covers), so fine lines neither vanish nor alias.
 QImage Scaled(const QImage &image, QSize size)
 {
     if (image.size() == size)
