@@ -50,7 +50,8 @@ QImage Place(const QImage &picture, const Choice &choice, QSize frame);
 // The size a picture of `pictureSize` dots need be decoded at for Place() to lose nothing:
 // a reduction by 2, 4 or 8 (what a JPEG decoder does cheaply while decoding) that still
 // leaves at least two dots each way for every frame dot; `pictureSize` when no reduction
-// fits. For QImageReader::setScaledSize on formats that support it.
+// fits. Rounded down, so that a JPEG decoder given it as QImageReader::setScaledSize picks
+// that reduction rather than the next smaller one.
 QSize DecodeSizeFor(QSize pictureSize, const Choice &choice, QSize frame);
 
 // The words of the command line and the settings:
