@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include <zlib.h>
+
 namespace PictureCheck {
 namespace {
 
@@ -32,16 +34,27 @@ constexpr quint32 kBmpLargestHeader = 124;
 
 enum BmpCompression { kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
 
-BmpHeader BmpProblem(BmpHeader header, const QString &problem)
+using Damage = PictureProblem::Damage;
+using Kind = PictureProblem::Kind;
+
+PictureProblem Damaged(Damage damage)
 {
-    header.problem = problem;
+    PictureProblem problem;
+    problem.kind = Kind::Damaged;
+    problem.damage = damage;
+    return problem;
+}
+
+BmpHeader BmpDamaged(BmpHeader header, Damage damage)
+{
+    header.problem = Damaged(damage);
     return header;
 }
 
-BmpHeader BmpUnsupported(BmpHeader header, const QString &kind)
+BmpHeader BmpUnsupported(BmpHeader header, PictureProblem::Unsupported what)
 {
-    header.problem = kind;
-    header.unsupported = true;
+    header.problem.kind = Kind::UnsupportedKind;
+    header.problem.unsupported = what;
     return header;
 }
 
@@ -52,13 +65,13 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
     BmpHeader header;
     const qint64 n = data.size();
     if (n < kBmpFileHeader + 4)
-        return BmpProblem(header, QStringLiteral("the BMP header is cut short"));
+        return BmpDamaged(header, Damage::BmpHeaderCutShort);
     const quint32 pixelOffset = U32(data, 10);
     const quint32 infoSize = U32(data, 14);
     if (infoSize != kBmpCoreHeader && (infoSize < kBmpInfoHeader || infoSize > kBmpLargestHeader))
-        return BmpUnsupported(header, QStringLiteral("its BMP header is of a rare kind"));
+        return BmpUnsupported(header, PictureProblem::Unsupported::BmpHeader);
     if (n < kBmpFileHeader + infoSize)
-        return BmpProblem(header, QStringLiteral("the BMP header is cut short"));
+        return BmpDamaged(header, Damage::BmpHeaderCutShort);
 
     qint64 width = 0;
     qint64 height = 0;
@@ -78,7 +91,7 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
         colourCount = U32(data, 46);
     }
     if (width <= 0 || height == 0 || height == std::numeric_limits<qint32>::min())
-        return BmpProblem(header, QStringLiteral("the BMP header gives no valid size"));
+        return BmpDamaged(header, Damage::BmpNoValidSize);
     header.topDown = height < 0;
     header.size = QSize(int(width), int(height < 0 ? -height : height));
 
@@ -90,11 +103,10 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
         || (comp == kRle8 && bits == 8) || (comp == kRle4 && bits == 4)
         || (comp == kBitFields && (bits == 16 || bits == 32));
     if (planes != 1 || !known)
-        return BmpUnsupported(header,
-                              QStringLiteral("its BMP depth or compression is of a rare kind"));
+        return BmpUnsupported(header, PictureProblem::Unsupported::BmpDepthOrCompression);
     // Run-length data is laid out bottom-up by definition; a negative height there is nonsense.
     if (header.topDown && (comp == kRle8 || comp == kRle4))
-        return BmpProblem(header, QStringLiteral("the BMP header is inconsistent"));
+        return BmpDamaged(header, Damage::BmpHeaderInconsistent);
 
     qint64 tableEnd = kBmpFileHeader + infoSize;
     if (infoSize == kBmpInfoHeader && comp == kBitFields)
@@ -102,7 +114,7 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
     if (bits <= 8) {
         const qint64 colours = colourCount ? colourCount : 1 << bits;
         if (colours > 256)
-            return BmpProblem(header, QStringLiteral("the BMP colour table is damaged"));
+            return BmpDamaged(header, Damage::BmpColourTable);
         tableEnd += colours * (infoSize == kBmpCoreHeader ? 3 : 4);
     }
     // The decoder jumps to the header's pixel offset only when it lies beyond the colour
@@ -114,15 +126,30 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
 BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header)
 {
     BmpPixels out;
+    // Bounded here as well as by the caller: the mask below holds a flag for every dot, and
+    // the row arithmetic must not overflow whatever the header claims.
+    if (header.size.isEmpty()) {
+        out.problem = Damaged(Damage::BmpNoValidSize);
+        return out;
+    }
+    if (const PictureProblem tooLarge = CheckSize(header.size); !tooLarge.isNone()) {
+        out.problem = tooLarge;
+        return out;
+    }
     const qint64 n = data.size();
     const qint64 width = header.size.width();
     const qint64 height = header.size.height();
     qint64 pos = header.pixelStart;
+    if (pos < 0 || pos > n) {
+        out.problem = Damaged(Damage::BmpPixelsCutShort);
+        return out;
+    }
 
     if (header.compression != kRle8 && header.compression != kRle4) {
-        const qint64 rowBytes = (width * header.bitsPerDot + 31) / 32 * 4;
-        if (pos + rowBytes * height > n)
-            out.problem = QStringLiteral("its pixel data is cut short");
+        const qint64 bits = std::clamp(header.bitsPerDot, 1, 64);
+        const qint64 rowBytes = (width * bits + 31) / 32 * 4;
+        if (rowBytes * height > n - pos)
+            out.problem = Damaged(Damage::BmpPixelsCutShort);
         return out;
     }
 
@@ -138,22 +165,20 @@ BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header)
         x += count;
         return true;
     };
-    const QString cutShort = QStringLiteral("its run-length pixel data is cut short");
-    const QString outside = QStringLiteral("its run-length pixel data paints outside the picture");
+    const auto fail = [&](Damage damage) {
+        out.problem = Damaged(damage);
+        return out;
+    };
 
     while (y < height) {
-        if (pos + 2 > n) {
-            out.problem = cutShort;
-            return out;
-        }
+        if (pos + 2 > n)
+            return fail(Damage::BmpRunLengthCutShort);
         const quint32 count = U8(data, pos);
         const quint32 code = U8(data, pos + 1);
         pos += 2;
         if (count > 0) { // a run of one value
-            if (!paint(count)) {
-                out.problem = outside;
-                return out;
-            }
+            if (!paint(count))
+                return fail(Damage::BmpRunLengthOutside);
             continue;
         }
         if (code == 0) { // end of row
@@ -162,28 +187,20 @@ BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header)
         } else if (code == 1) { // end of picture
             break;
         } else if (code == 2) { // jump right and up, leaving the dots between unpainted
-            if (pos + 2 > n) {
-                out.problem = cutShort;
-                return out;
-            }
+            if (pos + 2 > n)
+                return fail(Damage::BmpRunLengthCutShort);
             x += U8(data, pos);
             y += U8(data, pos + 1);
             pos += 2;
-            if (x > width || y >= height) {
-                out.problem = outside;
-                return out;
-            }
+            if (x > width || y >= height)
+                return fail(Damage::BmpRunLengthOutside);
         } else { // code dots given one by one, padded to an even number of bytes
             const qint64 bytes = rle8 ? code : (code + 1) / 2;
             const qint64 padded = bytes + (bytes & 1);
-            if (pos + padded > n) {
-                out.problem = cutShort;
-                return out;
-            }
-            if (!paint(code)) {
-                out.problem = outside;
-                return out;
-            }
+            if (pos + padded > n)
+                return fail(Damage::BmpRunLengthCutShort);
+            if (!paint(code))
+                return fail(Damage::BmpRunLengthOutside);
             pos += padded;
         }
     }
@@ -192,94 +209,12 @@ BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header)
     return out;
 }
 
-QSize PngSize(const QByteArray &data)
-{
-    if (data.size() < 24 || data.mid(12, 4) != "IHDR")
-        return {};
-    const quint32 width = Big32(data, 16);
-    const quint32 height = Big32(data, 20);
-    // The format allows up to 2^31 - 1 a side; anything above is no PNG.
-    if (width == 0 || height == 0 || width > 0x7fffffff || height > 0x7fffffff)
-        return {};
-    return QSize(int(width), int(height));
-}
-
-QString CheckPng(const QByteArray &data)
-{
-    const qint64 n = data.size();
-    qint64 pos = 8; // past the signature
-    while (true) {
-        if (pos + 8 > n)
-            return QStringLiteral("its PNG data is cut short");
-        const qint64 length = Big32(data, pos);
-        if (length > 0x7fffffff)
-            return QStringLiteral("its PNG data is damaged");
-        const bool end = data.mid(pos + 4, 4) == "IEND";
-        pos += 12 + length; // length, type, data, checksum
-        if (pos > n)
-            return QStringLiteral("its PNG data is cut short");
-        if (end)
-            return {};
-    }
-}
-
-QString CheckJpeg(const QByteArray &data)
-{
-    const qint64 n = data.size();
-    const QString cutShort = QStringLiteral("its JPEG data is cut short");
-    if (n < 2 || U8(data, 0) != 0xff || U8(data, 1) != 0xd8)
-        return QStringLiteral("its JPEG data does not start as JPEG data does");
-    qint64 pos = 2;
-    while (true) {
-        // Stray bytes between segments are tolerated by the decoder; so are fill bytes.
-        while (pos < n && U8(data, pos) != 0xff)
-            ++pos;
-        while (pos < n && U8(data, pos) == 0xff)
-            ++pos;
-        if (pos >= n)
-            return cutShort;
-        const quint32 marker = U8(data, pos++);
-        if (marker == 0xd9) // end of picture
-            return {};
-        if (marker == 0x01 || marker == 0xd8 || (marker >= 0xd0 && marker <= 0xd7))
-            continue; // markers without a length
-        if (pos + 2 > n)
-            return cutShort;
-        const qint64 length = U8(data, pos) << 8 | U8(data, pos + 1);
-        if (length < 2)
-            return QStringLiteral("its JPEG data is damaged");
-        pos += length;
-        if (pos > n)
-            return cutShort;
-        if (marker != 0xda)
-            continue;
-        // Coded data follows a scan header up to the next marker; 0xff 0x00 is a coded 0xff,
-        // 0xff 0xd0-0xd7 a restart inside the data.
-        while (true) {
-            if (pos + 1 >= n)
-                return cutShort;
-            if (U8(data, pos) != 0xff) {
-                ++pos;
-                continue;
-            }
-            const quint32 next = U8(data, pos + 1);
-            if (next == 0x00 || (next >= 0xd0 && next <= 0xd7))
-                pos += 2;
-            else if (next == 0xff)
-                ++pos;
-            else
-                break;
-        }
-    }
-}
-
 GifLayout CheckGif(const QByteArray &data)
 {
     GifLayout out;
     const qint64 n = data.size();
-    const QString cutShort = QStringLiteral("its GIF data is cut short");
     if (n < 13) {
-        out.problem = cutShort;
+        out.problem = Damaged(Damage::GifCutShort);
         return out;
     }
     int width = int(U16(data, 6));
@@ -300,21 +235,22 @@ GifLayout CheckGif(const QByteArray &data)
         return false;
     };
 
+    Damage damage = Damage::None;
     while (true) {
         if (pos >= n) {
-            out.problem = cutShort;
+            damage = Damage::GifCutShort;
             break;
         }
         const quint32 introducer = U8(data, pos++);
         if (introducer == 0x21) { // extension: a label, then sub-blocks
             ++pos;
             if (!skipBlocks()) {
-                out.problem = cutShort;
+                damage = Damage::GifCutShort;
                 break;
             }
         } else if (introducer == 0x2c) { // the first frame
             if (pos + 9 > n) {
-                out.problem = cutShort;
+                damage = Damage::GifCutShort;
                 break;
             }
             width = std::max<int>(width, int(U16(data, pos) + U16(data, pos + 4)));
@@ -325,19 +261,139 @@ GifLayout CheckGif(const QByteArray &data)
                 pos += 3 << ((frameFlags & 7) + 1);
             ++pos; // the first code size
             if (!skipBlocks())
-                out.problem = cutShort;
+                damage = Damage::GifCutShort;
             break;
         } else if (introducer == 0x3b) { // the end, before any frame
-            out.problem = QStringLiteral("its GIF data holds no picture");
+            damage = Damage::GifNoPicture;
             break;
         } else {
-            out.problem = QStringLiteral("its GIF data is damaged");
+            damage = Damage::GifDamaged;
             break;
         }
     }
+    if (damage != Damage::None)
+        out.problem = Damaged(damage);
     if (width > 0 && height > 0)
         out.size = QSize(width, height);
     return out;
+}
+
+PictureProblem CheckPngImageData(const QByteArray &data)
+{
+    const qint64 n = data.size();
+    // The header chunk comes first: signature, length, "IHDR", then its 13 bytes.
+    if (n < 33 || data.mid(12, 4) != "IHDR")
+        return {};
+    const qint64 width = Big32(data, 16);
+    const qint64 height = Big32(data, 20);
+    const int depth = int(U8(data, 24));
+    const int colourType = int(U8(data, 25));
+    const bool interlaced = U8(data, 28) != 0;
+    int channels = 0;
+    switch (colourType) {
+    case 0: // grey
+    case 3: // palette
+        channels = 1;
+        break;
+    case 2: // RGB
+        channels = 3;
+        break;
+    case 4: // grey and alpha
+        channels = 2;
+        break;
+    case 6: // RGBA
+        channels = 4;
+        break;
+    default:
+        return {}; // the decoder refuses it
+    }
+    // A size beyond the limits is refused by the size gate before any of this counts.
+    if (depth < 1 || depth > 16 || width == 0 || height == 0 || width > kMaxPictureSide
+        || height > kMaxPictureSide || width * height > kMaxPictureDots)
+        return {};
+    const qint64 bitsPerDot = qint64(depth) * channels;
+    const auto rowsBytes = [&](qint64 columns, qint64 rows) -> qint64 {
+        if (columns <= 0 || rows <= 0)
+            return 0; // an empty pass has no rows and so no filter bytes
+        return rows * (1 + (columns * bitsPerDot + 7) / 8);
+    };
+    qint64 needed = 0;
+    if (!interlaced) {
+        needed = rowsBytes(width, height);
+    } else {
+        // The seven passes of the interlace: where each starts and how far it steps.
+        static constexpr int kStart[7][2]
+            = { { 0, 0 }, { 4, 0 }, { 0, 4 }, { 2, 0 }, { 0, 2 }, { 1, 0 }, { 0, 1 } };
+        static constexpr int kStep[7][2]
+            = { { 8, 8 }, { 8, 8 }, { 4, 8 }, { 4, 4 }, { 2, 4 }, { 2, 2 }, { 1, 2 } };
+        for (int pass = 0; pass < 7; ++pass) {
+            const qint64 columns = (width - kStart[pass][0] + kStep[pass][0] - 1) / kStep[pass][0];
+            const qint64 rows = (height - kStart[pass][1] + kStep[pass][1] - 1) / kStep[pass][1];
+            needed += rowsBytes(columns, rows);
+        }
+    }
+
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return {};
+    static constexpr qint64 kScratch = 64 * 1024;
+    std::vector<Bytef> scratch(kScratch);
+    qint64 inflated = 0;
+    bool ended = false;
+    qint64 pos = 8; // past the signature
+    while (!ended && pos + 8 <= n) {
+        const qint64 length = Big32(data, pos);
+        const QByteArray type = data.mid(pos + 4, 4);
+        const qint64 start = pos + 8;
+        if (length > 0x7fffffff || type == "IEND")
+            break;
+        if (type == "IDAT") {
+            const qint64 available = std::min(length, n - start);
+            stream.next_in
+                = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData() + start));
+            stream.avail_in = uInt(available);
+            bool full = false;
+            while ((stream.avail_in > 0 || full) && !ended) {
+                // Never asks for more than one byte past the need: what lies beyond is
+                // never inflated.
+                const qint64 room = std::min(kScratch, needed + 1 - inflated);
+                stream.next_out = scratch.data();
+                stream.avail_out = uInt(room);
+                const int result = inflate(&stream, Z_NO_FLUSH);
+                inflated += room - stream.avail_out;
+                full = stream.avail_out == 0; // output may wait beyond what was room for
+                if (inflated > needed) {
+                    inflateEnd(&stream);
+                    PictureProblem problem;
+                    problem.kind = Kind::TooMuchWork;
+                    problem.work = PictureProblem::Work::PngImageData;
+                    problem.limit = needed;
+                    problem.count = inflated;
+                    problem.size = QSize(int(width), int(height));
+                    return problem;
+                }
+                if (result == Z_BUF_ERROR)
+                    break; // nothing more to do without the next chunk's data
+                if (result != Z_OK)
+                    ended = true; // the end, or damage that the decoder reports itself
+            }
+        }
+        pos = start + length + 4; // data, then its checksum
+    }
+    inflateEnd(&stream);
+    return {};
+}
+
+PictureProblem CheckSize(QSize size)
+{
+    const qint64 dots = qint64(size.width()) * size.height();
+    if (size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
+        && dots <= kMaxPictureDots)
+        return {};
+    PictureProblem problem;
+    problem.kind = Kind::TooLarge;
+    problem.size = size;
+    return problem;
 }
 
 } // namespace PictureCheck

@@ -3,10 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -19,12 +25,20 @@ std::filesystem::path NativePath(const QString &path)
 #endif
 }
 
-QString CannotCreate(const QString &path, const QString &why)
+QList<QRegularExpression> Masks(const QString &pattern)
 {
-    return QStringLiteral("The picture folder \"%1\" could not be created: %2. Create the folder "
-                          "yourself (or make room for it), then start the program again; until "
-                          "then the picture list stays empty.")
-        .arg(QDir::toNativeSeparators(path), why);
+    QList<QRegularExpression> masks;
+    for (const QString &mask : pattern.split(u';', Qt::SkipEmptyParts)) {
+        if (!mask.trimmed().isEmpty())
+            masks << QRegularExpression::fromWildcard(mask.trimmed(), Qt::CaseInsensitive);
+    }
+    return masks;
+}
+
+bool Matches(const QList<QRegularExpression> &masks, const QString &name)
+{
+    return std::any_of(masks.begin(), masks.end(),
+                       [&](const QRegularExpression &mask) { return mask.match(name).hasMatch(); });
 }
 
 } // namespace
@@ -46,67 +60,102 @@ PictureFolder::PictureFolder(QString path)
 
 PictureFolder::Ensured PictureFolder::EnsurePictureFolder()
 {
-    m_message.clear();
+    m_problem = {};
+    m_problem.folder = QDir::toNativeSeparators(m_path);
     const QFileInfo info(m_path);
-    if (info.isDir())
+    if (info.isDir()) {
+        m_problem = {};
         return Ensured::Existed;
+    }
     if (info.exists()) {
-        m_message = CannotCreate(m_path,
-                                 QStringLiteral("a file of that name is in its place; rename or "
-                                                "move that file"));
+        m_problem.kind = FolderProblem::Kind::FileInTheWay;
         return Ensured::Failed;
     }
     if (info.isSymLink()) {
-        m_message = CannotCreate(m_path,
-                                 QStringLiteral("a link of that name is in its place and leads "
-                                                "nowhere; remove that link"));
+        m_problem.kind = FolderProblem::Kind::DanglingLink;
         return Ensured::Failed;
     }
 
     std::error_code error;
     const bool made = std::filesystem::create_directory(NativePath(m_path), error);
     if (error) {
-        m_message = CannotCreate(m_path, QString::fromStdString(error.message()));
+        m_problem.kind = FolderProblem::Kind::CannotCreate;
+        m_problem.detail = QString::fromStdString(error.message());
         return Ensured::Failed;
     }
-    if (!made) // someone else made it in the meantime
+    if (!made) { // someone else made it in the meantime
+        m_problem = {};
         return Ensured::Existed;
-
-    // The notice names the folder as it is named on a system with drive letters, word for
-    // word; the three pieces are joined with nothing between them.
-    m_message = QStringLiteral("图片文件夹为：") + QStringLiteral("所在的盘符:/PICDATA")
-        + QStringLiteral("创建成功!");
+    }
+    m_problem.kind = FolderProblem::Kind::Created;
     return Ensured::Created;
 }
 
-QStringList PictureFolder::List(const QString &pattern) const
+QList<PictureFile> PictureFolder::List(const QString &pattern, FolderProblem *problem) const
 {
-    QStringList masks;
-    for (const QString &mask : pattern.split(u';', Qt::SkipEmptyParts)) {
-        if (!mask.trimmed().isEmpty())
-            masks << mask.trimmed();
+    const QList<QRegularExpression> masks = Masks(pattern);
+    QList<PictureFile> files;
+    FolderProblem unopenable;
+    unopenable.folder = QDir::toNativeSeparators(m_path);
+#ifdef Q_OS_UNIX
+    // Read by the names' own bytes: Qt's folder listing turns a name that is not valid UTF-8
+    // into one that names no file, and such files would vanish from the list.
+    const QByteArray folder = QFile::encodeName(m_path);
+    if (DIR *dir = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray raw(entry->d_name);
+            if (raw.startsWith('.')) // hidden files stay out, as in the platform's lists
+                continue;
+            const QString name = QFile::decodeName(raw);
+            if (!Matches(masks, name))
+                continue;
+            // Links are followed: a link to a regular file counts as that file; FIFOs,
+            // devices, sockets, folders and links to nowhere are no picture files.
+            struct stat status
+            {
+            };
+            if (::fstatat(::dirfd(dir), entry->d_name, &status, 0) != 0) {
+                const int error = errno;
+                if (error != ENOENT) { // a link to nowhere, or gone since it was read
+                    ++unopenable.count;
+                    unopenable.detail
+                        = QString::fromStdString(std::generic_category().message(error));
+                }
+                continue;
+            }
+            if (S_ISREG(status.st_mode))
+                files << PictureFile { name, QDir::toNativeSeparators(QDir(m_path).filePath(name)),
+                                       folder + '/' + raw };
+        }
+        ::closedir(dir);
     }
+#else
     QDir dir(m_path);
-    dir.setNameFilters(masks);
-    // Without QDir::CaseSensitive the masks match regardless of case. System lets FIFOs,
-    // devices, sockets and broken links through so that the one test below decides; hidden
-    // files stay out, as they do in the platform's file lists.
+    // System lets special files and broken links through so that isFile() decides.
     dir.setFilter(QDir::Files | QDir::System);
-
-    QStringList names;
     for (const QFileInfo &entry : dir.entryInfoList()) {
-        // isFile() follows links: a link to a regular file counts as that file.
-        if (entry.isFile())
-            names << entry.fileName();
+        if (entry.isFile() && Matches(masks, entry.fileName()))
+            files << File(entry.fileName());
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) {
-        const int folded = a.compare(b, Qt::CaseInsensitive);
-        return folded != 0 ? folded < 0 : a < b;
+#endif
+    std::sort(files.begin(), files.end(), [](const PictureFile &a, const PictureFile &b) {
+        const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
+        if (folded != 0)
+            return folded < 0;
+        return a.name != b.name ? a.name < b.name : a.nativePath < b.nativePath;
     });
-    return names;
+    if (problem) {
+        if (unopenable.count > 0)
+            unopenable.kind = FolderProblem::Kind::NamesUnopenable;
+        else
+            unopenable = {};
+        *problem = unopenable;
+    }
+    return files;
 }
 
-QString PictureFolder::filePath(const QString &name) const
+PictureFile PictureFolder::File(const QString &name) const
 {
-    return QDir(m_path).filePath(name);
+    const QString path = QDir(m_path).filePath(name);
+    return { name, QDir::toNativeSeparators(path), QFile::encodeName(path) };
 }

@@ -1,6 +1,6 @@
 #include "pictureloader.h"
 
-#include "engine/colour.h"
+#include "jpegdecode.h"
 #include "picturecheck.h"
 
 #include <QBuffer>
@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 
 #include <system_error>
 
@@ -20,61 +19,53 @@
 
 namespace {
 
+using Kind = PictureProblem::Kind;
+using Damage = PictureProblem::Damage;
+
 // A 25-million-dot picture with 16 bits a channel decodes to 8 bytes a dot: 200 MB.
 constexpr int kAllocationLimitMb = 256;
 
-LoadedPicture Refused(const QString &filePath, const QString &reason)
+PictureProblem Problem(Kind kind)
 {
-    return { QImage(),
-             QStringLiteral("Cannot load the picture \"%1\": %2.")
-                 .arg(QDir::toNativeSeparators(filePath), reason) };
+    PictureProblem problem;
+    problem.kind = kind;
+    return problem;
 }
 
-QString Gone()
+PictureProblem Damaged(Damage damage)
 {
-    return QStringLiteral("the file is no longer there (it was moved or deleted after the list "
-                          "was read); press RE to read the picture folder again");
+    PictureProblem problem;
+    problem.kind = Kind::Damaged;
+    problem.damage = damage;
+    return problem;
 }
 
-QString NotAFile()
+LoadedPicture Refused(PictureProblem problem, const QString &shownPath)
 {
-    return QStringLiteral("it is a folder or a special file, not a picture file; pick a picture "
-                          "file");
+    problem.file = shownPath;
+    return { QImage(), std::move(problem) };
 }
 
-QString Unreadable(const QString &why)
+PictureProblem Unreadable(const QString &why)
 {
-    return QStringLiteral("the file cannot be read (%1); check that you may read it").arg(why);
+    PictureProblem problem = Problem(Kind::Unreadable);
+    problem.detail = why;
+    return problem;
 }
 
-QString TooManyBytes(qint64 bytes)
-{
-    return QStringLiteral("the file holds %1 MB, more than the %2 MB a picture may have; make "
-                          "it smaller first")
-        .arg(bytes / (1024 * 1024))
-        .arg(kMaxPictureFileBytes / (1024 * 1024));
-}
-
-QString Damaged(const QString &why)
-{
-    return QStringLiteral("the file is damaged (%1); save it again from the program that made it")
-        .arg(why);
-}
-
-// Reads the whole file, so that what is checked is exactly what is decoded. Empty when
-// read; else why not.
-QString ReadWhole(const QString &filePath, QByteArray &data)
+// Reads the whole file, so that what is checked is exactly what is decoded.
+PictureProblem ReadWhole(const PictureFile &source, QByteArray &data)
 {
 #ifdef Q_OS_UNIX
-    // Opened without waiting: opening a FIFO or a device for reading can block until a
-    // writer comes; what is opened is then checked to be a regular file, so a file replaced
-    // since the list was read cannot slip past.
-    const int fd = ::open(QFile::encodeName(filePath).constData(),
-                          O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    // Opened by the name's own bytes and without waiting: opening a FIFO or a device for
+    // reading can block until a writer comes; what is opened is then checked to be a regular
+    // file, so a file replaced since the list was read cannot slip past.
+    const int fd
+        = ::open(source.nativePath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
         if (error == ENOENT || error == ENOTDIR)
-            return Gone();
+            return Problem(Kind::Gone);
         return Unreadable(QString::fromStdString(std::generic_category().message(error)));
     }
     struct stat status
@@ -82,7 +73,7 @@ QString ReadWhole(const QString &filePath, QByteArray &data)
     };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
-        return NotAFile();
+        return Problem(Kind::NotAFile);
     }
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
@@ -90,145 +81,174 @@ QString ReadWhole(const QString &filePath, QByteArray &data)
         return Unreadable(file.errorString());
     }
 #else
+    const QString filePath = QFile::decodeName(source.nativePath);
     const QFileInfo info(filePath);
     if (!info.exists())
-        return Gone();
+        return Problem(Kind::Gone);
     if (!info.isFile())
-        return NotAFile();
+        return Problem(Kind::NotAFile);
     QFile file(filePath);
     if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? Unreadable(file.errorString()) : Gone();
+        return file.exists() ? Unreadable(file.errorString()) : Problem(Kind::Gone);
 #endif
     // What the file held when opened; a file still growing is read no further, and the
     // checks below see it as cut short.
     const qint64 size = file.size();
-    if (size > kMaxPictureFileBytes)
-        return TooManyBytes(size);
+    if (size > kMaxPictureFileBytes) {
+        PictureProblem problem = Problem(Kind::TooManyBytes);
+        problem.bytes = size;
+        return problem;
+    }
     data = file.read(size);
     if (file.error() != QFileDevice::NoError)
         return Unreadable(file.errorString());
     return {};
 }
 
-QString TooLarge(QSize size)
+enum class Format { Bmp, Gif, Jpeg, Png };
+
+// Dots a run-length BMP skips are left undefined by the format and as leftover memory by
+// the decoder; they are made transparent, as browsers show them.
+QImage WithSkippedDotsClear(const QImage &decoded, const std::vector<bool> &painted)
 {
-    const qint64 dots = qint64(size.width()) * size.height();
-    if (size.width() <= kMaxPictureSide && size.height() <= kMaxPictureSide
-        && dots <= kMaxPictureDots)
-        return {};
-    return QStringLiteral("the picture is %1 x %2 dots, larger than the %3 dots a side and %4 "
-                          "million dots in all that can be loaded; make it smaller first")
-        .arg(size.width())
-        .arg(size.height())
-        .arg(kMaxPictureSide)
-        .arg(kMaxPictureDots / 1'000'000);
+    QImage image = decoded.convertToFormat(QImage::Format_ARGB32);
+    const int width = image.width();
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (!painted[std::size_t(y) * width + x])
+                row[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    return image;
 }
 
-// The picture as the panel draws it: over the panel's background, as an opaque image.
-QImage AsDisplayed(const QImage &decoded)
+// One format-independent image for the panel and the conversion: alpha kept, not
+// premultiplied, 8 bits a channel.
+QImage Normalised(const QImage &decoded)
 {
-    if (!decoded.hasAlphaChannel())
-        return decoded.convertToFormat(QImage::Format_RGB32);
-    QImage shown(decoded.size(), QImage::Format_RGB32);
-    shown.fill(qRgb(RedOf(kPanelBackground), GreenOf(kPanelBackground), BlueOf(kPanelBackground)));
-    QPainter painter(&shown);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawImage(0, 0, decoded);
-    painter.end();
-    return shown;
+    return decoded.convertToFormat(decoded.hasAlphaChannel() ? QImage::Format_ARGB32
+                                                             : QImage::Format_RGB32);
 }
 
-} // namespace
-
-LoadedPicture LoadPicture(const QString &filePath)
+LoadedPicture Decode(const QByteArray &data)
 {
-    QByteArray data;
-    if (const QString problem = ReadWhole(filePath, data); !problem.isEmpty())
-        return Refused(filePath, problem);
     if (data.isEmpty())
-        return Refused(filePath, QStringLiteral("the file is empty; pick another picture"));
+        return { {}, Problem(Kind::Empty) };
 
-    QBuffer buffer(&data);
+    QBuffer buffer;
+    buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    if (format.isEmpty())
-        return Refused(filePath,
-                       QStringLiteral("the file holds no picture (no BMP, GIF, JPEG or PNG data)"));
-    if (format != "bmp" && format != "gif" && format != "jpeg" && format != "png")
-        return Refused(
-            filePath,
-            QStringLiteral("it is a picture in %1 format, and only BMP, GIF, JPEG and PNG "
-                           "pictures can be loaded; save it in one of those formats")
-                .arg(QString::fromLatin1(format.toUpper())));
+    const QByteArray name = QImageReader::imageFormat(&buffer);
+    if (name.isEmpty())
+        return { {}, Problem(Kind::NotAPicture) };
+    Format format;
+    if (name == "bmp") {
+        format = Format::Bmp;
+    } else if (name == "gif") {
+        format = Format::Gif;
+    } else if (name == "jpeg") {
+        format = Format::Jpeg;
+    } else if (name == "png") {
+        format = Format::Png;
+    } else {
+        PictureProblem problem = Problem(Kind::OtherFormat);
+        problem.format = name.toUpper();
+        return { {}, problem };
+    }
+
+    // libjpeg-turbo decodes, judges and bounds a JPEG by itself.
+    if (format == Format::Jpeg) {
+        DecodedJpeg jpeg = DecodeJpeg(data);
+        if (!jpeg.problem.isNone())
+            return { {}, jpeg.problem };
+        return { Normalised(jpeg.image), {} };
+    }
 
     buffer.seek(0);
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&buffer, name);
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false); // the panel shows the dots as stored
 
-    // The size comes from the header alone, before anything is allocated for the dots.
+    // The size comes from the header alone, before anything is allocated for the dots: the
+    // decoder reads it for a PNG; BMP and GIF headers are read here, where the pixel checks
+    // need them anyway and where a GIF's screen grows to hold its first frame.
     QSize size;
     PictureCheck::BmpHeader bmp;
     PictureCheck::GifLayout gif;
-    if (format == "bmp") {
+    if (format == Format::Bmp) {
         bmp = PictureCheck::ReadBmpHeader(data);
-        if (bmp.unsupported)
-            return Refused(filePath,
-                           QStringLiteral("%1 that cannot be loaded; save it again as a 24-bit "
-                                          "BMP or as PNG")
-                               .arg(bmp.problem));
-        if (!bmp.problem.isEmpty())
-            return Refused(filePath, Damaged(bmp.problem));
+        if (!bmp.problem.isNone())
+            return { {}, bmp.problem };
         size = bmp.size;
-    } else if (format == "gif") {
+    } else if (format == Format::Gif) {
         gif = PictureCheck::CheckGif(data);
         size = gif.size;
-    } else if (format == "png") {
-        size = PictureCheck::PngSize(data);
     } else {
         size = reader.size();
     }
     if (!size.isValid() || size.isEmpty())
-        return Refused(filePath, Damaged(QStringLiteral("its header gives no valid size")));
-    if (const QString problem = TooLarge(size); !problem.isEmpty())
-        return Refused(filePath, problem);
+        return { {}, Damaged(Damage::NoValidSize) };
+    if (PictureProblem tooLarge = PictureCheck::CheckSize(size); !tooLarge.isNone())
+        return { {}, tooLarge };
 
     PictureCheck::BmpPixels bmpPixels;
-    QString structure;
-    if (format == "bmp") {
+    PictureProblem structure;
+    if (format == Format::Bmp) {
         bmpPixels = PictureCheck::CheckBmpPixels(data, bmp);
         structure = bmpPixels.problem;
-    } else if (format == "gif") {
+    } else if (format == Format::Gif) {
         structure = gif.problem;
-    } else if (format == "jpeg") {
-        structure = PictureCheck::CheckJpeg(data);
     } else {
-        structure = PictureCheck::CheckPng(data);
+        structure = PictureCheck::CheckPngImageData(data);
     }
-    if (!structure.isEmpty())
-        return Refused(filePath, Damaged(structure));
+    if (!structure.isNone())
+        return { {}, structure };
 
-    // The limit is process-wide; this is the only place the program decodes user files.
-    QImageReader::setAllocationLimit(kAllocationLimitMb);
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
-        return Refused(filePath, Damaged(QStringLiteral("its dots cannot be decoded")));
-    if (!TooLarge(decoded.size()).isEmpty() || (format == "bmp" && decoded.size() != bmp.size))
-        return Refused(filePath, Damaged(QStringLiteral("its header and its dots disagree")));
+        return { {}, Damaged(Damage::Undecodable) };
+    if (!PictureCheck::CheckSize(decoded.size()).isNone()
+        || (format == Format::Bmp && decoded.size() != bmp.size))
+        return { {}, Damaged(Damage::SizeMismatch) };
 
-    // Dots a run-length BMP skips are left undefined by the format and as leftover memory by
-    // the decoder; they are shown as transparent, the panel's background, as browsers do.
-    if (!bmpPixels.painted.empty()) {
-        decoded = decoded.convertToFormat(QImage::Format_ARGB32);
-        const int width = decoded.width();
-        for (int y = 0; y < decoded.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(decoded.scanLine(y));
-            for (int x = 0; x < width; ++x) {
-                if (!bmpPixels.painted[std::size_t(y) * width + x])
-                    row[x] = qRgba(0, 0, 0, 0);
-            }
-        }
-    }
+    if (!bmpPixels.painted.empty())
+        return { WithSkippedDotsClear(decoded, bmpPixels.painted), {} };
+    return { Normalised(decoded), {} };
+}
 
-    return { AsDisplayed(decoded), QString() };
+} // namespace
+
+PictureFile PictureFile::FromPath(const QString &path)
+{
+    return { QFileInfo(path).fileName(), QDir::toNativeSeparators(path), QFile::encodeName(path) };
+}
+
+LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath)
+{
+    // The limit is process-wide; loads are the only place the program decodes user files.
+    // Set once, so loads on several threads do not race on it.
+    static const bool limited = [] {
+        QImageReader::setAllocationLimit(kAllocationLimitMb);
+        return true;
+    }();
+    Q_UNUSED(limited);
+
+    LoadedPicture picture = Decode(data);
+    if (!picture.ok())
+        return Refused(picture.problem, shownPath);
+    return picture;
+}
+
+LoadedPicture LoadPicture(const PictureFile &file)
+{
+    QByteArray data;
+    if (PictureProblem problem = ReadWhole(file, data); !problem.isNone())
+        return Refused(std::move(problem), file.shownPath);
+    return LoadPictureData(data, file.shownPath);
+}
+
+LoadedPicture LoadPicture(const QString &path)
+{
+    return LoadPicture(PictureFile::FromPath(path));
 }

@@ -1,23 +1,27 @@
 #pragma once
-#include <QImage>
-#include <QString>
+#include "picturefile.h"
+#include "pictureproblem.h"
 
-// A picture as the source panel displays it: opaque, transparent dots blended over the
-// panel's background, first frame of an animation, unscaled.
+#include <QImage>
+#include <QMetaType>
+
+// A picture as decoded: the first frame of an animation, unscaled, with its alpha channel.
+// Dots a run-length BMP skips are transparent. Placing it over the panel's background is the
+// panel's business.
 struct LoadedPicture
 {
-    QImage image; // Format_RGB32; null when refused
-    QString error; // why it was refused, naming the file; empty when loaded
-    bool ok() const { return error.isEmpty(); }
+    QImage image; // Format_ARGB32 when the picture has alpha, else Format_RGB32; null when refused
+    PictureProblem problem; // why it was refused, naming the file; None when loaded
+    bool ok() const { return problem.isNone(); }
 };
-
-// The largest picture loaded, checked against its header before anything is decoded, so
-// that no file can make loading slow or exhaust memory. 25 million dots hold an ordinary
-// photo; a side stays below the 32767 dots a painter can address.
-inline constexpr int kMaxPictureSide = 30000;
-inline constexpr qint64 kMaxPictureDots = 25'000'000;
-inline constexpr qint64 kMaxPictureFileBytes = 128 * 1024 * 1024;
+Q_DECLARE_METATYPE(LoadedPicture)
 
 // Decides by content (BMP, GIF, JPEG or PNG only), refuses empty, corrupt, truncated,
-// oversized, unreadable or vanished files with a message.
-LoadedPicture LoadPicture(const QString &filePath);
+// oversized, unreadable or vanished files, and files that would take long to decode (a JPEG
+// of too many scans, PNG image data that inflates past the picture), before decoding them.
+// Safe to call on any thread.
+LoadedPicture LoadPicture(const PictureFile &file);
+LoadedPicture LoadPicture(const QString &path);
+
+// The same for bytes already in memory; shownPath names them in a problem.
+LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath);

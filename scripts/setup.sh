@@ -8,6 +8,7 @@ mode=${1:-test}
 packages=(
   cmake make g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
+  libturbojpeg0-dev zlib1g-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
 )
@@ -15,6 +16,7 @@ if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils x11-apps python3
+    clang libclang-rt-14-dev
     man-db groff-base desktop-file-utils appstream file libxml2-utils
   )
 fi

@@ -6,8 +6,11 @@ FileList::FileList(QWidget *parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { emit nameClicked(item->text()); });
+    connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        const int index = row(item);
+        if (index >= 0 && index < m_files.size())
+            emit pictureChosen(m_files[index]);
+    });
 }
 
 void FileList::setPattern(const QString &pattern)
@@ -25,6 +28,14 @@ void FileList::setPath(const QString &path)
 void FileList::Refresh()
 {
     clear();
+    m_files.clear();
+    FolderProblem problem;
     if (!m_path.isEmpty())
-        addItems(PictureFolder(m_path).List(m_pattern));
+        m_files = PictureFolder(m_path).List(m_pattern, &problem);
+    for (const PictureFile &file : m_files)
+        addItem(file.name);
+    const bool changed = problem != m_problem;
+    m_problem = problem;
+    if (changed && !problem.isNone())
+        emit listProblem(problem);
 }

@@ -1,9 +1,15 @@
 #pragma once
+#include "pictures/picturefile.h"
+#include "pictures/pictureproblem.h"
+
+#include <QList>
 #include <QListWidget>
 #include <QString>
 
-// The file list: the names of the picture files of one folder that match a pattern of
-// masks separated by ';'. It reads the folder when its pattern or path is set and on Refresh().
+// The file list: the picture files of one folder whose names match a pattern of masks
+// separated by ';'. It reads the folder when its pattern or path is set and on Refresh().
+// A name that is not valid UTF-8 shows with replacement characters; the file it stands for
+// is still the one chosen.
 class FileList : public QListWidget
 {
     Q_OBJECT
@@ -17,11 +23,19 @@ public:
 
     void Refresh();
 
+    // What the last reading of the folder could not list; None when it listed everything.
+    FolderProblem problem() const { return m_problem; }
+
 signals:
     // A click on a name.
-    void nameClicked(const QString &name);
+    void pictureChosen(const PictureFile &file);
+    // Names in the folder that cannot be opened; said once, and again only when what is
+    // wrong changes, not at every refresh.
+    void listProblem(const FolderProblem &problem);
 
 private:
     QString m_pattern = QStringLiteral("*.BMP");
     QString m_path; // empty: no folder yet, the list stays empty
+    QList<PictureFile> m_files; // in the list's order
+    FolderProblem m_problem;
 };

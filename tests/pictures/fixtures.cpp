@@ -2,6 +2,8 @@
 
 #include <QBuffer>
 
+#include <zlib.h>
+
 namespace Fixture {
 namespace {
 
@@ -23,15 +25,98 @@ void PutBig32(QByteArray &out, quint32 value)
         out.append(char((value >> shift) & 0xff));
 }
 
+void PutBig16(QByteArray &out, quint32 value)
+{
+    out.append(char((value >> 8) & 0xff));
+    out.append(char(value & 0xff));
+}
+
 quint32 Crc32(const QByteArray &bytes)
 {
-    quint32 crc = 0xffffffff;
-    for (char byte : bytes) {
-        crc ^= quint8(byte);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
+    return quint32(
+        crc32(0, reinterpret_cast<const Bytef *>(bytes.constData()), uInt(bytes.size())));
+}
+
+// A PNG chunk: length, type, data, checksum over type and data.
+void PutChunk(QByteArray &out, const char *type, const QByteArray &data)
+{
+    const QByteArray typed = QByteArray(type) + data;
+    PutBig32(out, quint32(data.size()));
+    out.append(typed);
+    PutBig32(out, Crc32(typed));
+}
+
+// Bits written most significant first, as JPEG entropy data runs: a 0xff byte is followed by
+// a stuffed 0x00, and the last byte is padded with one bits.
+class JpegBits
+{
+public:
+    void put(quint32 value, int count)
+    {
+        for (int bit = count - 1; bit >= 0; --bit) {
+            m_byte = quint8(m_byte << 1 | ((value >> bit) & 1));
+            if (++m_filled == 8)
+                flushByte();
+        }
     }
-    return ~crc;
+    QByteArray finish()
+    {
+        while (m_filled != 0)
+            put(1, 1);
+        return std::move(m_out);
+    }
+
+private:
+    void flushByte()
+    {
+        m_out.append(char(m_byte));
+        if (m_byte == 0xff)
+            m_out.append(char(0));
+        m_byte = 0;
+        m_filled = 0;
+    }
+
+    QByteArray m_out;
+    quint8 m_byte = 0;
+    int m_filled = 0;
+};
+
+void PutJpegSegment(QByteArray &out, quint8 marker, const QByteArray &body)
+{
+    out.append(char(0xff));
+    out.append(char(marker));
+    PutBig16(out, quint32(body.size() + 2));
+    out.append(body);
+}
+
+// A scan header for the one component: spectral band and successive approximation bits.
+QByteArray JpegScanHeader(int first, int last, int high, int low)
+{
+    QByteArray body;
+    body.append(char(1)); // one component
+    body.append(char(1)); // component 1
+    body.append(char(0)); // DC and AC tables 0
+    body.append(char(first));
+    body.append(char(last));
+    body.append(char(high << 4 | low));
+    return body;
+}
+
+// AC data that ends the band in every block: end-of-band runs of up to 32767 blocks, each
+// coded as the symbol of its run's bit count (code = that count, 4 bits) and the extra bits.
+QByteArray EndOfBandRuns(qint64 blocks)
+{
+    JpegBits bits;
+    while (blocks > 0) {
+        const qint64 run = std::min<qint64>(blocks, 32767);
+        int count = 0;
+        while ((qint64(1) << (count + 1)) <= run)
+            ++count;
+        bits.put(quint32(count), 4);
+        bits.put(quint32(run - (qint64(1) << count)), count);
+        blocks -= run;
+    }
+    return bits.finish();
 }
 
 // The two BMP headers: file header and 40-byte info header.
@@ -124,16 +209,57 @@ QByteArray Png16(const QStringList &mask)
     return bytes;
 }
 
+namespace {
+
+QByteArray PngStart(int width, int height)
+{
+    QByteArray header;
+    PutBig32(header, quint32(width));
+    PutBig32(header, quint32(height));
+    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, usual compression, no interlace
+    QByteArray out("\x89PNG\r\n\x1a\n", 8);
+    PutChunk(out, "IHDR", header);
+    return out;
+}
+
+} // namespace
+
 QByteArray PngHeaderOnly(int width, int height)
 {
-    QByteArray chunk("IHDR");
-    PutBig32(chunk, quint32(width));
-    PutBig32(chunk, quint32(height));
-    chunk.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, usual compression, no interlace
-    QByteArray out("\x89PNG\r\n\x1a\n", 8);
-    PutBig32(out, 13);
-    out.append(chunk);
-    PutBig32(out, Crc32(chunk));
+    QByteArray out = PngStart(width, height);
+    PutChunk(out, "IDAT", {});
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+QByteArray InflatingPng(int width, int height, qint64 inflatedBytes)
+{
+    z_stream stream {};
+    if (deflateInit(&stream, Z_BEST_COMPRESSION) != Z_OK)
+        qFatal("fixture: cannot deflate");
+    const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray packed;
+    QByteArray room(256 * 1024, '\0');
+    qint64 left = inflatedBytes;
+    int result = Z_OK;
+    do {
+        const qint64 now = std::min<qint64>(left, zeros.size());
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(zeros.constData()));
+        stream.avail_in = uInt(now);
+        left -= now;
+        const int flush = left == 0 ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = reinterpret_cast<Bytef *>(room.data());
+            stream.avail_out = uInt(room.size());
+            result = deflate(&stream, flush);
+            packed.append(room.constData(), room.size() - stream.avail_out);
+        } while (stream.avail_out == 0);
+    } while (left > 0 || result != Z_STREAM_END);
+    deflateEnd(&stream);
+
+    QByteArray out = PngStart(width, height);
+    PutChunk(out, "IDAT", packed);
+    PutChunk(out, "IEND", {});
     return out;
 }
 
@@ -282,6 +408,51 @@ GifFrame GifFromMask(const QStringList &mask)
         }
     }
     return frame;
+}
+
+QByteArray ProgressiveJpeg(int width, int height, int acScans, Progression progression)
+{
+    QByteArray out("\xff\xd8", 2);
+    PutJpegSegment(out, 0xdb, QByteArray(1, '\0') + QByteArray(64, '\1')); // all steps 1
+    QByteArray frame;
+    frame.append(char(8));
+    PutBig16(frame, quint32(height));
+    PutBig16(frame, quint32(width));
+    frame.append("\x01\x01\x11\x00", 4); // one component, 1 x 1 sampling, table 0
+    PutJpegSegment(out, 0xc2, frame); // progressive
+    // DC table: one code, '0', for a difference of 0. AC table: 4-bit codes 0 to 14 for the
+    // end-of-band runs of 2^0 to 2^14 blocks.
+    QByteArray tables;
+    tables.append(char(0x00));
+    tables.append(QByteArray("\x01") + QByteArray(15, '\0'));
+    tables.append(char(0x00));
+    tables.append(char(0x10));
+    tables.append(QByteArray(3, '\0') + QByteArray(1, char(15)) + QByteArray(12, '\0'));
+    for (int run = 0; run <= 14; ++run)
+        tables.append(char(run << 4));
+    PutJpegSegment(out, 0xc4, tables);
+
+    const qint64 blocks = qint64((width + 7) / 8) * ((height + 7) / 8);
+    PutJpegSegment(out, 0xda, JpegScanHeader(0, 0, 0, 0));
+    JpegBits dc;
+    for (qint64 block = 0; block < blocks; ++block)
+        dc.put(0, 1);
+    out.append(dc.finish());
+
+    const QByteArray runs = EndOfBandRuns(blocks);
+    for (int scan = 0; scan < acScans; ++scan) {
+        if (progression == Progression::Repeated) {
+            PutJpegSegment(out, 0xda, JpegScanHeader(1, 63, 0, 0));
+        } else {
+            const int coefficient = 1 + scan / 14;
+            const int step = scan % 14; // 0: the first pass at bit 13, then bits 12 to 0
+            const int high = step == 0 ? 0 : 14 - step;
+            PutJpegSegment(out, 0xda, JpegScanHeader(coefficient, coefficient, high, 13 - step));
+        }
+        out.append(runs);
+    }
+    out.append("\xff\xd9", 2);
+    return out;
 }
 
 } // namespace Fixture

@@ -20,8 +20,11 @@ QByteArray Encode(const QImage &image, const char *format, int quality = -1);
 
 // A 16-bit PNG; mask 'd' is stored as 16/65535 in every channel.
 QByteArray Png16(const QStringList &mask);
-// A PNG holding only its signature and header chunk, with the size given.
+// A PNG of the size given whose image data is empty: its header, an empty data chunk, its end.
 QByteArray PngHeaderOnly(int width, int height);
+// An 8-bit RGB PNG whose image data inflates to inflatedBytes zero bytes, however many the
+// size needs (width * 3 + 1 a row).
+QByteArray InflatingPng(int width, int height, qint64 inflatedBytes);
 
 // A 1-bit BMP whose palette has white first and black second: a set bit is black.
 QByteArray Bmp1Bit(const QStringList &mask);
@@ -46,5 +49,12 @@ QByteArray Gif(int width, int height, const QList<QRgb> &palette, const QList<Gi
 GifFrame GifFromMask(const QStringList &mask);
 inline const QList<QRgb> kGifPalette
     = { qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 0) };
+
+// A grey progressive JPEG of flat mid-grey, made of a DC scan and acScans AC scans that each hold
+// only end-of-band runs over every block. Refining: each coefficient in turn is sent in 14
+// steps of successive approximation, a valid progression (at most 882 AC scans); Repeated:
+// the whole band again and again, which a decoder flags as a bogus progression.
+enum class Progression { Refining, Repeated };
+QByteArray ProgressiveJpeg(int width, int height, int acScans, Progression progression);
 
 } // namespace Fixture

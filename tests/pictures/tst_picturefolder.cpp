@@ -1,9 +1,14 @@
+#include "asnobody.h"
+#include "fixtures.h"
 #include "pictures/picturefolder.h"
+#include "pictures/pictureloader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <cstdio>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,11 +17,7 @@
 
 namespace {
 
-// The notice written out code point by code point, so that no look-alike character (an
-// ASCII colon for the full-width one, a space between the pieces) can pass.
-const QString kCreatedNotice = QString::fromUtf16(u"\u56fe\u7247\u6587\u4ef6\u5939\u4e3a\uff1a"
-                                                  u"\u6240\u5728\u7684\u76d8\u7b26:/PICDATA"
-                                                  u"\u521b\u5efa\u6210\u529f!");
+using Kind = FolderProblem::Kind;
 
 void Touch(const QString &path)
 {
@@ -25,9 +26,28 @@ void Touch(const QString &path)
         qFatal("cannot write %s", qPrintable(path));
 }
 
+// A file named by raw bytes, which need not be valid UTF-8.
+bool TouchNative(const QByteArray &path, const QByteArray &bytes = {})
+{
+    FILE *file = std::fopen(path.constData(), "wb");
+    if (!file)
+        return false;
+    const bool written = std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), file)
+        == std::size_t(bytes.size());
+    return std::fclose(file) == 0 && written;
+}
+
 QByteArray Native(const QString &path)
 {
     return QFile::encodeName(path);
+}
+
+QStringList Names(const QList<PictureFile> &files)
+{
+    QStringList names;
+    for (const PictureFile &file : files)
+        names << file.name;
+    return names;
 }
 
 } // namespace
@@ -44,6 +64,9 @@ private slots:
     void listsRegularPictureFilesSorted();
     void listsByPattern_data();
     void listsByPattern();
+    void listsAndLoadsNamesThatAreNotUtf8_data();
+    void listsAndLoadsNamesThatAreNotUtf8();
+    void countsNamesThatCannotBeOpened();
     void showsAddedFileOnNextList();
     void listsNothingForMissingFolder();
 };
@@ -65,35 +88,41 @@ void TestPictureFolder::createsMissingFolderAndSaysSoOnce()
 
     PictureFolder first(path);
     QCOMPARE(first.EnsurePictureFolder(), PictureFolder::Ensured::Created);
-    QCOMPARE(first.message(), kCreatedNotice);
+    QCOMPARE(first.Problem().kind, Kind::Created);
+    QCOMPARE(first.Problem().folder, QDir::toNativeSeparators(path));
     QVERIFY(QFileInfo(path).isDir());
 
     QCOMPARE(first.EnsurePictureFolder(), PictureFolder::Ensured::Existed);
-    QVERIFY(first.message().isEmpty());
+    QVERIFY(first.Problem().isNone());
     PictureFolder nextStart(path);
     QCOMPARE(nextStart.EnsurePictureFolder(), PictureFolder::Ensured::Existed);
-    QVERIFY(nextStart.message().isEmpty());
+    QVERIFY(nextStart.Problem().isNone());
 }
 
 void TestPictureFolder::reportsFolderItCannotCreate_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<FolderProblem::Kind>("problem");
+    QTest::addColumn<QString>("detail");
 
-    QTest::newRow("a file in its place") << "file"
-                                         << "a file of that name is in its place";
-    QTest::newRow("a link to nowhere in its place") << "dangling"
-                                                    << "leads nowhere";
-    QTest::newRow("its parent folder missing") << "noparent"
-                                               << "No such file or directory";
-    QTest::newRow("read-only parent folder") << "readonly"
-                                             << "Permission denied";
+    QTest::newRow("file") << "file" << Kind::FileInTheWay << QString();
+    QTest::newRow("dangling") << "dangling" << Kind::DanglingLink << QString();
+    QTest::newRow("noparent") << "noparent" << Kind::CannotCreate << "No such file or directory";
+    QTest::newRow("readonly") << "readonly" << Kind::CannotCreate << "Permission denied";
 }
 
 void TestPictureFolder::reportsFolderItCannotCreate()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(FolderProblem::Kind, problem);
+    QFETCH(QString, detail);
+
+    if (kind == u"readonly" && RunningAsRoot()) {
+        const ChildRun run = RunAsNobody(QTest::currentTestFunction(), QTest::currentDataTag());
+        QVERIFY2(run.started, run.output.constData());
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        return;
+    }
 
     QTemporaryDir home;
     QString path = QDir(home.path()).filePath("PICDATA");
@@ -104,16 +133,14 @@ void TestPictureFolder::reportsFolderItCannotCreate()
     } else if (kind == u"noparent") {
         path = QDir(home.path()).filePath("gone/PICDATA");
     } else if (kind == u"readonly") {
-        if (::geteuid() == 0)
-            QSKIP("root writes into any folder, whatever its permissions");
         QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     }
 
     PictureFolder folder(path);
     QCOMPARE(folder.EnsurePictureFolder(), PictureFolder::Ensured::Failed);
-    QVERIFY2(folder.message().contains(QDir::toNativeSeparators(path)),
-             qPrintable(folder.message()));
-    QVERIFY2(folder.message().contains(reason), qPrintable(folder.message()));
+    QCOMPARE(folder.Problem().kind, problem);
+    QCOMPARE(folder.Problem().folder, QDir::toNativeSeparators(path));
+    QCOMPARE(folder.Problem().detail, detail);
     QVERIFY(!QFileInfo(path).isDir());
     QVERIFY(folder.List().isEmpty());
 
@@ -145,11 +172,17 @@ void TestPictureFolder::listsRegularPictureFilesSorted()
     qstrcpy(address.sun_path, socketPath.constData());
     QVERIFY(::bind(sock, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0);
 
-    const QStringList listed = PictureFolder(dir.path()).List();
+    FolderProblem problem;
+    const QList<PictureFile> listed
+        = PictureFolder(dir.path()).List(QString::fromLatin1(PictureFolder::kPattern), &problem);
     ::close(sock);
-    QCOMPARE(listed,
-             QStringList(
-                 { "A.BMP", "alpha.gif", "b.png", "c.Gif", "link.png", "photo.png", "Zeta.JPG" }));
+    QCOMPARE(Names(listed),
+             QStringList({ "A.BMP", "alpha.gif", "b.png", "c.Gif", "link.png", "photo.png",
+                           "scan.jpeg", "Zeta.JPG" }));
+    QVERIFY(problem.isNone()); // links to nowhere and special files are simply no pictures
+    const PictureFile &link = listed[4];
+    QCOMPARE(link.nativePath, at("link.png"));
+    QCOMPARE(link.shownPath, QDir::toNativeSeparators(dir.filePath("link.png")));
 }
 
 void TestPictureFolder::listsByPattern_data()
@@ -159,10 +192,12 @@ void TestPictureFolder::listsByPattern_data()
 
     QTest::newRow("the list's own pattern")
         << QString::fromLatin1(PictureFolder::kPattern)
-        << QStringList { "a.BMP", "B.bmp", "c.jpg", "D.PNG", "e.gif" };
+        << QStringList { "a.BMP", "B.bmp", "c.jpg", "D.PNG", "e.gif", "g.JPEG" };
     QTest::newRow("one mask") << "*.BMP" << QStringList { "a.BMP", "B.bmp" };
     QTest::newRow("masks with spaces and an empty one")
         << " *.png ; ;*.GIF" << QStringList { "D.PNG", "e.gif" };
+    QTest::newRow("a mask with a single-character wildcard")
+        << "?.JP*G" << QStringList { "c.jpg", "g.JPEG" };
 }
 
 void TestPictureFolder::listsByPattern()
@@ -171,9 +206,66 @@ void TestPictureFolder::listsByPattern()
     QFETCH(QStringList, listed);
 
     QTemporaryDir dir;
-    for (const char *name : { "e.gif", "D.PNG", "c.jpg", "B.bmp", "a.BMP", "f.tif" })
+    for (const char *name : { "e.gif", "D.PNG", "c.jpg", "B.bmp", "a.BMP", "f.tif", "g.JPEG" })
         Touch(dir.filePath(name));
-    QCOMPARE(PictureFolder(dir.path()).List(pattern), listed);
+    QCOMPARE(Names(PictureFolder(dir.path()).List(pattern)), listed);
+}
+
+void TestPictureFolder::listsAndLoadsNamesThatAreNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("latin-1 accent")
+        << QByteArray("caf\xe9.bmp") << QString::fromUtf8("caf\xef\xbf\xbd.bmp");
+    QTest::newRow("bytes never in UTF-8")
+        << QByteArray("bad\xff\xfe.bmp") << QString::fromUtf8("bad\xef\xbf\xbd\xef\xbf\xbd.bmp");
+    QTest::newRow("valid UTF-8") << QByteArray("caf\xc3\xa9.bmp")
+                                 << QString::fromUtf8("caf\xc3\xa9.bmp");
+}
+
+void TestPictureFolder::listsAndLoadsNamesThatAreNotUtf8()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, shown);
+
+    QTemporaryDir dir;
+    const QByteArray picture = Fixture::Bmp1Bit({ "#.", ".#" });
+    QVERIFY(TouchNative(Native(dir.path()) + '/' + raw, picture));
+
+    const QList<PictureFile> listed = PictureFolder(dir.path()).List();
+    QCOMPARE(listed.size(), 1);
+    QCOMPARE(listed.first().name, shown);
+    QCOMPARE(listed.first().nativePath, Native(dir.path()) + '/' + raw);
+    QCOMPARE(listed.first().shownPath, QDir::toNativeSeparators(dir.filePath(shown)));
+    const LoadedPicture loaded = LoadPicture(listed.first());
+    QVERIFY2(loaded.ok(), qPrintable(QString::number(int(loaded.problem.kind))));
+    QCOMPARE(loaded.image.size(), QSize(2, 2));
+}
+
+void TestPictureFolder::countsNamesThatCannotBeOpened()
+{
+    if (RunningAsRoot()) { // root enters any folder
+        const ChildRun run = RunAsNobody(QTest::currentTestFunction(), nullptr);
+        QVERIFY2(run.started, run.output.constData());
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        return;
+    }
+    // A folder that may be read but not entered: its names can be listed, none opened.
+    QTemporaryDir dir;
+    for (const char *name : { "a.png", "b.bmp", "notes.txt" })
+        Touch(dir.filePath(name));
+    QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    FolderProblem problem;
+    const QList<PictureFile> listed
+        = PictureFolder(dir.path()).List(QString::fromLatin1(PictureFolder::kPattern), &problem);
+    QFile::setPermissions(dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QVERIFY(listed.isEmpty());
+    QCOMPARE(problem.kind, Kind::NamesUnopenable);
+    QCOMPARE(problem.count, 2); // the text file does not match the pattern
+    QCOMPARE(problem.folder, QDir::toNativeSeparators(dir.path()));
+    QCOMPARE(problem.detail, QStringLiteral("Permission denied"));
 }
 
 void TestPictureFolder::showsAddedFileOnNextList()
@@ -181,11 +273,12 @@ void TestPictureFolder::showsAddedFileOnNextList()
     QTemporaryDir dir;
     Touch(dir.filePath("first.png"));
     const PictureFolder folder(dir.path());
-    QCOMPARE(folder.List(), QStringList { "first.png" });
+    QCOMPARE(Names(folder.List()), QStringList { "first.png" });
 
     Touch(dir.filePath("Added.bmp"));
-    QCOMPARE(folder.List(), QStringList({ "Added.bmp", "first.png" }));
-    QCOMPARE(folder.filePath("Added.bmp"), QDir(dir.path()).filePath("Added.bmp"));
+    const QList<PictureFile> listed = folder.List();
+    QCOMPARE(Names(listed), QStringList({ "Added.bmp", "first.png" }));
+    QCOMPARE(listed.first(), folder.File("Added.bmp"));
 }
 
 void TestPictureFolder::listsNothingForMissingFolder()

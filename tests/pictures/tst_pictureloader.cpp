@@ -1,51 +1,80 @@
-#include "engine/colour.h"
+#include "asnobody.h"
 #include "fixtures.h"
+#include "pictures/picturecheck.h"
 #include "pictures/picturefolder.h"
 #include "pictures/pictureloader.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdlib>
 #include <sys/stat.h>
+#include <turbojpeg.h>
 #include <unistd.h>
 
 using namespace Fixture;
 
 namespace {
 
-// A dot as the send engine reads it from the panel.
-Colour DotAt(const QImage &image, int x, int y)
+using Kind = PictureProblem::Kind;
+using Damage = PictureProblem::Damage;
+
+// What a mask's dot is as decoded: its colour and alpha as stored, 8 bits a channel.
+QRgb Decoded(QChar dot)
 {
-    const QRgb dot = image.pixel(x, y);
-    return Rgb(qRed(dot), qGreen(dot), qBlue(dot));
+    return dot == u'd' ? qRgb(0, 0, 0) : MaskColour(dot);
 }
 
-// What a mask's dot looks like on the panel.
-Colour Displayed(QChar dot)
+QString DescribeDot(QRgb c)
 {
-    switch (dot.toLatin1()) {
-    case '#':
-    case 'd':
-        return kBlack;
-    case 'r':
-        return Rgb(255, 0, 0);
-    case 'n':
-        return Rgb(1, 1, 1);
-    case 't':
-        return kPanelBackground;
-    case 'h':
-        return Rgb(32, 32, 32); // black at half strength over (64, 64, 64)
-    default:
-        return Rgb(255, 255, 255);
+    return QStringLiteral("(%1, %2, %3, alpha %4)")
+        .arg(qRed(c))
+        .arg(qGreen(c))
+        .arg(qBlue(c))
+        .arg(qAlpha(c));
+}
+
+// Where two pictures differ, or empty when they hold the same dots.
+QString FirstDifference(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return QStringLiteral("sizes differ");
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QStringLiteral("dot (%1, %2): %3 against %4")
+                    .arg(x)
+                    .arg(y)
+                    .arg(DescribeDot(a.pixel(x, y)), DescribeDot(b.pixel(x, y)));
+        }
     }
+    return {};
 }
 
-QString DescribeColour(Colour c)
+// A JPEG with the size in its frame header replaced.
+QByteArray WithJpegSize(QByteArray jpeg, int width, int height)
 {
-    return QStringLiteral("(%1, %2, %3)").arg(RedOf(c)).arg(GreenOf(c)).arg(BlueOf(c));
+    const qsizetype frame = jpeg.indexOf("\xff\xc2");
+    if (frame < 0)
+        qFatal("fixture: no progressive frame header");
+    jpeg[frame + 5] = char(height >> 8);
+    jpeg[frame + 6] = char(height & 0xff);
+    jpeg[frame + 7] = char(width >> 8);
+    jpeg[frame + 8] = char(width & 0xff);
+    return jpeg;
+}
+
+QString Describe(const PictureProblem &problem)
+{
+    return QStringLiteral("kind %1, damage %2, work %3, detail \"%4\", file \"%5\"")
+        .arg(int(problem.kind))
+        .arg(int(problem.damage))
+        .arg(int(problem.work))
+        .arg(problem.detail, problem.file);
 }
 
 // Two rows of every kind of dot a lossless format can hold without alpha.
@@ -67,10 +96,16 @@ class TestPictureLoader : public QObject
     Q_OBJECT
 
 private slots:
-    void loadsPicturesAsDisplayed_data();
-    void loadsPicturesAsDisplayed();
+    void loadsPicturesAsDecoded_data();
+    void loadsPicturesAsDecoded();
+    void decodesJpegAsQtDoes_data();
+    void decodesJpegAsQtDoes();
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
+    void refusesCostlyFilesQuickly_data();
+    void refusesCostlyFilesQuickly();
+    void checksBmpPixelsOnItsOwn_data();
+    void checksBmpPixelsOnItsOwn();
     void refusesWhatCannotBeRead_data();
     void refusesWhatCannotBeRead();
 
@@ -89,7 +124,7 @@ QString TestPictureLoader::write(const QString &name, const QByteArray &bytes)
     return path;
 }
 
-void TestPictureLoader::loadsPicturesAsDisplayed_data()
+void TestPictureLoader::loadsPicturesAsDecoded_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("fileName");
@@ -110,7 +145,7 @@ void TestPictureLoader::loadsPicturesAsDisplayed_data()
 
     // Bottom row first: a run of 3 black; 3 dots given one by one (white, black, white) and a
     // pad byte; end of row. Then 2 white; a jump of 2 dots right; 2 black; end of row. Then
-    // 1 black and the end of the picture. Skipped dots show the background, not palette colour
+    // 1 black and the end of the picture. Skipped dots are transparent, not palette colour
     // 0 (red), which is what memory left at zero would give.
     const QByteArray rle8("\x03\x01\x00\x03\x02\x01\x02\x00\x00\x00"
                           "\x02\x02\x00\x02\x02\x00\x02\x01\x00\x00"
@@ -156,7 +191,7 @@ void TestPictureLoader::loadsPicturesAsDisplayed_data()
         << 0;
 }
 
-void TestPictureLoader::loadsPicturesAsDisplayed()
+void TestPictureLoader::loadsPicturesAsDecoded()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, fileName);
@@ -164,136 +199,320 @@ void TestPictureLoader::loadsPicturesAsDisplayed()
     QFETCH(int, tolerance);
 
     const LoadedPicture picture = LoadPicture(write(fileName, bytes));
-    QVERIFY2(picture.ok(), qPrintable(picture.error));
-    QCOMPARE(picture.image.format(), QImage::Format_RGB32);
+    QVERIFY2(picture.ok(), qPrintable(Describe(picture.problem)));
+    const bool seeThrough
+        = mask.join(QString()).contains(QRegularExpression(QStringLiteral("[th]")));
+    QCOMPARE(picture.image.format(), seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     QCOMPARE(picture.image.size(), QSize(int(mask.first().size()), int(mask.size())));
 
     for (int y = 0; y < mask.size(); ++y) {
         for (int x = 0; x < mask[y].size(); ++x) {
             const QChar dot = mask[y][x];
-            const Colour read = DotAt(picture.image, x, y);
-            const Colour expected = Displayed(dot);
+            const QRgb read = picture.image.pixel(x, y);
+            const QRgb expected = Decoded(dot);
             const QString where = QStringLiteral("dot (%1, %2) '%3' reads %4, expected %5")
                                       .arg(x)
                                       .arg(y)
                                       .arg(dot)
-                                      .arg(DescribeColour(read), DescribeColour(expected));
-            // Black exactly where the picture shows black: this is what the send turns into
+                                      .arg(DescribeDot(read), DescribeDot(expected));
+            QVERIFY2(qAlpha(read) == qAlpha(expected), qPrintable(where));
+            if (qAlpha(expected) == 0)
+                continue; // a clear dot has no colour to speak of
+            // Black exactly where the picture holds black: this is what the send turns into
             // the black bit.
-            QVERIFY2((read == kBlack) == (expected == kBlack), qPrintable(where));
-            const int slack = tolerance + (dot == u'h' ? 1 : 0); // blending rounds either way
-            QVERIFY2(std::abs(RedOf(read) - RedOf(expected)) <= slack
-                         && std::abs(GreenOf(read) - GreenOf(expected)) <= slack
-                         && std::abs(BlueOf(read) - BlueOf(expected)) <= slack,
+            QVERIFY2(
+                (qRgb(qRed(read), qGreen(read), qBlue(read)) == qRgb(0, 0, 0))
+                    == (qRgb(qRed(expected), qGreen(expected), qBlue(expected)) == qRgb(0, 0, 0)),
+                qPrintable(where));
+            QVERIFY2(std::abs(qRed(read) - qRed(expected)) <= tolerance
+                         && std::abs(qGreen(read) - qGreen(expected)) <= tolerance
+                         && std::abs(qBlue(read) - qBlue(expected)) <= tolerance,
                      qPrintable(where));
         }
     }
+}
+
+void TestPictureLoader::decodesJpegAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    // A colour picture with detail in every channel, so that a swapped channel, a shifted
+    // row or another way of upsampling shows.
+    QImage colour(61, 37, QImage::Format_RGB32);
+    for (int y = 0; y < colour.height(); ++y) {
+        for (int x = 0; x < colour.width(); ++x)
+            colour.setPixel(x, y, qRgb(x * 4, y * 7, (x * y) % 256));
+    }
+    QTest::newRow("colour, 4:2:0") << Encode(colour, "jpeg", 75);
+    QTest::newRow("grey") << Encode(colour.convertToFormat(QImage::Format_Grayscale8), "jpeg", 90);
+
+    // Inverted CMYK, as Adobe's programs write it.
+    tjhandle compressor = tjInitCompress();
+    std::vector<uchar> cmyk(std::size_t(colour.width()) * colour.height() * 4);
+    for (std::size_t i = 0; i < cmyk.size(); ++i)
+        cmyk[i] = uchar((i * 37) % 256);
+    unsigned char *jpeg = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(compressor, cmyk.data(), colour.width(), colour.width() * 4, colour.height(),
+                    TJPF_CMYK, &jpeg, &size, TJSAMP_444, 90, 0)
+        != 0)
+        qFatal("fixture: cannot write a CMYK JPEG: %s", tjGetErrorStr2(compressor));
+    // A DC scan and AC scans up to the limit: still an ordinary picture.
+    QTest::newRow("progressive, as many scans as allowed")
+        << ProgressiveJpeg(40, 24, kMaxJpegScans - 1, Progression::Refining);
+    QTest::newRow("cmyk") << QByteArray(reinterpret_cast<const char *>(jpeg), qsizetype(size));
+    tjFree(jpeg);
+    tjDestroy(compressor);
+}
+
+void TestPictureLoader::decodesJpegAsQtDoes()
+{
+    QFETCH(QByteArray, bytes);
+
+    const LoadedPicture picture = LoadPicture(write(QStringLiteral("same.jpg"), bytes));
+    QVERIFY2(picture.ok(), qPrintable(Describe(picture.problem)));
+    const QImage qt = QImage::fromData(bytes, "jpeg");
+    QVERIFY(!qt.isNull());
+    const QString difference = FirstDifference(picture.image, qt);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
 void TestPictureLoader::refusesBrokenFiles_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<PictureProblem>("expected"); // kind, damage or work, and their facts
+
+    const auto problem = [](Kind kind) {
+        PictureProblem out;
+        out.kind = kind;
+        return out;
+    };
+    const auto damaged = [](Damage damage) {
+        PictureProblem out;
+        out.kind = Kind::Damaged;
+        out.damage = damage;
+        return out;
+    };
 
     const QByteArray png = Encode(FromMask(kOpaqueMask, QImage::Format_RGB32), "png");
     const QByteArray bmp24 = Encode(FromMask(kOpaqueMask, QImage::Format_RGB32), "bmp");
     const QStringList monoMask = { "#.#..##..#", "..........", "##########", ".#.#.#.#.#" };
     const QList<QRgb> palette = { qRgb(255, 255, 255), qRgb(0, 0, 0) };
-    const QByteArray jpeg
-        = Encode(FromMask(QStringList(8, QStringLiteral("####....")), QImage::Format_Grayscale8),
-                 "jpeg", 100);
+    QImage photo(640, 480, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 4 % 256, y * 5 % 256, (x ^ y) * 4 % 256));
+    }
+    const QByteArray jpeg = Encode(photo, "jpeg", 90);
     const QByteArray gif = Gif(4, 3, kGifPalette, { GifFromMask({ "#.r#", "#.r#", "#.r#" }) });
-    const QString tooLarge = QStringLiteral("60000 x 60000 dots, larger than");
 
-    QTest::newRow("empty") << QByteArray() << "empty.png"
-                           << "the file is empty";
-    QTest::newRow("not a picture") << QByteArray("holiday notes\n") << "notes.jpg"
-                                   << "holds no picture";
+    QTest::newRow("empty") << QByteArray() << "empty.png" << problem(Kind::Empty);
+    QTest::newRow("not a picture")
+        << QByteArray("holiday notes\n") << "notes.jpg" << problem(Kind::NotAPicture);
+    PictureProblem ppm = problem(Kind::OtherFormat);
+    ppm.format = "PPM";
     QTest::newRow("ppm picture") << Encode(FromMask(kOpaqueMask, QImage::Format_RGB32), "ppm")
-                                 << "a.png"
-                                 << "a picture in PPM format, and only BMP, GIF, JPEG and PNG";
+                                 << "a.png" << ppm;
+    PictureProblem xbm = problem(Kind::OtherFormat);
+    xbm.format = "XBM";
     QTest::newRow("xbm picture") << Encode(FromMask(kOpaqueMask, QImage::Format_Mono), "xbm")
-                                 << "a.bmp"
-                                 << "in XBM format";
+                                 << "a.bmp" << xbm;
 
-    QTest::newRow("png cut short") << png.chopped(png.size() / 3) << "cut.png"
-                                   << "PNG data is cut short";
+    // Qt's own PNG reader refuses these; no check of ours is needed for them.
+    QTest::newRow("png cut short")
+        << png.chopped(png.size() / 3) << "cut.png" << damaged(Damage::Undecodable);
     QByteArray damagedPng = png;
     const qsizetype idat = damagedPng.indexOf("IDAT");
     damagedPng[idat + 6] = char(damagedPng[idat + 6] ^ 0x55);
-    QTest::newRow("png with a damaged chunk") << damagedPng << "damaged.png"
-                                              << "damaged";
+    QTest::newRow("png with a damaged chunk")
+        << damagedPng << "damaged.png" << damaged(Damage::Undecodable);
+    PictureProblem inflating = problem(Kind::TooMuchWork);
+    inflating.work = PictureProblem::Work::PngImageData;
+    inflating.limit = 10 * (1 + 10 * 3); // ten rows of ten RGB dots, each with its filter byte
+    inflating.count = inflating.limit + 1;
+    inflating.size = QSize(10, 10);
+    QTest::newRow("png whose image data inflates past its rows")
+        << InflatingPng(10, 10, 64 * 1024) << "inflating.png" << inflating;
+    PictureProblem justOver = inflating;
+    QTest::newRow("png image data one byte too long")
+        << InflatingPng(10, 10, inflating.limit + 1) << "plus1.png" << justOver;
 
-    QTest::newRow("bmp 1-bit cut short") << Bmp1Bit(monoMask).chopped(4) << "mono.bmp"
-                                         << "its pixel data is cut short";
-    QTest::newRow("bmp 24-bit cut short") << bmp24.chopped(3) << "a.bmp"
-                                          << "its pixel data is cut short";
+    QTest::newRow("bmp 1-bit cut short")
+        << Bmp1Bit(monoMask).chopped(4) << "mono.bmp" << damaged(Damage::BmpPixelsCutShort);
+    QTest::newRow("bmp 24-bit cut short")
+        << bmp24.chopped(3) << "a.bmp" << damaged(Damage::BmpPixelsCutShort);
     QTest::newRow("bmp 8-bit run-length cut short")
         << BmpRle(6, 3, 1, palette, QByteArray("\x03\x01\x00\x00\x06\x00", 6)) << "rle8.bmp"
-        << "run-length pixel data is cut short";
+        << damaged(Damage::BmpRunLengthCutShort);
     QTest::newRow("bmp 8-bit run-length run past the row's end")
         << BmpRle(6, 3, 1, palette, QByteArray("\x07\x01\x00\x01", 4)) << "rle8.bmp"
-        << "paints outside the picture";
+        << damaged(Damage::BmpRunLengthOutside);
     QTest::newRow("bmp 8-bit run-length jump above the picture")
         << BmpRle(6, 3, 1, palette, QByteArray("\x00\x02\x00\x05\x00\x01", 6)) << "rle8.bmp"
-        << "paints outside the picture";
+        << damaged(Damage::BmpRunLengthOutside);
     QTest::newRow("bmp 4-bit run-length cut inside its dots")
         << BmpRle(5, 2, 2, palette, QByteArray("\x00\x05\x11\x00", 4)) << "rle4.bmp"
-        << "run-length pixel data is cut short";
-
+        << damaged(Damage::BmpRunLengthCutShort);
+    PictureProblem rare = problem(Kind::UnsupportedKind);
+    rare.unsupported = PictureProblem::Unsupported::BmpDepthOrCompression;
     QTest::newRow("bmp of a compression not read")
-        << BmpRle(5, 2, 4, palette, QByteArray(8, '\0')) << "rare.bmp"
-        << "rare kind that cannot be loaded";
+        << BmpRle(5, 2, 4, palette, QByteArray(8, '\0')) << "rare.bmp" << rare;
 
-    QTest::newRow("jpeg cut short") << jpeg.chopped(10) << "cut.jpg"
-                                    << "JPEG data is cut short";
-    QTest::newRow("gif first frame cut short") << gif.chopped(4) << "cut.gif"
-                                               << "GIF data is cut short";
+    QTest::newRow("jpeg cut short")
+        << jpeg.chopped(jpeg.size() / 3) << "cut.jpg" << damaged(Damage::JpegCutShort);
+    QTest::newRow("jpeg cut at its end marker")
+        << jpeg.chopped(2) << "cut.jpg" << damaged(Damage::JpegCutShort);
+    // 64 bytes overwritten in the middle of the coded data, the markers around them standing:
+    // only the decoder can tell, by a marker where coded data should be. (Damage that leaves
+    // valid codes of the right total length decodes as garbage unnoticed: libjpeg-turbo even
+    // takes an impossible code silently. No decoder check finds that.)
+    QByteArray overwritten = jpeg;
+    const qsizetype middle = jpeg.size() / 2;
+    for (qsizetype at = middle; at < middle + 64; ++at)
+        overwritten[at] = char(0x5a);
+    overwritten[middle + 20] = char(0xff);
+    overwritten[middle + 21] = char(0xd4);
+    QTest::newRow("jpeg with 64 bytes overwritten")
+        << overwritten << "overwritten.jpg" << damaged(Damage::JpegCorrupt);
+    PictureProblem scans = problem(Kind::TooMuchWork);
+    scans.work = PictureProblem::Work::JpegScans;
+    scans.limit = kMaxJpegScans;
+    scans.count = kMaxJpegScans + 1;
+    QTest::newRow("jpeg of more scans than the limit, in a valid progression")
+        << ProgressiveJpeg(16, 16, kMaxJpegScans + 1, Progression::Refining) << "scans.jpg"
+        << scans;
 
+    QTest::newRow("gif first frame cut short")
+        << gif.chopped(4) << "cut.gif" << damaged(Damage::GifCutShort);
+
+    PictureProblem tooLarge = problem(Kind::TooLarge);
+    tooLarge.size = QSize(60000, 60000);
     QTest::newRow("bmp header 60000 x 60000")
         << BmpHeaderOnly(60000, 60000, 24) << "huge.bmp" << tooLarge;
     QTest::newRow("png header 60000 x 60000")
         << PngHeaderOnly(60000, 60000) << "huge.png" << tooLarge;
     QTest::newRow("gif screen 60000 x 60000")
         << Gif(60000, 60000, kGifPalette, {}) << "huge.gif" << tooLarge;
+    QTest::newRow("jpeg header 60000 x 60000")
+        << WithJpegSize(ProgressiveJpeg(16, 16, 0, Progression::Refining), 60000, 60000)
+        << "huge.jpg" << tooLarge;
 }
 
 void TestPictureLoader::refusesBrokenFiles()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, fileName);
-    QFETCH(QString, reason);
+    QFETCH(PictureProblem, expected);
 
     const QString path = write(fileName, bytes);
     const LoadedPicture picture = LoadPicture(path);
+    const PictureProblem &got = picture.problem;
     QVERIFY(!picture.ok());
     QVERIFY(picture.image.isNull());
-    QVERIFY2(picture.error.contains(QDir::toNativeSeparators(path)), qPrintable(picture.error));
-    QVERIFY2(picture.error.contains(reason), qPrintable(picture.error));
+    QCOMPARE(got.file, QDir::toNativeSeparators(path));
+    QVERIFY2(got.kind == expected.kind && got.damage == expected.damage
+                 && got.unsupported == expected.unsupported && got.work == expected.work,
+             qPrintable(Describe(got)));
+    QCOMPARE(got.format, expected.format);
+    QCOMPARE(got.size, expected.size);
+    QCOMPARE(got.limit, expected.limit);
+    if (expected.count != 0)
+        QCOMPARE(got.count, expected.count);
+    // The decoder's own words travel with a damaged JPEG, for the message to name.
+    if (got.damage == Damage::JpegCorrupt || got.damage == Damage::JpegCutShort)
+        QVERIFY(!got.detail.isEmpty());
+}
+
+void TestPictureLoader::refusesCostlyFilesQuickly_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kind");
+
+    // Each took seconds of decoding before it loaded: every scan visits all 390,625 blocks
+    // of a 5000 x 5000 picture, and libpng inflates image data to its end.
+    QTest::newRow("jpeg 5000 x 5000 of 20,000 repeated scans")
+        << ProgressiveJpeg(5000, 5000, 20'000, Progression::Repeated) << int(Kind::TooMuchWork);
+    QTest::newRow("jpeg 5000 x 5000 of 882 scans in a valid progression")
+        << ProgressiveJpeg(5000, 5000, 882, Progression::Refining) << int(Kind::TooMuchWork);
+    QTest::newRow("png 10 x 10 inflating to 256 MiB")
+        << InflatingPng(10, 10, qint64(256) << 20) << int(Kind::TooMuchWork);
+}
+
+void TestPictureLoader::refusesCostlyFilesQuickly()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+
+    const QString path = write(QStringLiteral("costly"), bytes);
+    QElapsedTimer timer;
+    timer.start();
+    const LoadedPicture picture = LoadPicture(path);
+    const qint64 took = timer.elapsed();
+    qInfo("refused in %lld ms", took);
+    QVERIFY2(int(picture.problem.kind) == kind, qPrintable(Describe(picture.problem)));
+    // Well under a second on an idle machine; the bound only catches a return of the
+    // unbounded work, which took from 3 to 49 s.
+    QVERIFY2(took < 10'000, qPrintable(QStringLiteral("took %1 ms").arg(took)));
+}
+
+void TestPictureLoader::checksBmpPixelsOnItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kind");
+
+    const QList<QRgb> palette = { qRgb(255, 255, 255), qRgb(0, 0, 0) };
+    QTest::newRow("24-bit, 60000 x 60000")
+        << BmpHeaderOnly(60000, 60000, 24) << int(Kind::TooLarge);
+    QTest::newRow("32-bit, 30000 x 30000, rows past 2^32 bytes")
+        << BmpHeaderOnly(30000, 30000, 32) << int(Kind::TooLarge);
+    QTest::newRow("8-bit run-length, 60000 x 60000")
+        << BmpRle(60000, 60000, 1, palette, QByteArray("\x00\x01", 2)) << int(Kind::TooLarge);
+    QTest::newRow("8-bit run-length, 5000 x 5000, cut short")
+        << BmpRle(5000, 5000, 1, palette, QByteArray("\x03\x01", 2)) << int(Kind::Damaged);
+}
+
+void TestPictureLoader::checksBmpPixelsOnItsOwn()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+
+    // Without the loader's size gate in front: the check must bound itself.
+    const PictureCheck::BmpHeader header = PictureCheck::ReadBmpHeader(bytes);
+    QVERIFY(header.problem.isNone());
+    const PictureCheck::BmpPixels pixels = PictureCheck::CheckBmpPixels(bytes, header);
+    QCOMPARE(int(pixels.problem.kind), kind);
+    QVERIFY(pixels.painted.empty());
 }
 
 void TestPictureLoader::refusesWhatCannotBeRead_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("problem");
+    QTest::addColumn<QString>("detail");
 
-    const QString gone = QStringLiteral("no longer there");
-    const QString special = QStringLiteral("a folder or a special file");
-    QTest::newRow("gone since the list was read") << "gone" << gone;
-    QTest::newRow("link to nowhere") << "dangling" << gone;
-    QTest::newRow("folder") << "folder" << special;
-    QTest::newRow("fifo, without waiting for a writer") << "fifo" << special;
-    QTest::newRow("link to a fifo") << "fifolink" << special;
-    QTest::newRow("device") << "device" << special;
-    QTest::newRow("unreadable") << "unreadable"
-                                << "cannot be read (Permission denied)";
+    QTest::newRow("gone since the list was read") << "gone" << int(Kind::Gone) << QString();
+    QTest::newRow("link to nowhere") << "dangling" << int(Kind::Gone) << QString();
+    QTest::newRow("folder") << "folder" << int(Kind::NotAFile) << QString();
+    QTest::newRow("fifo, without waiting for a writer")
+        << "fifo" << int(Kind::NotAFile) << QString();
+    QTest::newRow("link to a fifo") << "fifolink" << int(Kind::NotAFile) << QString();
+    QTest::newRow("device") << "device" << int(Kind::NotAFile) << QString();
+    QTest::newRow("unreadable") << "unreadable" << int(Kind::Unreadable) << "Permission denied";
 }
 
 void TestPictureLoader::refusesWhatCannotBeRead()
 {
     QFETCH(QString, kind);
-    QFETCH(QString, reason);
+    QFETCH(int, problem);
+    QFETCH(QString, detail);
+
+    if (kind == u"unreadable" && RunningAsRoot()) {
+        const ChildRun run = RunAsNobody(QTest::currentTestFunction(), QTest::currentDataTag());
+        QVERIFY2(run.started, run.output.constData());
+        QVERIFY2(run.exitCode == 0, run.output.constData());
+        return;
+    }
 
     QTemporaryDir dir;
     const QByteArray png = Encode(FromMask(kOpaqueMask, QImage::Format_RGB32), "png");
@@ -301,14 +520,13 @@ void TestPictureLoader::refusesWhatCannotBeRead()
     const QByteArray native = QFile::encodeName(path);
     const auto writePng = [&] {
         QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(png);
+        return file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
     };
 
     if (kind == u"gone") {
-        writePng();
+        QVERIFY(writePng());
         PictureFolder folder(dir.path());
-        QCOMPARE(folder.List(), QStringList { "a.png" });
+        QCOMPARE(folder.List().size(), 1);
         QVERIFY(QFile::remove(path));
     } else if (kind == u"dangling") {
         QVERIFY(::symlink("missing.png", native.constData()) == 0);
@@ -322,17 +540,16 @@ void TestPictureLoader::refusesWhatCannotBeRead()
     } else if (kind == u"device") {
         QVERIFY(::symlink("/dev/zero", native.constData()) == 0);
     } else if (kind == u"unreadable") {
-        if (::geteuid() == 0)
-            QSKIP("root reads any file, whatever its permissions");
-        writePng();
+        QVERIFY(writePng());
         QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
     }
 
     const LoadedPicture picture = LoadPicture(path);
     QVERIFY(!picture.ok());
     QVERIFY(picture.image.isNull());
-    QVERIFY2(picture.error.contains(QDir::toNativeSeparators(path)), qPrintable(picture.error));
-    QVERIFY2(picture.error.contains(reason), qPrintable(picture.error));
+    QCOMPARE(picture.problem.file, QDir::toNativeSeparators(path));
+    QVERIFY2(int(picture.problem.kind) == problem, qPrintable(Describe(picture.problem)));
+    QCOMPARE(picture.problem.detail, detail);
 }
 
 QTEST_MAIN(TestPictureLoader)

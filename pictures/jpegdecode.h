@@ -1,0 +1,16 @@
+#pragma once
+#include "pictureproblem.h"
+
+#include <QByteArray>
+#include <QImage>
+
+// A JPEG decoded by libjpeg-turbo, which also judges it: any warning the decoder gives (data
+// cut short, corrupt entropy data, an impossible progression) refuses the file, and so does a
+// progressive file of more than kMaxJpegScans scans, before any of it is decoded. image is
+// Format_RGB32 or Format_Grayscale8, as stored (no turn by the orientation tag); null when refused.
+struct DecodedJpeg
+{
+    QImage image;
+    PictureProblem problem;
+};
+DecodedJpeg DecodeJpeg(const QByteArray &data);

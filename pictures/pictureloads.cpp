@@ -1,0 +1,40 @@
+#include "pictureloads.h"
+
+#include <QMetaObject>
+
+PictureLoads::PictureLoads(QObject *parent)
+    : QObject(parent)
+{
+    // Two threads: a newer load need not wait behind an older one that is still running;
+    // more would only hold more decoded pictures in memory at once.
+    m_pool.setMaxThreadCount(2);
+}
+
+PictureLoads::~PictureLoads()
+{
+    m_newest = 0; // loads not yet started are skipped
+    m_pool.clear();
+    m_pool.waitForDone();
+}
+
+void PictureLoads::request(const PictureFile &file)
+{
+    const quint64 serial = ++m_newest;
+    m_pending = true;
+    m_pool.start([this, file, serial] {
+        if (m_newest != serial)
+            return; // superseded before it began
+        LoadedPicture picture = LoadPicture(file);
+        // Queued to this object's thread: posted events to an object that is destroyed are
+        // dropped with it, and the destructor waits for this task first in any case.
+        QMetaObject::invokeMethod(
+            this,
+            [this, file, serial, picture = std::move(picture)] {
+                if (m_newest != serial)
+                    return;
+                m_pending = false;
+                emit loaded(file, picture);
+            },
+            Qt::QueuedConnection);
+    });
+}
