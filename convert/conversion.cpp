@@ -344,10 +344,13 @@ QImage Place(const QImage &picture, const Choice &choice, QSize frame)
     const QSize scaledSize = Turned(layout.placed, turns);
 
     if (!converts) {
-        const QImage part = source == picture.rect() ? picture : picture.copy(source);
-        const QImage placed = Oriented(
-            Scaled(part.convertToFormat(QImage::Format_ARGB32_Premultiplied), scaledSize), turns,
-            choice.mirror);
+        QImage part = source == picture.rect() ? picture : picture.copy(source);
+        // Qt scales these two as they are; any other is premultiplied first, which Qt 6.4
+        // takes half a second to do for 12 million dots, so opaque pictures skip it.
+        if (part.format() != QImage::Format_RGB32
+            && part.format() != QImage::Format_ARGB32_Premultiplied)
+            part = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        const QImage placed = Oriented(Scaled(part, scaledSize), turns, choice.mirror);
         QImage out(frame, QImage::Format_ARGB32_Premultiplied);
         out.fill(Qt::transparent);
         QPainter painter(&out);

@@ -142,6 +142,7 @@ private slots:
     void orientationLandsWhereExpected();
     void asDrawnActualSizeIsUnchanged_data();
     void asDrawnActualSizeIsUnchanged();
+    void asDrawnScaledKeepsColoursAndAlpha_data();
     void asDrawnScaledKeepsColoursAndAlpha();
     void decodeSizeLeavesTwoDotsPerFrameDot_data();
     void decodeSizeLeavesTwoDotsPerFrameDot();
@@ -611,16 +612,34 @@ void TestConversion::asDrawnActualSizeIsUnchanged()
     QCOMPARE(out.colorSpace(), picture.colorSpace());
 }
 
+void TestConversion::asDrawnScaledKeepsColoursAndAlpha_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("half-transparent") << Filled(QSize(100, 100), qRgba(255, 0, 0, 128)) << 128;
+    QTest::newRow("opaque") << Filled(QSize(100, 100), qRgb(255, 0, 0), QImage::Format_RGB32)
+                            << 255;
+    QTest::newRow("premultiplied")
+        << Filled(QSize(300, 300), qRgba(128, 0, 0, 128), QImage::Format_ARGB32_Premultiplied)
+        << 128;
+    QImage indexed(50, 50, QImage::Format_Indexed8);
+    indexed.setColorTable({ qRgba(255, 0, 0, 128) });
+    indexed.fill(0);
+    QTest::newRow("indexed") << indexed << 128;
+}
+
 void TestConversion::asDrawnScaledKeepsColoursAndAlpha()
 {
-    // A red half-transparent picture fitted: same colour, transparent where it does not reach.
-    const QImage picture = Filled(QSize(100, 100), qRgba(255, 0, 0, 128));
+    QFETCH(QImage, picture);
+    QFETCH(int, alpha);
+
+    // A red picture fitted: the same colour, transparent where it does not reach.
     const QImage out = Place(picture, With(Mode::AsDrawn, Fit::Fit), kFrame);
     QCOMPARE(out.size(), kFrame);
     const QColor inside = out.pixelColor(120, 64);
-    QCOMPARE(inside.red(), 255);
+    QVERIFY(std::abs(inside.red() - 255) <= 1);
     QCOMPARE(inside.green(), 0);
-    QVERIFY(std::abs(inside.alpha() - 128) <= 1);
+    QVERIFY(std::abs(inside.alpha() - alpha) <= 1);
     QCOMPARE(out.pixelColor(10, 64).alpha(), 0);
     QCOMPARE(out.pixelColor(229, 64).alpha(), 0);
 }
