@@ -221,6 +221,9 @@ int RunDisplayCommand(int argc, char *argv[])
         });
     } else {
         window = std::make_unique<DisplayWindow>(display, port.devicePath());
+        // Qt would open a window at no more than two thirds of the screen; the dots at their
+        // default scale come first.
+        window->resize(window->sizeHint());
         window->show();
     }
     return app->exec() == 0 ? 0 : 1;

@@ -12,7 +12,8 @@
 
 namespace {
 
-constexpr int kRateIntervalMs = 500;
+constexpr int kRateIntervalMs = 250;
+constexpr int kRateWindowMs = 1000;
 
 } // namespace
 
@@ -76,11 +77,14 @@ DisplayWindow::DisplayWindow(VirtualDisplay &display, const QString &devicePath,
 
 void DisplayWindow::showRate()
 {
+    const qint64 now = m_rateClock.elapsed();
     const qint64 bytes = m_display.bytesRead();
-    const qint64 ms = m_rateClock.restart();
-    if (ms > 0)
-        m_rate->setText(QLocale().toString((bytes - m_rateBytes) * 1000 / ms));
-    m_rateBytes = bytes;
+    m_rateSamples.append({ now, bytes });
+    while (m_rateSamples.size() > 2 && now - m_rateSamples[1].first >= kRateWindowMs)
+        m_rateSamples.removeFirst();
+    const auto &[then, before] = m_rateSamples.first();
+    if (now > then)
+        m_rate->setText(QLocale().toString((bytes - before) * 1000 / (now - then)));
 }
 
 void DisplayWindow::frameEnded(const DecodedFrame &frame, qint64 milliseconds)

@@ -2,6 +2,8 @@
 #include "engine/streamdecoder.h"
 
 #include <QElapsedTimer>
+#include <QList>
+#include <QPair>
 #include <QTimer>
 #include <QWidget>
 
@@ -41,5 +43,6 @@ private:
     QListWidget *m_findings = nullptr;
     QTimer m_rateTimer;
     QElapsedTimer m_rateClock;
-    qint64 m_rateBytes = 0;
+    // Bytes read by each of the last ticks, at the time of each: the rate is over the last second.
+    QList<QPair<qint64, qint64>> m_rateSamples;
 };

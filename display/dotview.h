@@ -15,7 +15,8 @@ public:
     static constexpr int kBezel = 8; // pixels of frame around the glass
     static inline const QColor kGround { 0xb4, 0xc2, 0xa6 };
     static inline const QColor kDark { 0x22, 0x2c, 0x24 };
-    static inline const QColor kGrid { 0xa6, 0xb4, 0x98 };
+    // Half-transparent, so the grid is faint on the ground and on dark dots alike.
+    static inline const QColor kGrid { 0x70, 0x80, 0x68, 0x50 };
     static inline const QColor kBezelColour { 0x3a, 0x40, 0x3a };
     static inline const QColor kRowMark { 0xe0, 0x90, 0x30, 0x60 };
 
