@@ -2,7 +2,10 @@
 // decoding slow. Builds against any version of the loader that has LoadPicture(QString) and
 // LoadedPicture::ok(), so the figures of two versions can be compared.
 //
-//   picture_load_times [runs]      (default 3 runs a file; the fastest and the slowest shown)
+//   picture_load_times [runs]      (default 3 runs a file)
+//
+// For each file: the fastest and the slowest run in wall-clock seconds, and the fastest in
+// CPU seconds of the loading thread, which a busy machine disturbs less.
 
 #include "fixtures.h"
 #include "pictures/pictureloader.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <vector>
 
 using namespace Fixture;
@@ -31,6 +35,13 @@ QImage Photo(int width, int height)
             row[x] = qRgb((x / 20) % 256, (y / 20) % 256, ((x * 7) ^ (y * 13)) % 256);
     }
     return image;
+}
+
+double ThreadSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
 } // namespace
@@ -58,7 +69,8 @@ int main(int argc, char **argv)
         { "png 10 x 10 inflating to 1 GiB", InflatingPng(10, 10, qint64(1) << 30) },
     };
 
-    std::printf("%-48s %10s %8s %10s %10s\n", "file", "bytes", "loaded", "fastest s", "slowest s");
+    std::printf("%-48s %10s %8s %10s %10s %10s\n", "file", "bytes", "loaded", "fastest s",
+                "slowest s", "CPU s");
     for (const Case &c : cases) {
         const QString path = dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'_'));
         QFile file(path);
@@ -66,17 +78,21 @@ int main(int argc, char **argv)
             qFatal("cannot write %s", qPrintable(path));
         file.close();
         std::vector<double> seconds;
+        std::vector<double> cpu;
         bool loaded = false;
         for (int run = 0; run < runs; ++run) {
             QElapsedTimer timer;
+            const double cpuStart = ThreadSeconds();
             timer.start();
             loaded = LoadPicture(path).ok();
             seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
+            cpu.push_back(ThreadSeconds() - cpuStart);
         }
         std::sort(seconds.begin(), seconds.end());
-        std::printf("%-48s %10lld %8s %10.3f %10.3f\n", c.name,
+        std::sort(cpu.begin(), cpu.end());
+        std::printf("%-48s %10lld %8s %10.3f %10.3f %10.3f\n", c.name,
                     static_cast<long long>(c.bytes.size()), loaded ? "yes" : "refused",
-                    seconds.front(), seconds.back());
+                    seconds.front(), seconds.back(), cpu.front());
         std::fflush(stdout);
     }
     return 0;

@@ -37,6 +37,13 @@ bool TouchNative(const QByteArray &path, const QByteArray &bytes = {})
     return std::fclose(file) == 0 && written;
 }
 
+// Removes a file named by raw bytes, which QTemporaryDir cannot name to remove.
+struct RawName
+{
+    QByteArray path;
+    ~RawName() { std::remove(path.constData()); }
+};
+
 QByteArray Native(const QString &path)
 {
     return QFile::encodeName(path);
@@ -231,7 +238,8 @@ void TestPictureFolder::listsAndLoadsNamesThatAreNotUtf8()
 
     QTemporaryDir dir;
     const QByteArray picture = Fixture::Bmp1Bit({ "#.", ".#" });
-    QVERIFY(TouchNative(Native(dir.path()) + '/' + raw, picture));
+    const RawName file { Native(dir.path()) + '/' + raw };
+    QVERIFY(TouchNative(file.path, picture));
 
     const QList<PictureFile> listed = PictureFolder(dir.path()).List();
     QCOMPARE(listed.size(), 1);
