@@ -32,6 +32,7 @@ import tty
 import zlib
 
 DECOY = os.path.join(os.path.dirname(os.path.abspath(__file__)), "decoy_windows.py")
+FAILURE_SHOT = "e2e-failure.png"  # in the artefact folder: the screen when the test failed
 W, H = 240, 128
 TWIPS_PER_DOT = 15
 MAIN_SIZE = (529, 264)
@@ -246,9 +247,7 @@ class Harness:
         self.env.pop("XDG_CONFIG_HOME", None)
         # The number comes before the server takes clients on every machine; ask it.
         self.wait_for("the X server to answer",
-                      lambda: subprocess.run(["xdpyinfo", "-display", self.display],
-                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                             timeout=20).returncode == 0, 30)
+                      lambda: self.call(["xdpyinfo", "-display", self.display]).returncode == 0, 30)
 
     def log(self, name):
         return os.path.join(self.artefacts, f"e2e-{name}.stderr")
@@ -259,12 +258,12 @@ class Harness:
         self.watched.append((name, process, path))
         return process
 
-    def start_decoys(self, titles):
+    def start_decoys(self, name, titles):
         """Windows of another program bearing the given titles; a search by title alone takes them."""
-        path = self.log("decoy")
+        path = self.log(name)
         decoy = subprocess.Popen([sys.executable, DECOY, *titles], env=self.env,
                                  stdout=subprocess.PIPE, stderr=open(path, "wb"))
-        self.watched.append(("decoy windows", decoy, path))
+        self.watched.append((name, decoy, path))
         self.wait_for("the decoy windows",
                       lambda: select.select([decoy.stdout], [], [], 0)[0]
                       and decoy.stdout.readline() == b"ready\n", 30)
@@ -301,25 +300,31 @@ class Harness:
                 raise Failure(f"timed out after {timeout} s waiting for {what}")
             time.sleep(0.05)
 
-    def run(self, argv, check=True):
+    def call(self, argv, text=True):
+        """Runs a tool to its end, within a time limit."""
         try:
-            done = subprocess.run(argv, env=self.env, capture_output=True, text=True, timeout=30)
+            return subprocess.run(argv, env=self.env, capture_output=True, text=text, timeout=30)
         except subprocess.TimeoutExpired:
-            raise Failure(f"{argv[0]} {argv[1]} did not answer within 30 s")
+            raise Failure(f"{' '.join(argv)} did not finish within 30 s")
+
+    def run(self, argv, check=True):
+        done = self.call(argv)
         if check and done.returncode != 0:
             raise Failure(f"{' '.join(argv)} failed: {done.stderr.strip()}")
         return done.stdout
 
     def screen(self):
-        return Screen(subprocess.run(["xwd", "-root", "-silent", "-display", self.display],
-                                     capture_output=True, check=True, timeout=30).stdout)
+        done = self.call(["xwd", "-root", "-silent", "-display", self.display], text=False)
+        if done.returncode != 0:
+            raise Failure(f"xwd failed: {done.stderr.decode(errors='replace').strip()}")
+        return Screen(done.stdout)
 
     def report(self, failure):
         lines = [f"e2e: FAILED: {failure}"]
         if self.display:
             try:
                 shot = self.screen()
-                path = os.path.join(self.artefacts, "e2e-failure.png")
+                path = os.path.join(self.artefacts, FAILURE_SHOT)
                 with open(path, "wb") as f:
                     f.write(shot.png())
                 lines.append(f"e2e: the screen at the failure: {path}")
@@ -352,7 +357,7 @@ class Program:
         self.device = device
         self.main_title = re.compile("^Morvane 1\\.0 — " + re.escape(device) + "$")
         titles = ["Morvane 1.0 ", "Form2", f"Morvane 1.0 — {device}"]
-        self.decoys = harness.start_decoys(titles)
+        self.decoys = harness.start_decoys(f"decoys-{name}", titles)
         missing = [t for t in titles if not self.found_by_title_alone(t)]
         if missing:
             raise Failure(f"a search by title does not find the decoy windows {missing}")
@@ -569,6 +574,9 @@ def main():
     program_path = os.path.abspath(sys.argv[1])
     artefacts = os.path.abspath(sys.argv[2]) if len(sys.argv) > 2 else tempfile.gettempdir()
     os.makedirs(artefacts, exist_ok=True)
+    shot = os.path.join(artefacts, FAILURE_SHOT)
+    if os.path.exists(shot):
+        os.remove(shot)  # a screenshot here always shows this run's failure
     for tool in ("Xvfb", "xdotool", "xwd", "xdpyinfo"):
         if not shutil.which(tool):
             print(f"e2e: FAILED: {tool} is missing: run 'make test', which installs it")
