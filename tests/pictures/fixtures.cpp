@@ -211,12 +211,13 @@ QByteArray Png16(const QStringList &mask)
 
 namespace {
 
-QByteArray PngStart(int width, int height)
+QByteArray PngStart(int width, int height, bool interlaced = false)
 {
     QByteArray header;
     PutBig32(header, quint32(width));
     PutBig32(header, quint32(height));
-    header.append("\x08\x02\x00\x00\x00", 5); // 8 bits, RGB, usual compression, no interlace
+    header.append("\x08\x02\x00\x00", 4); // 8 bits, RGB, usual compression and filters
+    header.append(char(interlaced ? 1 : 0));
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     PutChunk(out, "IHDR", header);
     return out;
@@ -228,6 +229,41 @@ QByteArray PngHeaderOnly(int width, int height)
 {
     QByteArray out = PngStart(width, height);
     PutChunk(out, "IDAT", {});
+    PutChunk(out, "IEND", {});
+    return out;
+}
+
+QByteArray BlackPng(int width, int height, bool interlaced, int extraBytes)
+{
+    // Each row: a filter byte (0, none) and three zero bytes a dot; the seven passes of the
+    // interlace each hold the dots from a start in steps, and an empty pass holds no rows.
+    qint64 bytes = 0;
+    if (!interlaced) {
+        bytes = qint64(height) * (1 + 3 * width);
+    } else {
+        const int start[7][2]
+            = { { 0, 0 }, { 4, 0 }, { 0, 4 }, { 2, 0 }, { 0, 2 }, { 1, 0 }, { 0, 1 } };
+        const int step[7][2]
+            = { { 8, 8 }, { 8, 8 }, { 4, 8 }, { 4, 4 }, { 2, 4 }, { 2, 2 }, { 1, 2 } };
+        for (int pass = 0; pass < 7; ++pass) {
+            const int columns
+                = std::max(0, (width - start[pass][0] + step[pass][0] - 1) / step[pass][0]);
+            const int rows
+                = std::max(0, (height - start[pass][1] + step[pass][1] - 1) / step[pass][1]);
+            if (columns > 0 && rows > 0)
+                bytes += qint64(rows) * (1 + 3 * columns);
+        }
+    }
+    const QByteArray raw(bytes + extraBytes, '\0');
+    QByteArray packed(qsizetype(compressBound(uLong(raw.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    if (compress(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+                 reinterpret_cast<const Bytef *>(raw.constData()), uLong(raw.size()))
+        != Z_OK)
+        qFatal("fixture: cannot deflate");
+    packed.resize(qsizetype(packedSize));
+    QByteArray out = PngStart(width, height, interlaced);
+    PutChunk(out, "IDAT", packed);
     PutChunk(out, "IEND", {});
     return out;
 }

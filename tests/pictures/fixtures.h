@@ -22,6 +22,9 @@ QByteArray Encode(const QImage &image, const char *format, int quality = -1);
 QByteArray Png16(const QStringList &mask);
 // A PNG of the size given whose image data is empty: its header, an empty data chunk, its end.
 QByteArray PngHeaderOnly(int width, int height);
+// An 8-bit RGB PNG of black dots, interlaced or not, with extraBytes zero bytes of image data
+// beyond what its rows need.
+QByteArray BlackPng(int width, int height, bool interlaced, int extraBytes = 0);
 // An 8-bit RGB PNG whose image data inflates to inflatedBytes zero bytes, however many the
 // size needs (width * 3 + 1 a row).
 QByteArray InflatingPng(int width, int height, qint64 inflatedBytes);

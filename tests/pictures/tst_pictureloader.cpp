@@ -184,6 +184,17 @@ void TestPictureLoader::loadsPicturesAsDecoded_data()
         << Encode(FromMask(alphaMask, QImage::Format_ARGB32), "png") << "alpha.png" << alphaMask
         << 0;
 
+    // Image data exactly as long as the rows need: interlaced, some passes are empty.
+    for (const QSize size : { QSize(1, 1), QSize(3, 2), QSize(13, 7), QSize(8, 8) }) {
+        const QStringList black(size.height(), QString(size.width(), u'#'));
+        const QByteArray name
+            = QStringLiteral("png %1 x %2").arg(size.width()).arg(size.height()).toLatin1();
+        QTest::newRow(name + ", interlaced")
+            << BlackPng(size.width(), size.height(), true) << "interlaced.png" << black << 0;
+        QTest::newRow(name) << BlackPng(size.width(), size.height(), false) << "plain.png" << black
+                            << 0;
+    }
+
     QTest::newRow("png named .bmp") << opaque("png") << "png.bmp" << kOpaqueMask << 0;
     QTest::newRow("bmp named .GIF") << opaque("bmp") << "bmp.GIF" << kOpaqueMask << 0;
     QTest::newRow("png larger than the panel, unscaled")
@@ -334,9 +345,16 @@ void TestPictureLoader::refusesBrokenFiles_data()
     inflating.size = QSize(10, 10);
     QTest::newRow("png whose image data inflates past its rows")
         << InflatingPng(10, 10, 64 * 1024) << "inflating.png" << inflating;
-    PictureProblem justOver = inflating;
     QTest::newRow("png image data one byte too long")
-        << InflatingPng(10, 10, inflating.limit + 1) << "plus1.png" << justOver;
+        << BlackPng(10, 10, false, 1) << "plus1.png" << inflating;
+    PictureProblem interlacedOver = inflating;
+    interlacedOver.size = QSize(13, 7);
+    // The seven passes of 13 x 7 hold 1, 1, 1, 2, 2, 4 and 3 rows of 2, 2, 4, 3, 7, 6 and 13
+    // dots, each row with its filter byte.
+    interlacedOver.limit = 1 * 7 + 1 * 7 + 1 * 13 + 2 * 10 + 2 * 22 + 4 * 19 + 3 * 40;
+    interlacedOver.count = interlacedOver.limit + 1;
+    QTest::newRow("png interlaced, image data one byte too long")
+        << BlackPng(13, 7, true, 1) << "plus1.png" << interlacedOver;
 
     QTest::newRow("bmp 1-bit cut short")
         << Bmp1Bit(monoMask).chopped(4) << "mono.bmp" << damaged(Damage::BmpPixelsCutShort);
