@@ -1,66 +1,125 @@
+#include "decodecommand.h"
+#include "exitstatus.h"
+#include "portscommand.h"
+#include "sendcommand.h"
+
+#include "display/displaycommand.h"
 #include "resources/art.h"
+#include "resources/version.h"
 #include "serial/seriallink.h"
 #include "ui/form1.h"
+#include "ui/messages.h"
 #include "ui/splashwindow.h"
 
 #include <QApplication>
-#include <QByteArrayView>
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
-QCommandLineOption PortOption()
+class MainText
 {
-    return QCommandLineOption(QStringLiteral("port"),
-                              QStringLiteral("Serial device of the display (default: %1).")
-                                  .arg(SerialLink::DefaultDevice()),
-                              QStringLiteral("DEVICE"), SerialLink::DefaultDevice());
+    Q_DECLARE_TR_FUNCTIONS(MainText)
+};
+
+// The commands that run without a window; each makes its own application object, so none
+// of them needs a display.
+struct Command
+{
+    const char *word;
+    int (*run)(int argc, char *argv[]);
+};
+constexpr Command kCommands[] = {
+    { "send", RunSendCommand },
+    { "ports", RunPortsCommand },
+    { "decode", RunDecodeCommand },
+    { "display", RunDisplayCommand },
+};
+
+QStringList Arguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
 }
 
-void Describe(QCommandLineParser &parser)
+QString VersionLine()
+{
+    return QStringLiteral("morvane %1").arg(QLatin1String(Version::kText));
+}
+
+void Describe(QCommandLineParser &parser, const QCommandLineOption &port)
 {
     parser.setApplicationDescription(
-        QStringLiteral("Sends pictures over a serial line to a monochrome graphic display."));
+        MainText::tr("Sends pictures over a serial line to a monochrome graphic display.\n\n"
+                     "Without a command the window starts. Commands (morvane COMMAND --help for "
+                     "each):\n"
+                     "  send PICTURE   send one frame of a picture, no window needed\n"
+                     "  ports          list the serial ports and whether you may open them\n"
+                     "  decode STREAM  turn a byte stream back into pictures\n"
+                     "  display        a virtual display to send to, without hardware"));
     parser.addHelpOption();
-    parser.addOption(PortOption());
-}
-
-bool AsksForHelp(int argc, char *argv[])
-{
-    for (int i = 1; i < argc; ++i) {
-        const QByteArrayView arg(argv[i]);
-        if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all")
-            return true;
-    }
-    return false;
+    parser.addOption({ { QStringLiteral("v"), QStringLiteral("version") },
+                       MainText::tr("Print the version and end.") });
+    parser.addOption(port);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    // Help is answered without a window system, so it works where there is no display.
-    if (AsksForHelp(argc, argv)) {
+    // commands
+    if (argc > 1) {
+        for (const Command &command : kCommands) {
+            if (std::strcmp(argv[1], command.word) == 0)
+                return command.run(argc, argv);
+        }
+    }
+
+    // The options are read before the window system starts, so that a wrong option or a
+    // question is answered without a display.
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  MainText::tr("Serial device of the display (default: %1).")
+                                      .arg(SerialLink::DefaultDevice()),
+                                  QStringLiteral("DEVICE"), SerialLink::DefaultDevice());
+    QString device;
+    {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("morvane"));
+        Messages::InstallTranslations();
         QCommandLineParser parser;
-        Describe(parser);
-        parser.process(app); // prints the help and ends the program
-        return 0;
+        Describe(parser, port);
+        if (!parser.parse(Arguments(argc, argv)) || !parser.positionalArguments().isEmpty()) {
+            const QString problem = parser.errorText().isEmpty()
+                ? MainText::tr("Unknown command: %1").arg(parser.positionalArguments().first())
+                : parser.errorText();
+            std::fprintf(stderr, "%s\n%s", qPrintable(problem), qPrintable(parser.helpText()));
+            return ExitStatus::kUsage;
+        }
+        if (parser.isSet(QStringLiteral("help"))) {
+            std::fputs(qPrintable(parser.helpText()), stdout);
+            return ExitStatus::kDone;
+        }
+        if (parser.isSet(QStringLiteral("version"))) {
+            std::printf("%s\n", qPrintable(VersionLine()));
+            return ExitStatus::kDone;
+        }
+        device = parser.value(port);
     }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(Form1::kTitle));
+    QApplication::setApplicationVersion(QLatin1String(Version::kText));
     QApplication::setWindowIcon(QIcon(Art::Icon()));
+    Messages::InstallTranslations();
     // The program ends by the main window's close box, not when the splash goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    QCommandLineParser parser;
-    Describe(parser);
-    parser.process(app);
-
-    Form1 window(parser.value(PortOption()));
+    Form1 window(device);
     SplashWindow splash;
     QObject::connect(&splash, &SplashWindow::gone, &window, &QWidget::show);
     window.Initialise(&splash);

@@ -3,6 +3,7 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMetaObject>
+#include <QSerialPortInfo>
 
 #include <array>
 #include <cerrno>
@@ -59,6 +60,23 @@ QString SerialLink::DefaultDevice()
 #else
     return QStringLiteral("/dev/ttyS0");
 #endif
+}
+
+QString SerialLink::StartDevice(const QString &remembered)
+{
+    if (!remembered.isEmpty())
+        return remembered;
+    // A display on a USB adapter is the usual case; with exactly one adapter there is no
+    // doubt which it is.
+    QString usb;
+    int adapters = 0;
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        if (info.hasVendorIdentifier()) {
+            usb = info.systemLocation();
+            ++adapters;
+        }
+    }
+    return adapters == 1 ? usb : DefaultDevice();
 }
 
 SerialLink::SerialLink(QString device, QObject *parent)

@@ -17,6 +17,9 @@ class SerialLink : public QObject
 public:
     // The system's first serial port ("/dev/ttyS0" on Linux).
     static QString DefaultDevice();
+    // The device to open at start-up when none was named: the remembered one; else the one
+    // USB serial adapter, if exactly one is present; else DefaultDevice().
+    static QString StartDevice(const QString &remembered);
 
     explicit SerialLink(QString device, QObject *parent = nullptr);
     ~SerialLink() override;

@@ -1,10 +1,25 @@
 #include "clickarea.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 ClickLabel::ClickLabel(const QString &text, QWidget *parent)
     : QLabel(text, parent)
-{ }
+{
+    // Reached with Tab and pressed with Space, as a button is; clicks do not take the focus,
+    // so the window looks as it did.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void ClickLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
 
 void ClickLabel::mousePressEvent(QMouseEvent *event)
 {

@@ -12,12 +12,21 @@
 #include "uistyle.h"
 #include "windowhost.h"
 
-#include "pictures/pictureloader.h"
+#include "conversionmenu.h"
+#include "picturemessages.h"
+#include "portmenu.h"
+
+#include "pictures/pictureloads.h"
+#include "engine/framesize.h"
 #include "send/sourcepicture.h"
 
 #include <QApplication>
+#include <QInputDialog>
+#include <QSettings>
+#include <QShortcut>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -159,10 +168,12 @@ constexpr QSize kPanelDrawingArea(Dots(3630) - 2, Dots(1950) - 2);
 static_assert(kPanelDrawingArea.width() == SourcePicture::kWidth
               && kPanelDrawingArea.height() == SourcePicture::kHeight);
 
-Form1::Form1(const QString &device, const QString &pictureFolder, QWidget *parent)
+Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *store,
+             QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_link(device)
     , m_folder(pictureFolder)
+    , m_store(store)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QString::fromLatin1(kTitle));
@@ -183,6 +194,10 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QWidget *paren
                               .light = m_shape10 },
                             [this](const QString &message) { ShowMessage(message); }, this);
     m_picture1->SetDots(m_host->Source().Image());
+    m_loads = new PictureLoads(this);
+    m_portMenu = new PortMenu(this);
+    m_conversionMenu = new ConversionMenu(this);
+    DescribeControls();
     BindEvents();
 
     m_timer81->start(kLightPeriod);
@@ -207,7 +222,7 @@ void Form1::BuildControls()
     m_shape4 = AddShape(this, "Shape4", kBorderColour);
     m_shape5 = AddShape(this, "Shape5", kBorderColour, kAccent);
     AddShape(this, "Shape11", kBorderColour);
-    AddShape(this, "Shape12", kBorderColour);
+    m_shape12 = AddShape(this, "Shape12", kBorderColour);
     AddShape(this, "Shape9", kBorderColour);
 
     const QColor transparent;
@@ -283,8 +298,11 @@ void Form1::BuildControls()
         button->setStyleSheet(optionSheet);
         modes->addButton(button, int(o.mode));
     }
-    connect(modes, &QButtonGroup::idClicked, this,
-            [this](int mode) { Engine().SetColorMode(ColorMode(mode)); });
+    connect(modes, &QButtonGroup::idClicked, this, [this](int mode) {
+        Engine().SetColorMode(ColorMode(mode));
+        m_prefs.mode = ColorMode(mode);
+        Remember();
+    });
 
     m_picture1 = new PicturePanel(this);
     m_picture1->setObjectName(QStringLiteral("Picture1"));
@@ -318,7 +336,11 @@ void Form1::BindEvents()
     connect(m_label3, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
     connect(m_label12, &ClickLabel::clicked, this, &Form1::ApplySettings);
     connect(m_label16, &ClickLabel::clicked, this, &Form1::RefreshList);
-    connect(m_file2, &FileList::nameClicked, this, &Form1::LoadSourcePicture);
+    connect(m_file2, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
+    connect(m_file2, &FileList::listProblem, this,
+            [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
+    connect(m_loads, &PictureLoads::loaded, this,
+            [this](const PictureFile &, const LoadedPicture &picture) { ShowLoaded(picture); });
 
     connect(m_image1, &ClickLabel::clicked, this, &Form1::EndProgram);
     connect(m_image2, &ClickLabel::clicked, this, [this] {
@@ -329,6 +351,70 @@ void Form1::BindEvents()
         }
         showMinimized();
     });
+
+    // The settings panel's menu: the ports, another device, the pause after each row.
+    for (QWidget *w : { static_cast<QWidget *>(m_shape12), static_cast<QWidget *>(m_text4),
+                        static_cast<QWidget *>(m_text5),
+                        findChild<QWidget *>(QStringLiteral("Label13")),
+                        findChild<QWidget *>(QStringLiteral("Label14")),
+                        findChild<QWidget *>(QStringLiteral("Label15")) }) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
+    }
+    connect(m_portMenu, &PortMenu::deviceChosen, this, &Form1::ChangeDevice);
+    connect(m_portMenu, &PortMenu::rowPauseChosen, this, &Form1::SetRowPause);
+    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, [this] {
+        bool ok = false;
+        const QString device = QInputDialog::getText(
+            this, QString::fromLatin1(kTitle),
+            tr("Serial device of the display (a path such as /dev/ttyUSB0 or "
+               "/dev/serial/by-id/…):"),
+            QLineEdit::Normal, m_link.Device(), &ok);
+        if (ok && !device.trimmed().isEmpty())
+            ChangeDevice(device.trimmed());
+    });
+
+    // The source panel's menu: how the picture is converted. Not during a send: the engine
+    // reads the panel while it sends.
+    m_picture1->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_picture1->setFocusPolicy(Qt::TabFocus);
+    connect(m_picture1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { ShowConversionMenu(m_picture1->mapToGlobal(pos)); });
+    connect(m_conversionMenu, &ConversionMenu::choiceChanged, this, &Form1::SetConversion);
+    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, [this] {
+        bool ok = false;
+        const int cut = QInputDialog::getInt(
+            this, QString::fromLatin1(kTitle),
+            tr("Dots darker than this grey value (0 to 255) become black:"),
+            m_prefs.conversion.threshold < 0 ? 128 : m_prefs.conversion.threshold, 0, 255, 1, &ok);
+        if (!ok)
+            return;
+        Convert::Choice choice = m_prefs.conversion;
+        choice.mode = Convert::Mode::Threshold;
+        choice.threshold = cut;
+        SetConversion(choice);
+    });
+    // The context-menu key works by itself; Shift+F10 is its other name.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget *focused = focusWidget();
+        if (focused == m_picture1)
+            ShowConversionMenu(m_picture1->mapToGlobal(m_picture1->rect().center()));
+        else if (focused == m_text4 || focused == m_text5)
+            ShowPortMenu(focused->mapToGlobal(focused->rect().center()));
+    });
+    for (const QKeySequence &keys :
+         { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
+        auto *start = new QShortcut(keys, this);
+        connect(start, &QShortcut::activated, this, [this] { Engine().StartSend(); });
+    }
+    // The width and height place a converted picture: a new frame size redraws it.
+    for (QLineEdit *box : { m_text2, m_text3 })
+        connect(box, &QLineEdit::editingFinished, this, [this] {
+            if (m_prefs.conversion.fit != Convert::Fit::Actual && !Engine().State().SendActive)
+                RedrawSource();
+        });
 
     connect(m_timer81, &QTimer::timeout, this, [this] { m_host->SetLight(kLightRest); });
     connect(m_timer82, &QTimer::timeout, this, &Form1::ShowSettings);
@@ -344,17 +430,29 @@ void Form1::Initialise(SplashWindow *splash)
         splash->show();
     }
     hide();
-    Engine().SetColorMode(ColorMode::Normal);
-    m_file2->setPath(m_folder.path());
+    if (m_store)
+        m_prefs = Preferences::Load(*m_store);
+    Engine().SetColorMode(m_prefs.mode);
+    if (m_prefs.mode == ColorMode::Inverted)
+        findChild<QPushButton *>(QStringLiteral("Option2"))->setChecked(true);
+    m_host->SetRowPause(m_prefs.rowPauseMs);
+    m_picture1->setToolTip(ConversionMenu::Describe(m_prefs.conversion));
+    m_file2->setPath(m_folder.Path());
+    if (m_link.Device().isEmpty())
+        m_link.SetDevice(SerialLink::StartDevice(m_prefs.device));
+    if (m_prefs.settings.isEmpty())
+        m_prefs.settings = StoredSettingsText();
+    m_text4->setText(m_prefs.settings);
+    ShowDeviceInUse();
     // Told once the window is up, not before the splash: the window works without a port.
-    if (!m_link.OpenPort())
+    if (!m_link.OpenPort(m_prefs.settings))
         m_portProblem = Messages::Link(m_link.LastProblem());
 }
 
 void Form1::EnsurePictureFolder()
 {
     if (m_folder.EnsurePictureFolder() != PictureFolder::Ensured::Existed)
-        ShowMessage(m_folder.message());
+        ShowMessage(FolderMessage(m_folder.Problem()));
 }
 
 void Form1::ShowMessage(const QString &message)
@@ -379,19 +477,151 @@ void Form1::RefreshList()
 
 void Form1::LoadSourcePicture(const QString &name)
 {
-    const LoadedPicture picture = LoadPicture(m_folder.filePath(name));
+    LoadPictureFile(m_folder.File(name));
+}
+
+void Form1::LoadPictureFile(const PictureFile &file)
+{
+    // Off this thread: a large or hostile file must not stop the window or a running send.
+    m_loads->request(file);
+}
+
+bool Form1::Loading() const
+{
+    return m_loads->isPending();
+}
+
+void Form1::ShowLoaded(const LoadedPicture &picture)
+{
     if (!picture.ok()) {
-        ShowMessage(picture.error); // the panel keeps the picture it had
+        ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
         return;
     }
-    m_host->Source().SetPicture(picture.image);
+    m_loaded = picture.image;
+    RedrawSource();
+}
+
+void Form1::RedrawSource()
+{
+    // The frame the picture is placed in: the X and Y boxes, within the panel; boxes that
+    // hold no size place it in the default frame.
+    const int width = FrameSize::ParseWidth(m_text2->text().toStdString())
+                          .value_or(FrameSize::kDefaultWidth);
+    const int height = FrameSize::ParseHeight(m_text3->text().toStdString())
+                           .value_or(FrameSize::kDefaultHeight);
+    const QSize frame(std::min(width, int(SourcePicture::kWidth)),
+                      std::min(height, int(SourcePicture::kHeight)));
+    m_host->Source().SetPicture(m_loaded.isNull() ? m_loaded
+                                                  : Convert::Place(m_loaded, m_prefs.conversion, frame));
     m_picture1->SetDots(m_host->Source().Image());
+}
+
+void Form1::SetConversion(const Convert::Choice &choice)
+{
+    m_prefs.conversion = choice;
+    m_picture1->setToolTip(ConversionMenu::Describe(choice));
+    Remember();
+    if (!Engine().State().SendActive)
+        RedrawSource();
+}
+
+void Form1::ChangeDevice(const QString &device)
+{
+    m_link.SetDevice(device);
+    m_prefs.device = device;
+    Remember();
+    ShowDeviceInUse();
+    if (!m_link.OpenPort(m_prefs.settings))
+        ShowMessage(Messages::Link(m_link.LastProblem()));
+    ShowSettings();
+}
+
+void Form1::SetRowPause(int milliseconds)
+{
+    m_prefs.rowPauseMs = milliseconds;
+    m_host->SetRowPause(milliseconds);
+    Remember();
+}
+
+void Form1::ShowDeviceInUse()
+{
+    // As the desktop shows the window in its task bar, and on the box of the port's settings.
+    setWindowTitle(tr("Morvane 1.0 — %1").arg(m_link.Device()));
+    m_text5->setToolTip(tr("Current port settings of %1, as the port reports them. Right-click "
+                           "to pick another port.")
+                            .arg(m_link.Device()));
+}
+
+void Form1::ShowPortMenu(const QPoint &globalPos)
+{
+    m_portMenu->Prepare(m_link.Device(), m_prefs.rowPauseMs);
+    m_portMenu->popup(globalPos);
+}
+
+void Form1::ShowConversionMenu(const QPoint &globalPos)
+{
+    if (Engine().State().SendActive)
+        return;
+    m_conversionMenu->Prepare(m_prefs.conversion);
+    m_conversionMenu->popup(globalPos);
+}
+
+void Form1::Remember()
+{
+    if (m_store)
+        m_prefs.Save(*m_store);
+}
+
+void Form1::DescribeControls()
+{
+    // What each control does, for the pointer and for screen readers; the captions stay as
+    // they are.
+    const struct
+    {
+        const char *name;
+        QString tip;
+        QString accessible;
+    } controls[] = {
+        { "Label3", tr("Start sending the picture (Ctrl+Return)"), tr("Send") },
+        { "Text2", tr("Frame width in dots (1–255)"), tr("Frame width") },
+        { "Text3", tr("Frame height in dots (1–241)"), tr("Frame height") },
+        { "Label16", tr("Re-read the picture folder"), tr("Refresh the picture list") },
+        { "File2", tr("Pictures in %1: click or press Enter to load one")
+                       .arg(QDir::toNativeSeparators(m_folder.Path())),
+          tr("Picture files") },
+        { "Text4", tr("New port settings: baud rate, parity, data bits, stop bits, as in "
+                      "115200,n,8,1; press ok to apply. Right-click to pick another port."),
+          tr("New port settings") },
+        { "Label12", tr("Apply the new port settings"), tr("Apply port settings") },
+        { "Option1", tr("Normal: a black dot is sent as 0"), tr("Normal colours") },
+        { "Option2", tr("Inverted: a black dot is sent as 1"), tr("Inverted colours") },
+        { "Picture2", tr("What was sent: blue for black dots, red for the others"),
+          tr("Sent picture") },
+        { "Shape5", tr("Rows sent"), tr("Progress") },
+        { "Shape10", tr("Flashes for every row sent"), tr("Activity light") },
+        { "Image1", tr("Close Morvane"), tr("Close") },
+        { "Image2", tr("Open the maker's web page"), tr("Maker's web page") },
+        { "Frame1", tr("Drag to move the window"), tr("Title bar") },
+    };
+    for (const auto &c : controls) {
+        QWidget *w = findChild<QWidget *>(QLatin1String(c.name), Qt::FindDirectChildrenOnly);
+        if (!w)
+            qFatal("Form1: no control %s to describe", c.name);
+        w->setToolTip(c.tip);
+        w->setAccessibleName(c.accessible);
+    }
+    m_picture1->setAccessibleName(tr("Source picture"));
+    m_text5->setAccessibleName(tr("Current port settings"));
 }
 
 void Form1::ApplySettings()
 {
-    if (!m_link.ApplySettings(m_text4->text()))
+    if (!m_link.ApplySettings(m_text4->text())) {
         ShowMessage(Messages::Link(m_link.LastProblem()));
+        return;
+    }
+    m_prefs.settings = m_text4->text().trimmed();
+    Remember();
 }
 
 void Form1::ShowSettings()
@@ -407,7 +637,7 @@ void Form1::EndProgram()
 {
     m_host->SetPacing(false);
     m_link.Drain(kDrainOnCloseMs);
-    QCoreApplication::exit(0);
+    m_endHook();
 }
 
 void Form1::showEvent(QShowEvent *event)

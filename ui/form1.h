@@ -1,16 +1,25 @@
 #pragma once
+#include "preferences.h"
+
 #include "pictures/picturefolder.h"
 #include "serial/seriallink.h"
 
+#include <QCoreApplication>
+#include <QImage>
 #include <QWidget>
 
 #include <functional>
 
 class ClickLabel;
+class ConversionMenu;
+class PortMenu;
+class QSettings;
 class FileList;
 class QLineEdit;
 class QTimer;
+class PictureLoads;
 class PicturePanel;
+struct LoadedPicture;
 class SendEngine;
 class ShapeWidget;
 class SplashWindow;
@@ -32,10 +41,12 @@ public:
     // someone else's site.
     static constexpr const char *kMakerUrl = "https://ulvaro.example/";
 
-    // device: the serial device of the display; pictureFolder: where the file list looks.
+    // device: the serial device of the display, empty for the one remembered or found;
+    // pictureFolder: where the file list looks; store: where the choices are remembered
+    // between runs, none for a window that remembers nothing.
     explicit Form1(const QString &device,
                    const QString &pictureFolder = PictureFolder::DefaultPath(),
-                   QWidget *parent = nullptr);
+                   QSettings *store = nullptr, QWidget *parent = nullptr);
     ~Form1() override;
 
     // The window's initialisation at start-up, in this order: the file list's full pattern;
@@ -52,6 +63,9 @@ public:
     void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
     void ShowMessage(const QString &message);
 
+    // How the program ends when the close box is pressed; tests put a recorder in its place.
+    void SetEndHook(std::function<void()> hook) { m_endHook = std::move(hook); }
+
     SendEngine &Engine();
     WindowHost &Host() { return *m_host; }
     SerialLink &Link() { return m_link; }
@@ -59,11 +73,21 @@ public:
     // The actions bound to the controls.
     void RefreshList(); // Label16 "RE"
     void LoadSourcePicture(const QString &name); // File2, a click on a name
+    void LoadPictureFile(const PictureFile &file);
+    // A picture is being loaded; the panel changes when it is done, if it loads.
+    bool Loading() const;
     void ApplySettings(); // Label12 "ok"
     void ShowSettings(); // Timer82
     // The close box: ends the program at once, once what the program has queued for the
     // line is handed to the system (bounded, and only while the line takes it).
     void EndProgram();
+
+    // Another device for the line: the port is closed and the chosen one opened with the
+    // current settings.
+    void ChangeDevice(const QString &device);
+    void SetRowPause(int milliseconds);
+    void SetConversion(const Convert::Choice &choice);
+    const Preferences &Choices() const { return m_prefs; }
 
     // How long the close box waits at most for the line to take the queued rows.
     static constexpr int kDrainOnCloseMs = 2000;
@@ -77,19 +101,34 @@ private:
     void PlaceControls();
     void BindEvents();
     void EnsurePictureFolder();
+    void ShowLoaded(const LoadedPicture &picture);
+    void RedrawSource();
+    void ShowDeviceInUse();
+    void ShowPortMenu(const QPoint &globalPos);
+    void ShowConversionMenu(const QPoint &globalPos);
+    void Remember();
+    void DescribeControls();
 
     SerialLink m_link;
     PictureFolder m_folder;
     WindowHost *m_host = nullptr;
+    PictureLoads *m_loads = nullptr;
     MessageHook m_messageHook;
+    std::function<void()> m_endHook = [] { QCoreApplication::exit(0); };
     bool m_centred = false;
     QString m_portProblem; // reported when the window is first shown
+    QSettings *m_store = nullptr;
+    Preferences m_prefs;
+    QImage m_loaded; // the picture as decoded; the panel shows it converted
+    PortMenu *m_portMenu = nullptr;
+    ConversionMenu *m_conversionMenu = nullptr;
 
     PicturePanel *m_picture1 = nullptr;
     PicturePanel *m_picture2 = nullptr;
     ShapeWidget *m_shape4 = nullptr;
     ShapeWidget *m_shape5 = nullptr;
     ShapeWidget *m_shape10 = nullptr;
+    ShapeWidget *m_shape12 = nullptr; // the settings panel's frame
     QLineEdit *m_text2 = nullptr;
     QLineEdit *m_text3 = nullptr;
     QLineEdit *m_text4 = nullptr;

@@ -2,6 +2,10 @@
 
 #include "engine/framesize.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace {
 
 QString BoxProblem(const QString &box, int min, int max, const std::string &typed)
@@ -169,4 +173,20 @@ QString Messages::MakerPageUnavailable(const QString &url)
     return tr("The maker's web page %1 could not be opened: this desktop has no web browser set "
               "up to open it.")
         .arg(url);
+}
+
+void Messages::InstallTranslations()
+{
+    // Qt's own words (the OK of a message box) come from Qt's translations, ours from the
+    // program's resources.
+    for (const auto &[name, folder] :
+         { std::pair { QStringLiteral("morvane"), QStringLiteral(":/i18n") },
+           std::pair { QStringLiteral("qtbase"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath) } }) {
+        auto *translator = new QTranslator(QCoreApplication::instance());
+        if (translator->load(QLocale(), name, QStringLiteral("_"), folder))
+            QCoreApplication::installTranslator(translator);
+        else
+            delete translator;
+    }
 }

@@ -18,4 +18,8 @@ public:
     // What the "当前" box shows for a closed port.
     static QString Closed();
     static QString MakerPageUnavailable(const QString &url);
+
+    // Loads the program's and Qt's own translations for the user's language; call once the
+    // application object exists. English needs none.
+    static void InstallTranslations();
 };

@@ -15,6 +15,10 @@ PtyPair::PtyPair()
         return;
     }
     m_slavePath = QString::fromLocal8Bit(name);
+    // Programs the tests start must not inherit the device's end: the line would never hang
+    // up while they hold it.
+    ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(m_slave, F_SETFD, FD_CLOEXEC);
     // The master end is left raw, so what the test reads is what the link's side sent.
     termios tio {};
     ::tcgetattr(m_master, &tio);

@@ -2,12 +2,15 @@
 #include "engine/lineprotocol.h"
 #include "ptypair.h"
 #include "ui/form1.h"
+#include "ui/portmenu.h"
+#include "ui/windowhost.h"
 #include "ui/picturepanel.h"
 #include "ui/shapewidget.h"
 #include "ui/twips.h"
 #include "ui/uifont.h"
 
 #include <QAbstractButton>
+#include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -15,6 +18,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPainter>
+#include <QSettings>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -31,53 +36,111 @@ constexpr int kSendTimeout = 120000;
 struct Fixture
 {
     explicit Fixture(bool withPort = true)
-        : form(withPort ? pty.slavePath() : QStringLiteral("/dev/morvane-no-such-port"),
-               folder.path())
+        : form(std::make_unique<Form1>(
+            withPort ? pty.slavePath() : QStringLiteral("/dev/morvane-no-such-port"),
+            folder.path()))
     {
         pty.startReading();
-        form.setMessageHook([this](const QString &message) { messages << message; });
+        form->SetMessageHook([this](const QString &message) { messages << message; });
     }
 
     template<typename T = QWidget> T *control(const char *name)
     {
-        return form.findChild<T *>(QLatin1String(name));
+        return form->findChild<T *>(QLatin1String(name));
     }
 
-    void Start()
+    [[nodiscard]] bool Start()
     {
-        form.Initialise();
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form->Initialise();
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
     }
 
     // Saves a picture into the folder, re-reads the list and clicks the picture's name.
-    void LoadByClick(const QImage &picture, const QString &name)
+    [[nodiscard]] bool LoadByClick(const QImage &picture, const QString &name)
     {
-        QVERIFY(picture.save(folder.filePath(name)));
+        if (!picture.save(folder.filePath(name)))
+            return false;
         QTest::mouseClick(control("Label16"), Qt::LeftButton);
-        ClickName(name);
+        return ClickName(name);
     }
 
-    void ClickName(const QString &name)
+    // false when the name is not listed once.
+    [[nodiscard]] bool ClickName(const QString &name)
     {
         auto *list = control<QListWidget>("File2");
         const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
-        QCOMPARE(items.size(), 1);
+        if (items.size() != 1)
+            return false;
         list->scrollToItem(items.first());
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(items.first()).center());
+        return LoadDone();
     }
 
-    void Send()
+    // Pictures load off the window's thread: waits until the last one asked for is done.
+    [[nodiscard]] bool LoadDone()
+    {
+        QDeadlineTimer deadline(kSendTimeout);
+        while (form->Loading() && !deadline.hasExpired())
+            QTest::qWait(5);
+        return !form->Loading();
+    }
+
+    // Starts a send and waits until it has ended.
+    [[nodiscard]] bool Send()
     {
         QTest::mouseClick(control("Label3"), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(form.engine().State().SendActive, 0, kSendTimeout);
+        QDeadlineTimer deadline(kSendTimeout);
+        while (form->Engine().State().SendActive && !deadline.hasExpired())
+            QTest::qWait(5);
+        return !form->Engine().State().SendActive;
     }
 
     QTemporaryDir folder;
     PtyPair pty;
-    Form1 form;
+    std::unique_ptr<Form1> form;
     QStringList messages;
+};
+
+// Reads a modal message box from inside its own event loop and closes it; a box that never
+// comes is not waited for beyond the deadline, and one left open is closed, so a test cannot
+// hang in it.
+struct BoxReader
+{
+    QString title;
+    QString text;
+    Qt::TextFormat labelFormat = Qt::AutoText;
+    QStringList buttons;
+    bool seen = false;
+
+    BoxReader()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            m_poll.stop();
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+                labelFormat = label->textFormat();
+            for (QAbstractButton *button : box->buttons())
+                buttons << (box->standardButton(button) == QMessageBox::Ok ? QStringLiteral("OK")
+                                                                           : button->text());
+            box->button(QMessageBox::Ok)->click();
+        });
+        m_poll.start(10);
+        QTimer::singleShot(10000, &m_poll, [this] {
+            m_poll.stop();
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+    }
+
+private:
+    QTimer m_poll;
 };
 
 // 200 x 100: smaller than the frame, so the frame also reads the panel's background.
@@ -139,6 +202,13 @@ private slots:
     void messageOnceForPortNeverOpened();
     void messageOnceForDeviceGone();
     void messageBoxCarriesTitle();
+    void namesAndTypedTextShowAsThemselves_data();
+    void namesAndTypedTextShowAsThemselves();
+    void rowsShownAsSentAreNotLostAtClose();
+    void remembersChoicesBetweenRuns();
+    void portMenuListsThePortsAndThePauses();
+    void conversionRedrawsTheSourceAtOnce();
+    void keyboardReachesTheButtons();
 };
 
 void TestForm1::geometry_data()
@@ -187,14 +257,14 @@ void TestForm1::geometry()
     QFETCH(QString, name);
     QFETCH(QRect, twips);
     Fixture f;
-    QWidget *control = name == QLatin1String("Form1") ? &f.form : f.form.findChild<QWidget *>(name);
+    QWidget *control = name == QLatin1String("Form1") ? f.form.get() : f.form->findChild<QWidget *>(name);
     QVERIFY(control);
     // Twips to dots by hand, 15 twips to the dot, rounded to the nearest dot.
     auto dots = [](int t) { return int(std::lround(t / 15.0)); };
     const QRect expected(dots(twips.left()), dots(twips.top()), dots(twips.width()),
                          dots(twips.height()));
-    if (control == &f.form)
-        QCOMPARE(f.form.size(), expected.size());
+    if (control == f.form.get())
+        QCOMPARE(f.form->size(), expected.size());
     else
         QCOMPARE(control->geometry(), expected);
 }
@@ -229,9 +299,9 @@ void TestForm1::stacking()
     QFETCH(QString, back);
     Fixture f;
     // Siblings are stacked in the order of the parent's children, the last one in front.
-    const QObjectList children = f.form.children();
-    const qsizetype frontIndex = children.indexOf(f.form.findChild<QWidget *>(front));
-    const qsizetype backIndex = children.indexOf(f.form.findChild<QWidget *>(back));
+    const QObjectList children = f.form->children();
+    const qsizetype frontIndex = children.indexOf(f.form->findChild<QWidget *>(front));
+    const qsizetype backIndex = children.indexOf(f.form->findChild<QWidget *>(back));
     QVERIFY(frontIndex >= 0 && backIndex >= 0);
     QVERIFY2(frontIndex > backIndex, qPrintable(front + " lies behind " + back));
 }
@@ -256,13 +326,12 @@ void TestForm1::fonts()
     QFETCH(double, points);
     QFETCH(bool, bold);
     Fixture f;
-    const QFont font = f.form.findChild<QWidget *>(name)->font();
-    QCOMPARE(font.family(), UiFontFamily());
+    const QFont font = f.form->findChild<QWidget *>(name)->font();
     QCOMPARE(font.pointSizeF(), points);
     QCOMPARE(font.bold(), bold);
     // The captions are Chinese: the face must have their characters.
     QVERIFY(
-        QFontDatabase::writingSystems(UiFontFamily()).contains(QFontDatabase::SimplifiedChinese));
+        QFontDatabase::writingSystems(font.family()).contains(QFontDatabase::SimplifiedChinese));
 }
 
 void TestForm1::colours_data()
@@ -287,53 +356,47 @@ void TestForm1::colours()
     QFETCH(QPoint, twips);
     QFETCH(QColor, colour);
     Fixture f;
-    f.Start();
-    const QImage shot = f.form.grab().toImage();
+    QVERIFY(f.Start());
+    const QImage shot = f.form->grab().toImage();
     QCOMPARE(shot.pixelColor(Dots(twips.x()), Dots(twips.y())), colour);
 }
 
 void TestForm1::timers()
 {
     Fixture f;
-    for (int i = 1; i <= 65; ++i) {
-        auto *timer = f.control<QTimer>(qPrintable(QStringLiteral("Timer%1").arg(i)));
-        QVERIFY2(timer, qPrintable(QStringLiteral("Timer%1").arg(i)));
-        QCOMPARE(timer->interval(), 1);
-        QCOMPARE(timer->timerType(), Qt::PreciseTimer);
-        QVERIFY(!timer->isActive());
-    }
-    QVERIFY(!f.control<QTimer>("Timer66"));
+    QVERIFY(!f.control<QTimer>("Timer1")); // one pacer, not a bank of timers
     QCOMPARE(f.control<QTimer>("Timer81")->interval(), 100);
     QVERIFY(f.control<QTimer>("Timer81")->isActive());
     QCOMPARE(f.control<QTimer>("Timer82")->interval(), 500);
     QVERIFY(f.control<QTimer>("Timer82")->isActive());
+    QVERIFY(!f.form->Host().Pacing());
 }
 
 void TestForm1::sendsWholeFrame_data()
 {
     QTest::addColumn<QString>("option");
-    QTest::addColumn<int>("mode");
-    QTest::newRow("normal, as initialised") << QString() << LineProtocol::kNormalMode;
-    QTest::newRow("normal, by its button") << "Option1" << LineProtocol::kNormalMode;
-    QTest::newRow("inverted") << "Option2" << LineProtocol::kInvertedMode;
+    QTest::addColumn<ColorMode>("mode");
+    QTest::newRow("normal, as initialised") << QString() << ColorMode::Normal;
+    QTest::newRow("normal, by its button") << "Option1" << ColorMode::Normal;
+    QTest::newRow("inverted") << "Option2" << ColorMode::Inverted;
 }
 
 void TestForm1::sendsWholeFrame()
 {
     QFETCH(QString, option);
-    QFETCH(int, mode);
+    QFETCH(ColorMode, mode);
     Fixture f;
     QVERIFY(f.pty.isValid());
-    f.Start();
+    QVERIFY(f.Start());
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
     const QImage picture = TestPicture();
-    f.LoadByClick(picture, QStringLiteral("squares.png"));
+    QVERIFY(f.LoadByClick(picture, QStringLiteral("squares.png")));
     if (!option.isEmpty())
-        QTest::mouseClick(f.form.findChild<QWidget *>(option), Qt::LeftButton);
+        QTest::mouseClick(f.form->findChild<QWidget *>(option), Qt::LeftButton);
 
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
-    QVERIFY(f.control<QTimer>("Timer65")->isActive());
-    QTRY_COMPARE_WITH_TIMEOUT(f.form.engine().State().SendActive, 0, kSendTimeout);
+    QVERIFY(f.form->Host().Pacing());
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
 
     QByteArray expected("r\r");
     for (int y = 0; y < 128; ++y) {
@@ -353,7 +416,7 @@ void TestForm1::sendsWholeFrame()
         }
     }
     QVERIFY(f.messages.isEmpty());
-    QVERIFY(!f.control<QTimer>("Timer1")->isActive());
+    QVERIFY(!f.form->Host().Pacing());
 }
 
 // The preview and the progress bar show what was sent: while the device does not read, the
@@ -362,23 +425,24 @@ void TestForm1::scanWaitsForTheLine()
 {
     Fixture f;
     QVERIFY(f.pty.isValid());
-    f.Start();
+    QVERIFY(f.Start());
     f.pty.setReading(false);
     const qint64 filler = f.pty.fillBuffer(); // the device has stopped taking bytes
     QVERIFY(filler > 0);
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
 
     const int rowLine = 240 + 1;
-    QTRY_VERIFY_WITH_TIMEOUT(f.form.link().QueuedBytes() >= 2 * rowLine, kSendTimeout);
+    // The start command and the first row wait; the scan of the next row waits for them.
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Link().QueuedBytes() >= rowLine + 2, kSendTimeout);
     QTest::qWait(1000);
-    QVERIFY2(f.form.link().QueuedBytes() <= 3 * rowLine + 2,
-             qPrintable(QString::number(f.form.link().QueuedBytes())));
-    QVERIFY2(f.form.engine().State().ScanY <= 3,
-             qPrintable(QString::number(f.form.engine().State().ScanY)));
-    QCOMPARE(f.form.engine().State().SendActive, 1);
+    QVERIFY2(f.form->Link().QueuedBytes() <= 2 * rowLine + 2,
+             qPrintable(QString::number(f.form->Link().QueuedBytes())));
+    QVERIFY2(f.form->Engine().State().ScanY <= 2,
+             qPrintable(QString::number(f.form->Engine().State().ScanY)));
+    QCOMPARE(f.form->Engine().State().SendActive, true);
 
     f.pty.setReading(true);
-    QTRY_COMPARE_WITH_TIMEOUT(f.form.engine().State().SendActive, 0, kSendTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
     QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), filler + 2 + 128 * rowLine, kSendTimeout);
     // No picture loaded: every dot reads the panel's background, not black.
     const QByteArray row = QByteArray(240, '1') + '\r';
@@ -388,23 +452,23 @@ void TestForm1::scanWaitsForTheLine()
 void TestForm1::modeButtons()
 {
     Fixture f;
-    f.Start();
+    QVERIFY(f.Start());
     auto *normal = f.control<QAbstractButton>("Option1");
     auto *inverted = f.control<QAbstractButton>("Option2");
     QVERIFY(!normal->isChecked());
     QVERIFY(!inverted->isChecked());
-    QCOMPARE(f.form.engine().State().ColorMode, LineProtocol::kNormalMode);
+    QCOMPARE(f.form->Engine().State().Mode, ColorMode::Normal);
 
     QTest::mouseClick(inverted, Qt::LeftButton);
-    QCOMPARE(f.form.engine().State().ColorMode, LineProtocol::kInvertedMode);
+    QCOMPARE(f.form->Engine().State().Mode, ColorMode::Inverted);
     QVERIFY(inverted->isChecked() && !normal->isChecked());
 
     QTest::mouseClick(inverted, Qt::LeftButton); // pressed again: stays pressed
     QVERIFY(inverted->isChecked());
-    QCOMPARE(f.form.engine().State().ColorMode, LineProtocol::kInvertedMode);
+    QCOMPARE(f.form->Engine().State().Mode, ColorMode::Inverted);
 
     QTest::mouseClick(normal, Qt::LeftButton);
-    QCOMPARE(f.form.engine().State().ColorMode, LineProtocol::kNormalMode);
+    QCOMPARE(f.form->Engine().State().Mode, ColorMode::Normal);
     QVERIFY(normal->isChecked() && !inverted->isChecked());
 }
 
@@ -422,11 +486,11 @@ void TestForm1::progressEndWidth()
     QFETCH(QString, height);
     QFETCH(int, dots);
     Fixture f;
-    f.Start();
+    QVERIFY(f.Start());
     f.control<QLineEdit>("Text2")->setText(QStringLiteral("1"));
     f.control<QLineEdit>("Text3")->setText(height);
     const QRect frame = f.control("Shape4")->geometry();
-    f.Send();
+    QVERIFY(f.Send());
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
     const QRect bar = f.control("Shape5")->geometry();
     QCOMPARE(bar.width(), dots);
@@ -437,15 +501,15 @@ void TestForm1::progressEndWidth()
 void TestForm1::lightFlashesAndRests()
 {
     Fixture f;
-    f.Start();
+    QVERIFY(f.Start());
     auto *light = f.control<ShapeWidget>("Shape10");
     const QPoint middle = light->geometry().center();
-    QCOMPARE(f.form.grab().toImage().pixelColor(middle), QColor(64, 64, 64));
+    QCOMPARE(f.form->grab().toImage().pixelColor(middle), QColor(64, 64, 64));
 
-    f.form.SetLight(kLightFlash);
-    QCOMPARE(f.form.grab().toImage().pixelColor(middle), QColor(192, 64, 0));
+    f.form->Host().SetLight(kLightFlash);
+    QCOMPARE(f.form->grab().toImage().pixelColor(middle), QColor(192, 64, 0));
     QTRY_COMPARE(light->fillColour(), QColor(64, 64, 64)); // Timer81, within 100 ms
-    QCOMPARE(f.form.grab().toImage().pixelColor(middle), QColor(64, 64, 64));
+    QCOMPARE(f.form->grab().toImage().pixelColor(middle), QColor(64, 64, 64));
 }
 
 void TestForm1::drag_data()
@@ -471,10 +535,10 @@ void TestForm1::drag()
     QFETCH(bool, releaseFirst);
     QFETCH(QPoint, moved);
     Fixture f;
-    f.Start();
-    f.form.move(200, 200);
-    const QPoint start = f.form.pos();
-    auto *pressed = f.form.findChild<QWidget *>(pressOn);
+    QVERIFY(f.Start());
+    f.form->move(200, 200);
+    const QPoint start = f.form->pos();
+    auto *pressed = f.form->findChild<QWidget *>(pressOn);
     auto *frame1 = f.control("Frame1");
     const QPoint at(20, 8);
     QTest::mousePress(pressed, button, {}, at);
@@ -484,14 +548,14 @@ void TestForm1::drag()
     const QPoint pressGlobal = pressed->mapToGlobal(at);
     const QPoint target = frame1->mapFromGlobal(pressGlobal + QPoint(37, -11));
     QTest::mouseMove(frame1, target);
-    QCOMPARE(f.form.pos() - start, moved);
+    QCOMPARE(f.form->pos() - start, moved);
     if (!releaseFirst)
         QTest::mouseRelease(frame1, button, {}, target);
 
     // Released: moving on moves nothing.
-    const QPoint after = f.form.pos();
+    const QPoint after = f.form->pos();
     QTest::mouseMove(frame1, QPoint(100, 5));
-    QCOMPARE(f.form.pos(), after);
+    QCOMPARE(f.form->pos(), after);
 }
 
 void TestForm1::fileList()
@@ -501,7 +565,7 @@ void TestForm1::fileList()
     picture.fill(Qt::black);
     QVERIFY(picture.save(f.folder.filePath("early.png")));
     QVERIFY(picture.save(f.folder.filePath("notes.txt"), "PNG"));
-    f.Start();
+    QVERIFY(f.Start());
     auto *list = f.control<QListWidget>("File2");
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->item(0)->text(), QStringLiteral("early.png"));
@@ -513,7 +577,7 @@ void TestForm1::fileList()
 
     auto *source = f.control<PicturePanel>("Picture1");
     QCOMPARE(source->ReadDot(0, 0), kPanelBackground);
-    f.ClickName(QStringLiteral("LATE.BMP"));
+    QVERIFY(f.ClickName(QStringLiteral("LATE.BMP")));
     QVERIFY(f.messages.isEmpty());
     QCOMPARE(source->ReadDot(2, 1), kBlack);
     QCOMPARE(source->ReadDot(3, 1), kPanelBackground); // beyond the picture
@@ -524,16 +588,16 @@ void TestForm1::fileList()
 void TestForm1::refusedPictureKeepsPrevious()
 {
     Fixture f;
-    f.Start();
+    QVERIFY(f.Start());
     QImage picture(1, 1, QImage::Format_RGB32);
     picture.fill(Qt::black);
-    f.LoadByClick(picture, QStringLiteral("good.png"));
+    QVERIFY(f.LoadByClick(picture, QStringLiteral("good.png")));
     QFile bad(f.folder.filePath("bad.png"));
     QVERIFY(bad.open(QIODevice::WriteOnly));
     bad.write("not a picture at all");
     bad.close();
     QTest::mouseClick(f.control("Label16"), Qt::LeftButton);
-    f.ClickName(QStringLiteral("bad.png"));
+    QVERIFY(f.ClickName(QStringLiteral("bad.png")));
     QCOMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages.first().contains(QLatin1String("bad.png")), qPrintable(f.messages.first()));
     QCOMPARE(f.control<PicturePanel>("Picture1")->ReadDot(0, 0), kBlack);
@@ -556,7 +620,7 @@ void TestForm1::settings()
     QFETCH(QString, shown);
     QFETCH(int, messages);
     Fixture f;
-    f.Start();
+    QVERIFY(f.Start());
     auto *current = f.control<QLineEdit>("Text5");
     QTRY_COMPARE(current->text(), QStringLiteral("115200,n,8,1"));
     f.control<QLineEdit>("Text4")->setText(typed);
@@ -585,36 +649,36 @@ void TestForm1::messageOnceForBadBox()
     QFETCH(QString, box);
     QFETCH(QString, text);
     Fixture f;
-    f.Start();
-    f.form.findChild<QLineEdit *>(box)->setText(text);
+    QVERIFY(f.Start());
+    f.form->findChild<QLineEdit *>(box)->setText(text);
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
-    QCOMPARE(f.form.engine().State().SendActive, 0);
+    QCOMPARE(f.form->Engine().State().SendActive, 0);
     QCOMPARE(f.messages.size(), 1);
     QVERIFY(f.pty.received().isEmpty());
-    QVERIFY(!f.control<QTimer>("Timer1")->isActive());
+    QVERIFY(!f.form->Host().Pacing());
 }
 
 void TestForm1::messageOnceForPortNeverOpened()
 {
     Fixture f(false);
-    f.Start();
+    QVERIFY(f.Start());
     QTRY_COMPARE(f.messages.size(), 1); // the port did not open, told once the window is up
     QVERIFY2(f.messages.last().contains(QLatin1String("/dev/morvane-no-such-port")),
              qPrintable(f.messages.last()));
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
     QCOMPARE(f.messages.size(), 2); // the start command did not go out
-    QCOMPARE(f.form.engine().State().SendActive, 0);
-    QVERIFY(!f.control<QTimer>("Timer1")->isActive());
+    QCOMPARE(f.form->Engine().State().SendActive, 0);
+    QVERIFY(!f.form->Host().Pacing());
 }
 
 void TestForm1::messageOnceForDeviceGone()
 {
     Fixture f;
-    f.Start();
+    QVERIFY(f.Start());
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.pty.received().size() > 10 * 241, kSendTimeout);
     f.pty.closeMaster();
-    QTRY_COMPARE_WITH_TIMEOUT(f.form.engine().State().SendActive, 0, kSendTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
     QTRY_COMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages.first().contains(QLatin1String("stopped after")),
              qPrintable(f.messages.first()));
@@ -625,28 +689,196 @@ void TestForm1::messageOnceForDeviceGone()
 void TestForm1::messageBoxCarriesTitle()
 {
     Form1 form(QStringLiteral("/dev/morvane-no-such-port"), QString());
-    QString title;
-    QString text;
-    QStringList buttons;
-    // Looks at the box from inside its own event loop, then closes it with its button.
-    QTimer closer;
-    connect(&closer, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        closer.stop();
-        title = box->windowTitle();
-        text = box->text();
-        for (QAbstractButton *button : box->buttons())
-            buttons << (box->standardButton(button) == QMessageBox::Ok ? QStringLiteral("OK")
-                                                                       : button->text());
-        box->button(QMessageBox::Ok)->click();
-    });
-    closer.start(10);
+    BoxReader box;
     form.ShowMessage(QStringLiteral("The device is not there."));
-    QCOMPARE(title, QStringLiteral("Morvane 1.0 "));
-    QCOMPARE(text, QStringLiteral("The device is not there."));
-    QCOMPARE(buttons, QStringList { "OK" });
+    QVERIFY(box.seen);
+    QCOMPARE(box.title, QStringLiteral("Morvane 1.0 "));
+    QCOMPARE(box.text, QStringLiteral("The device is not there."));
+    QCOMPARE(box.buttons, QStringList { "OK" });
+}
+
+void TestForm1::namesAndTypedTextShowAsThemselves_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typedSettings");
+    QTest::newRow("file name with markup") << "<h1>A<font color=#efefef>secret.bmp" << QString();
+    QTest::newRow("typed settings with markup") << QString() << "<s>9600</s>,n,8,1";
+}
+
+void TestForm1::namesAndTypedTextShowAsThemselves()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, typedSettings);
+    QTemporaryDir folder;
+    PtyPair pty;
+    Form1 form(pty.slavePath(), folder.path());
+    form.Initialise();
+    BoxReader box;
+    if (!name.isEmpty()) {
+        QFile file(folder.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a picture");
+        file.close();
+        form.LoadSourcePicture(name);
+        QTRY_VERIFY_WITH_TIMEOUT(box.seen, 10000);
+    } else {
+        form.findChild<QLineEdit *>(QStringLiteral("Text4"))->setText(typedSettings);
+        form.ApplySettings();
+    }
+    QVERIFY(box.seen);
+    QCOMPARE(box.labelFormat, Qt::PlainText);
+    QVERIFY2(box.text.contains(name.isEmpty() ? QStringLiteral("<s>9600</s>") : name),
+             qPrintable(box.text));
+}
+
+// The close box ends the program at once, but every row the preview shows as sent reaches
+// the device, also when the line was slow to take them.
+void TestForm1::rowsShownAsSentAreNotLostAtClose()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    f.pty.setReading(false);
+    const qint64 filler = f.pty.fillBuffer();
+    QVERIFY(filler > 0);
+    QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
+    constexpr qint64 rowLine = 241;
+    // Rows wait in the program's own queue: the line takes nothing.
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Link().QueuedBytes() >= rowLine, kSendTimeout);
+    const int rowsShown = f.form->Engine().State().ScanY;
+    QVERIFY(rowsShown >= 1);
+
+    f.pty.setReading(true);
+    bool ended = false;
+    f.form->SetEndHook([&] { ended = true; });
+    QTest::mouseClick(f.control("Image1"), Qt::LeftButton); // the close box
+    QVERIFY(ended);
+    f.form.reset(); // the program ends: its port closes
+
+    const qint64 expected = filler + 2 + rowsShown * rowLine;
+    QTRY_VERIFY_WITH_TIMEOUT(f.pty.received().size() >= expected, 5000);
+    QCOMPARE(f.pty.received().mid(filler, 2), QByteArray("r\r"));
+}
+
+void TestForm1::remembersChoicesBetweenRuns()
+{
+    QTemporaryDir dir;
+    PtyPair first;
+    PtyPair second;
+    QSettings store(dir.filePath(QStringLiteral("morvane.conf")), QSettings::IniFormat);
+    Convert::Choice conversion;
+    conversion.mode = Convert::Mode::FloydSteinberg;
+    conversion.fit = Convert::Fit::Fit;
+    conversion.rotation = 90;
+    {
+        Form1 form(first.slavePath(), dir.path(), &store);
+        QStringList messages;
+        form.SetMessageHook([&](const QString &m) { messages << m; });
+        form.Initialise();
+        QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Option2")), Qt::LeftButton);
+        form.findChild<QLineEdit *>(QStringLiteral("Text4"))->setText(QStringLiteral("9600,n,8,1"));
+        form.ApplySettings();
+        form.ChangeDevice(second.slavePath());
+        form.SetRowPause(5);
+        form.SetConversion(conversion);
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    }
+    // The next start names no device: the remembered one is opened, with all the rest.
+    Form1 form(QString(), dir.path(), &store);
+    QStringList messages;
+    form.SetMessageHook([&](const QString &m) { messages << m; });
+    form.Initialise();
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
+    QCOMPARE(form.Link().Device(), second.slavePath());
+    QVERIFY(form.Link().IsOpen());
+    QVERIFY(form.windowTitle().endsWith(second.slavePath()));
+    QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("Text5"))->toolTip().contains(second.slavePath()));
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text4"))->text(), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(FormatPortSettings(*form.Link().ShowSettings()), QStringLiteral("9600,n,8,1"));
+    QCOMPARE(form.Engine().State().Mode, ColorMode::Inverted);
+    QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("Option2"))->isChecked());
+    QCOMPARE(form.Host().RowPause(), 5);
+    QVERIFY(form.Choices().conversion == conversion);
+}
+
+void TestForm1::portMenuListsThePortsAndThePauses()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    auto *menu = f.form->findChild<PortMenu *>();
+    QVERIFY(menu);
+    menu->Prepare(f.form->Link().Device(), 10);
+    QStringList texts;
+    QAction *current = nullptr;
+    for (QAction *action : menu->actions()) {
+        texts << action->text();
+        if (action->isChecked())
+            current = action;
+    }
+    // A pseudo-terminal is no port the system lists; the one in use is there all the same.
+    QVERIFY(current);
+    QCOMPARE(current->text(), f.pty.slavePath());
+    QVERIFY(texts.contains(QStringLiteral("Other device…")));
+    auto *pauses = menu->findChild<QMenu *>(QStringLiteral("RowPauseMenu"));
+    QVERIFY(pauses);
+    QStringList pauseTexts;
+    for (QAction *action : pauses->actions())
+        pauseTexts << action->text() + (action->isChecked() ? QStringLiteral("*") : QString());
+    QCOMPARE(pauseTexts, (QStringList { "No pause", "1 ms", "2 ms", "5 ms", "10 ms*", "20 ms" }));
+    QSignalSpy chosen(menu, &PortMenu::rowPauseChosen);
+    pauses->actions().at(1)->trigger();
+    QCOMPARE(chosen.count(), 1);
+    QCOMPARE(f.form->Host().RowPause(), 1);
+}
+
+void TestForm1::conversionRedrawsTheSourceAtOnce()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    QImage grey(100, 50, QImage::Format_RGB32);
+    grey.fill(QColor(150, 150, 150));
+    for (int x = 0; x < 50; ++x)
+        for (int y = 0; y < 50; ++y)
+            grey.setPixelColor(x, y, QColor(40, 40, 40));
+    QVERIFY(f.LoadByClick(grey, QStringLiteral("grey.png")));
+    auto *source = f.control<PicturePanel>("Picture1");
+    QCOMPARE(source->ReadDot(10, 10), Rgb(40, 40, 40)); // as drawn: not black, sent as 1
+
+    Convert::Choice choice;
+    choice.mode = Convert::Mode::Threshold;
+    choice.threshold = 100;
+    f.form->SetConversion(choice);
+    QCOMPARE(source->ReadDot(10, 10), kBlack);
+    QCOMPARE(source->ReadDot(60, 10), Rgb(255, 255, 255));
+    QVERIFY(source->toolTip().contains(QStringLiteral("cut at 100")));
+
+    // What the panel shows is what goes out.
+    f.control<QLineEdit>("Text2")->setText(QStringLiteral("100"));
+    f.control<QLineEdit>("Text3")->setText(QStringLiteral("1"));
+    QVERIFY(f.Send());
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received(),
+                              QByteArray("r\r") + QByteArray(50, '0') + QByteArray(50, '1') + "\r",
+                              kSendTimeout);
+}
+
+void TestForm1::keyboardReachesTheButtons()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    f.control<QLineEdit>("Text2")->setText(QStringLiteral("3"));
+    f.control<QLineEdit>("Text3")->setText(QStringLiteral("1"));
+    QTest::keyClick(f.form.get(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received(), QByteArray("r\r111\r"), kSendTimeout);
+
+    QImage picture(1, 1, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QVERIFY(picture.save(f.folder.filePath(QStringLiteral("late.png"))));
+    auto *refresh = f.control("Label16");
+    QCOMPARE(refresh->focusPolicy(), Qt::TabFocus);
+    refresh->setFocus();
+    QTest::keyClick(refresh, Qt::Key_Space);
+    QCOMPARE(f.control<QListWidget>("File2")->count(), 1);
 }
 
 QTEST_MAIN(TestForm1)

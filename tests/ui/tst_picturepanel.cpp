@@ -1,10 +1,19 @@
 #include "engine/colour.h"
+#include "send/sourcepicture.h"
 #include "ui/picturepanel.h"
 
 #include <QImage>
 #include <QtTest>
 
 // The panel as the main window has it: 242 x 130 dots outside, 240 x 128 inside the border.
+// The source panel as the window fills it: the picture placed as the engine reads it.
+void ShowAsSource(PicturePanel &panel, const QImage &picture)
+{
+    SourcePicture source;
+    source.SetPicture(picture);
+    panel.SetDots(source.Image());
+}
+
 class TestPicturePanel : public QObject
 {
     Q_OBJECT
@@ -41,7 +50,7 @@ void TestPicturePanel::readsAndPlotsWithinDrawingArea()
     QFETCH(bool, inside);
     PicturePanel panel;
     Place(panel);
-    QCOMPARE(panel.drawingSize(), QSize(240, 128));
+    QCOMPARE(panel.DrawingSize(), QSize(240, 128));
     QCOMPARE(panel.ReadDot(dot.x(), dot.y()), inside ? kPanelBackground : kNoColour);
 
     const QImage before = panel.grab().toImage();
@@ -65,7 +74,7 @@ void TestPicturePanel::showsPictureOverBackground()
     picture.fill(QColor(10, 20, 30));
     picture.setPixelColor(0, 0, Qt::black);
     picture.setPixelColor(1, 0, QColor(1, 1, 1));
-    panel.setPicture(picture);
+    ShowAsSource(panel, picture);
 
     QCOMPARE(panel.ReadDot(0, 0), kBlack);
     QCOMPARE(panel.ReadDot(1, 0), Rgb(1, 1, 1));
@@ -80,7 +89,7 @@ void TestPicturePanel::showsPictureOverBackground()
     panel.PlotDot(5, 5, kPreviewBlack);
     QImage small(1, 1, QImage::Format_RGB32);
     small.fill(Qt::white);
-    panel.setPicture(small);
+    ShowAsSource(panel, small);
     QCOMPARE(panel.ReadDot(0, 0), Rgb(255, 255, 255));
     QCOMPARE(panel.ReadDot(1, 0), kPanelBackground);
     QCOMPARE(panel.ReadDot(5, 5), kPanelBackground);

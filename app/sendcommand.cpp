@@ -1,0 +1,400 @@
+#include "sendcommand.h"
+
+#include "exitstatus.h"
+
+#include "convert/conversion.h"
+#include "display/commandline.h"
+#include "display/quitonsignal.h"
+#include "engine/lineprotocol.h"
+#include "pictures/pictureloader.h"
+#include "send/sendhost.h"
+#include "serial/seriallink.h"
+#include "ui/messages.h"
+#include "ui/picturemessages.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+#include <cstdio>
+#include <optional>
+#include <unistd.h>
+
+namespace {
+
+class SendText
+{
+    Q_DECLARE_TR_FUNCTIONS(SendText)
+};
+
+// The send as the command line shows it: progress on standard error, problems kept for the
+// exit status. With an output file the frame is written there at once, without pacing.
+class CommandHost : public SendHost
+{
+public:
+    CommandHost(SerialLink *link, QIODevice *output, QSize frame)
+        : SendHost(link)
+        , m_output(output)
+        , m_width(std::to_string(frame.width()))
+        , m_height(std::to_string(frame.height()))
+    { }
+
+    void PlotPreviewDot(int, int, Colour) override { }
+    void SetLight(Colour) override { }
+    std::string WidthText() override { return m_width; }
+    std::string HeightText() override { return m_height; }
+    void SetProgressWidth(int) override
+    {
+        if (m_onRow)
+            m_onRow(Engine().State().ScanY);
+    }
+    void ShowProblem(const SendProblem &problem) override
+    {
+        m_problem = problem;
+        SetPacing(false);
+        if (m_onEnd)
+            m_onEnd();
+    }
+
+    bool PortWrite(std::string_view text) override
+    {
+        if (!m_output)
+            return SendHost::PortWrite(text);
+        const qint64 written = m_output->write(text.data(), qint64(text.size()));
+        m_bytesWritten += std::max<qint64>(0, written);
+        return written == qint64(text.size());
+    }
+    std::size_t QueuedBytes() override { return m_output ? 0 : SendHost::QueuedBytes(); }
+    void SetPacing(bool run) override
+    {
+        if (!m_output)
+            SendHost::SetPacing(run);
+        if (!run && !m_problem && m_onEnd)
+            m_onEnd();
+    }
+
+    std::function<void(int rows)> m_onRow;
+    std::function<void()> m_onEnd;
+    std::optional<SendProblem> m_problem;
+    qint64 m_bytesWritten = 0;
+
+private:
+    QIODevice *m_output;
+    std::string m_width;
+    std::string m_height;
+};
+
+// One line on standard error that redraws itself on a terminal, like curl or pv; elsewhere
+// only the last state, once.
+class Progress
+{
+public:
+    Progress(int rows, int rowBytes, bool quiet)
+        : m_rows(rows)
+        , m_rowBytes(rowBytes)
+        , m_quiet(quiet)
+        , m_terminal(::isatty(STDERR_FILENO) == 1)
+    {
+        m_clock.start();
+    }
+
+    void Row(int done)
+    {
+        m_done = done;
+        if (m_quiet || !m_terminal || (done < m_rows && m_lastDraw.isValid() && m_lastDraw.elapsed() < 100))
+            return;
+        m_lastDraw.start();
+        std::fprintf(stderr, "\r%s\033[K", qPrintable(Line()));
+        std::fflush(stderr);
+        m_drawn = true;
+    }
+
+    void Finish(const QString &device)
+    {
+        if (m_quiet)
+            return;
+        if (m_drawn)
+            std::fputs("\r\033[K", stderr);
+        const double seconds = m_clock.elapsed() / 1000.0;
+        CommandLine::PrintError(SendText::tr("Sent %1 rows (%2 bytes) to %3 in %4 s.")
+                                    .arg(m_done)
+                                    .arg(Bytes())
+                                    .arg(device)
+                                    .arg(seconds, 0, 'f', 2));
+    }
+
+    // Clears a drawn line so that a message starts at the line's beginning.
+    void Clear()
+    {
+        if (m_drawn && !m_quiet)
+            std::fputs("\r\033[K", stderr);
+        m_drawn = false;
+    }
+
+private:
+    qint64 Bytes() const
+    {
+        return qint64(LineProtocol::kStartCommand.size()) + qint64(m_done) * m_rowBytes;
+    }
+
+    QString Line() const
+    {
+        const double seconds = std::max<qint64>(1, m_clock.elapsed()) / 1000.0;
+        const double rate = Bytes() / seconds;
+        const double left = m_done > 0 ? seconds * (m_rows - m_done) / m_done : 0.0;
+        return SendText::tr("%1/%2 rows  %3 bytes  %4 B/s  %5 s left")
+            .arg(m_done)
+            .arg(m_rows)
+            .arg(Bytes())
+            .arg(qint64(rate))
+            .arg(left, 0, 'f', 1);
+    }
+
+    int m_rows;
+    int m_rowBytes;
+    bool m_quiet;
+    bool m_terminal;
+    int m_done = 0;
+    bool m_drawn = false;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_lastDraw;
+};
+
+int Usage(const QCommandLineParser &parser, const QString &problem)
+{
+    CommandLine::PrintError(problem);
+    std::fputs(qPrintable(parser.helpText()), stderr);
+    return ExitStatus::kUsage;
+}
+
+// Waits until the bytes of the frame have left the machine, as far as the driver tells,
+// while they keep moving.
+bool WaitUntilSent(SerialLink &link)
+{
+    constexpr int kStillMs = 5000;
+    QElapsedTimer still;
+    still.start();
+    qint64 last = link.QueuedBytes();
+    while (link.IsOpen() && last > 0) {
+        link.CheckDevice();
+        link.Drain(100);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const qint64 now = link.QueuedBytes();
+        if (now < last)
+            still.restart();
+        else if (still.elapsed() > kStillMs)
+            return false;
+        last = now;
+        if (now > 0)
+            ::usleep(2000);
+    }
+    return link.IsOpen();
+}
+
+} // namespace
+
+int RunSendCommand(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
+    Messages::InstallTranslations();
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        SendText::tr("Sends one frame of a picture to the display, as the window would."));
+    parser.addPositionalArgument(QStringLiteral("PICTURE"),
+                                 SendText::tr("The picture (BMP, GIF, JPEG or PNG)."),
+                                 QStringLiteral("send PICTURE"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  SendText::tr("Serial device of the display (default: %1).")
+                                      .arg(SerialLink::DefaultDevice()),
+                                  QStringLiteral("DEVICE"), SerialLink::DefaultDevice());
+    const QCommandLineOption settings(
+        QStringLiteral("settings"),
+        SendText::tr("Port settings: baud rate, parity, data bits, stop bits (default: %1).")
+            .arg(StoredSettingsText()),
+        QStringLiteral("SETTINGS"), StoredSettingsText());
+    const QCommandLineOption invert(QStringLiteral("invert"),
+                                    SendText::tr("Send a black dot as 1 (the inverted mode)."));
+    const QCommandLineOption size(QStringLiteral("size"),
+                                  SendText::tr("Frame size, W from 1 to 255, H from 1 to 241 "
+                                               "(default: 240x128)."),
+                                  QStringLiteral("WxH"), QStringLiteral("240x128"));
+    const QCommandLineOption output(
+        {QStringLiteral("o"), QStringLiteral("output")},
+        SendText::tr("Write the bytes to FILE instead of a port, without pacing (- is standard "
+                     "output)."),
+        QStringLiteral("FILE"));
+    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+                                   SendText::tr("Print nothing but errors."));
+    const QCommandLineOption rowDelay(QStringLiteral("row-delay"),
+                                      SendText::tr("Pause after each row, in milliseconds (0 to "
+                                                   "1000; default 0)."),
+                                      QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption convert(
+        QStringLiteral("convert"),
+        SendText::tr("How dots become black: exact (only pure black, the default), "
+                     "threshold[=N], floyd, atkinson or bayer."),
+        QStringLiteral("HOW"), QStringLiteral("exact"));
+    const QCommandLineOption fit(QStringLiteral("fit"),
+                                 SendText::tr("Placement in the frame: actual (the default), "
+                                              "fit, fill or stretch."),
+                                 QStringLiteral("HOW"), QStringLiteral("actual"));
+    const QCommandLineOption rotate(QStringLiteral("rotate"),
+                                    SendText::tr("Turn the picture clockwise: 0, 90, 180 or 270."),
+                                    QStringLiteral("DEGREES"), QStringLiteral("0"));
+    const QCommandLineOption mirror(QStringLiteral("mirror"),
+                                    SendText::tr("Swap left and right (after the rotation)."));
+    parser.addOptions(
+        { port, settings, invert, size, output, quiet, rowDelay, convert, fit, rotate, mirror });
+    parser.addHelpOption();
+
+    if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
+        return Usage(parser, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(parser.helpText()), stdout);
+        return ExitStatus::kDone;
+    }
+    const QStringList pictures = parser.positionalArguments();
+    if (pictures.size() != 1)
+        return Usage(parser, pictures.isEmpty() ? SendText::tr("Name the picture to send.")
+                                                : SendText::tr("Name one picture only."));
+
+    // Every argument is checked before the picture is read and long before the line is touched.
+    const std::optional<QSize> frame = CommandLine::ParseFrameSize(parser.value(size));
+    if (!frame)
+        return Usage(parser, SendText::tr("The frame size \"%1\" is not valid: give it as WxH, W "
+                                          "from 1 to 255 and H from 1 to 241, such as 240x128.")
+                                 .arg(parser.value(size)));
+    const ParsedPortSettings parsedSettings = ParsePortSettings(parser.value(settings));
+    if (!parsedSettings.settings)
+        return Usage(parser, Messages::Settings(parsedSettings.problem));
+    bool delayOk = false;
+    const int delayMs = parser.value(rowDelay).toInt(&delayOk);
+    if (!delayOk || delayMs < 0 || delayMs > 1000)
+        return Usage(parser, SendText::tr("The row delay \"%1\" is not valid: give milliseconds "
+                                          "from 0 to 1000.")
+                                 .arg(parser.value(rowDelay)));
+    Convert::Choice choice;
+    if (const auto mode = Convert::ParseMode(parser.value(convert)))
+        choice = *mode;
+    else
+        return Usage(parser, SendText::tr("The conversion \"%1\" is not valid: give exact, "
+                                          "threshold, threshold=N (N from 0 to 255), floyd, "
+                                          "atkinson or bayer.")
+                                 .arg(parser.value(convert)));
+    if (const auto placement = Convert::ParseFit(parser.value(fit)))
+        choice.fit = *placement;
+    else
+        return Usage(parser, SendText::tr("The placement \"%1\" is not valid: give actual, fit, "
+                                          "fill or stretch.")
+                                 .arg(parser.value(fit)));
+    if (const auto degrees = Convert::ParseRotation(parser.value(rotate)))
+        choice.rotation = *degrees;
+    else
+        return Usage(parser, SendText::tr("The rotation \"%1\" is not valid: give 0, 90, 180 or "
+                                          "270.")
+                                 .arg(parser.value(rotate)));
+    choice.mirror = parser.isSet(mirror);
+
+    const LoadedPicture picture = LoadPicture(PictureFile::FromPath(pictures.first()));
+    if (!picture.ok()) {
+        CommandLine::PrintError(PictureMessage(picture.problem));
+        return ExitStatus::kPicture;
+    }
+
+    // The frame as the source panel would show it after the same choices.
+    const QSize area(std::min(frame->width(), int(SourcePicture::kWidth)),
+                     std::min(frame->height(), int(SourcePicture::kHeight)));
+    const QImage placed = Convert::Place(picture.image, choice, area);
+
+    QFile file;
+    std::unique_ptr<SerialLink> link;
+    QString device;
+    if (parser.isSet(output)) {
+        const QString path = parser.value(output);
+        device = path == QLatin1String("-") ? SendText::tr("standard output") : path;
+        if (path == QLatin1String("-")) {
+            file.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
+        } else {
+            file.setFileName(path);
+            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        }
+        if (!file.isOpen()) {
+            CommandLine::PrintError(SendText::tr("The output file %1 cannot be written (%2).")
+                                        .arg(path, file.errorString()));
+            return ExitStatus::kPort;
+        }
+    } else {
+        link = std::make_unique<SerialLink>(parser.value(port));
+        device = link->Device();
+        if (!link->OpenPort(parser.value(settings))) {
+            CommandLine::PrintError(Messages::Link(link->LastProblem()));
+            return ExitStatus::kPort;
+        }
+    }
+
+    CommandHost host(link.get(), file.isOpen() ? &file : nullptr, *frame);
+    host.Source().SetPicture(placed);
+    host.Engine().SetColorMode(parser.isSet(invert) ? ColorMode::Inverted : ColorMode::Normal);
+    host.SetRowPause(delayMs);
+
+    Progress progress(frame->height(), frame->width() + 1, parser.isSet(quiet));
+    QEventLoop loop;
+    bool interrupted = false;
+    host.m_onRow = [&](int rows) { progress.Row(rows); };
+    host.m_onEnd = [&] { QTimer::singleShot(0, &loop, &QEventLoop::quit); };
+    QuitOnSignal quitOnSignal;
+    QObject::connect(&quitOnSignal, &QuitOnSignal::caught, &loop, [&] {
+        interrupted = true;
+        host.SetPacing(false); // nothing more is scanned or written
+        loop.quit();
+    });
+
+    // A hung-up line is noticed also while nothing is being written (during a row pause).
+    QTimer watch;
+    if (link) {
+        QObject::connect(&watch, &QTimer::timeout, link.get(), &SerialLink::CheckDevice);
+        watch.start(250);
+    }
+
+    host.Engine().StartSend();
+    if (file.isOpen()) {
+        while (host.Engine().SendStep()) { }
+        file.flush();
+    } else if (host.Engine().State().SendActive) {
+        loop.exec();
+    }
+    const int rowsHandedOver = host.Engine().State().SendActive ? host.Engine().State().ScanY
+                                                                 : frame->height();
+
+    progress.Clear();
+    if (interrupted) {
+        CommandLine::PrintError(SendText::tr("Interrupted: the send to %1 stopped after %2 of %3 "
+                                             "rows; nothing more was written.")
+                                    .arg(device)
+                                    .arg(rowsHandedOver)
+                                    .arg(frame->height()));
+        return ExitStatus::kInterrupted;
+    }
+    if (host.m_problem) {
+        const LinkProblem line = link ? link->LastProblem() : LinkProblem {};
+        CommandLine::PrintError(
+            file.isOpen()
+                ? SendText::tr("The output file %1 could not be written (%2).")
+                      .arg(device, file.errorString())
+                : Messages::Send(*host.m_problem, line));
+        return ExitStatus::kDeviceGone;
+    }
+    if (link && !WaitUntilSent(*link)) {
+        CommandLine::PrintError(Messages::Send({ SendProblem::Reason::LineFailed, {}, true,
+                                                 frame->height() },
+                                               link->LastProblem()));
+        return ExitStatus::kDeviceGone;
+    }
+    progress.Finish(device);
+    return ExitStatus::kDone;
+}

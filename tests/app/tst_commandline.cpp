@@ -1,0 +1,358 @@
+// The command line as a script runs it: the built program, no display, no platform plugin.
+#include "headlessdisplay.h"
+#include "ptypair.h"
+#include "ui/form1.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+
+QString Program()
+{
+    return HeadlessDisplay::program();
+}
+
+// No X server, no Wayland, and a platform that does not exist: a command that started the
+// window system would fail here.
+QProcessEnvironment Headless()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+    return env;
+}
+
+struct Run
+{
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run RunProgram(const QStringList &arguments)
+{
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.start(Program(), arguments);
+    Run run;
+    if (!process.waitForFinished(kWaitMs)) {
+        process.kill();
+        process.waitForFinished();
+        return run;
+    }
+    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// Black squares, near-black squares that are not black, white elsewhere; 200 x 100, so a
+// 240 x 128 frame also reads the panel's background.
+QImage Fixture()
+{
+    QImage picture(200, 100, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const int square = (x / 8 + y / 5) % 3;
+            picture.setPixelColor(x, y,
+                                  square == 0       ? Qt::black
+                                      : square == 1 ? QColor(1, 1, 1)
+                                                    : Qt::white);
+        }
+    return picture;
+}
+
+// The window's send of a picture, byte for byte as its port receives it.
+QByteArray WindowSends(const QString &picturePath, int width, int height, bool inverted)
+{
+    PtyPair pty;
+    pty.startReading();
+    QTemporaryDir folder;
+    QFile::copy(picturePath, folder.filePath(QStringLiteral("fixture.png")));
+    Form1 form(pty.slavePath(), folder.path());
+    form.SetMessageHook([](const QString &message) { qWarning() << message; });
+    form.Initialise();
+    form.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QString::number(width));
+    form.findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QString::number(height));
+    if (inverted)
+        QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Option2")), Qt::LeftButton);
+    form.LoadSourcePicture(QStringLiteral("fixture.png"));
+    QDeadlineTimer deadline(kWaitMs);
+    while (form.Loading() && !deadline.hasExpired())
+        QTest::qWait(5);
+    QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Label3")), Qt::LeftButton);
+    const qsizetype expected = 2 + qsizetype(height) * (width + 1);
+    while (pty.received().size() < expected && !deadline.hasExpired())
+        QTest::qWait(5);
+    QTest::qWait(20);
+    return pty.received();
+}
+
+} // namespace
+
+class TestCommandLine : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void sendEqualsTheWindow_data();
+    void sendEqualsTheWindow();
+    void badInvocations_data();
+    void badInvocations();
+    void sendReachesTheVirtualDisplay_data();
+    void sendReachesTheVirtualDisplay();
+    void decodeGivesBackTheDots();
+    void interruptStopsAtOnce();
+    void deviceGoneMidSend();
+    void versionAndPorts();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_picture;
+};
+
+void TestCommandLine::initTestCase()
+{
+    QVERIFY(QFileInfo(Program()).isExecutable());
+    QVERIFY(m_dir.isValid());
+    m_picture = m_dir.filePath(QStringLiteral("fixture.png"));
+    QVERIFY(Fixture().save(m_picture));
+}
+
+void TestCommandLine::sendEqualsTheWindow_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("normal, 240 x 128") << 240 << 128 << false;
+    QTest::newRow("inverted, 240 x 128") << 240 << 128 << true;
+    QTest::newRow("inverted, 255 x 130: beyond the panel") << 255 << 130 << true;
+    QTest::newRow("normal, 37 x 11") << 37 << 11 << false;
+}
+
+void TestCommandLine::sendEqualsTheWindow()
+{
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(bool, inverted);
+    const QByteArray window = WindowSends(m_picture, width, height, inverted);
+    QCOMPARE(window.size(), 2 + qsizetype(height) * (width + 1));
+
+    QStringList options { QStringLiteral("--size"), QStringLiteral("%1x%2").arg(width).arg(height) };
+    if (inverted)
+        options << QStringLiteral("--invert");
+
+    const QString out = m_dir.filePath(QStringLiteral("stream.bin"));
+    const Run toFile = RunProgram(QStringList { "send", m_picture, "--output", out } + options);
+    QCOMPARE(toFile.status, 0);
+    QVERIFY(toFile.out.isEmpty());
+    QFile file(out);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll() == window);
+
+    const Run toStdout = RunProgram(QStringList { "send", m_picture, "-o", "-", "-q" } + options);
+    QCOMPARE(toStdout.status, 0);
+    QVERIFY(toStdout.out == window);
+    QVERIFY(toStdout.err.isEmpty());
+
+    PtyPair pty;
+    pty.startReading();
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.start(Program(), QStringList { "send", m_picture, "--port", pty.slavePath() } + options);
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
+    QCOMPARE(process.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), window.size(), kWaitMs);
+    QVERIFY(pty.received() == window);
+    const QByteArray said = process.readAllStandardError();
+    QVERIFY2(said.contains(QStringLiteral("Sent %1 rows").arg(height).toUtf8()), said.constData());
+}
+
+void TestCommandLine::badInvocations_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "PTY" stands for the port under watch
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("mention");
+    const QString picture = QStringLiteral("PICTURE");
+    QTest::newRow("unknown option") << QStringList { "send", picture, "--bogus", "--port", "PTY" }
+                                    << 1 << "Unknown option 'bogus'";
+    QTest::newRow("no picture") << QStringList { "send", "--port", "PTY" } << 1
+                                << "Name the picture";
+    QTest::newRow("two pictures") << QStringList { "send", picture, picture, "--port", "PTY" } << 1
+                                  << "one picture";
+    QTest::newRow("width too large")
+        << QStringList { "send", picture, "--size", "256x128", "--port", "PTY" } << 1
+        << "frame size \"256x128\"";
+    QTest::newRow("size not a size")
+        << QStringList { "send", picture, "--size", "<h1>big", "--port", "PTY" } << 1
+        << "frame size \"<h1>big\"";
+    QTest::newRow("settings refused by the parser")
+        << QStringList { "send", picture, "--settings", "9600,x,8,1", "--port", "PTY" } << 1
+        << "parity \"x\"";
+    QTest::newRow("unknown conversion")
+        << QStringList { "send", picture, "--convert", "magic", "--port", "PTY" } << 1
+        << "conversion \"magic\"";
+    QTest::newRow("row delay not a number")
+        << QStringList { "send", picture, "--row-delay", "soon", "--port", "PTY" } << 1
+        << "row delay \"soon\"";
+    QTest::newRow("picture missing")
+        << QStringList { "send", "/nonexistent/none.png", "--port", "PTY" } << 2
+        << "/nonexistent/none.png";
+    QTest::newRow("not a picture") << QStringList { "send", "NOTES", "--port", "PTY" } << 2
+                                   << "notes.txt";
+    QTest::newRow("port absent")
+        << QStringList { "send", picture, "--port", "/dev/morvane-no-such-port" } << 3
+        << "/dev/morvane-no-such-port does not exist";
+    QTest::newRow("port is a file") << QStringList { "send", picture, "--port", "NOTES" } << 3
+                                    << "is not a serial port";
+    QTest::newRow("window option unknown") << QStringList { "--bogus" } << 1
+                                           << "Unknown option 'bogus'";
+    QTest::newRow("unknown command") << QStringList { "sned", picture } << 1
+                                     << "Unknown command: sned";
+}
+
+void TestCommandLine::badInvocations()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, mention);
+    const QString notes = m_dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(notes);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("a shopping list");
+    file.close();
+
+    PtyPair pty;
+    pty.startReading();
+    arguments.replaceInStrings(QStringLiteral("PICTURE"), m_picture);
+    arguments.replaceInStrings(QStringLiteral("NOTES"), notes);
+    arguments.replaceInStrings(QStringLiteral("PTY"), pty.slavePath());
+    const Run run = RunProgram(arguments);
+    QCOMPARE(run.status, status);
+    QVERIFY2(QString::fromUtf8(run.err).contains(mention), run.err.constData());
+    QVERIFY(run.out.isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(pty.received(), QByteArray()); // a bad argument never touches the line
+}
+
+void TestCommandLine::sendReachesTheVirtualDisplay_data()
+{
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("normal") << false;
+    QTest::newRow("inverted, shown inverted") << true;
+}
+
+void TestCommandLine::sendReachesTheVirtualDisplay()
+{
+    QFETCH(bool, inverted);
+    QTemporaryDir saved;
+    HeadlessDisplay display;
+    QStringList options { QStringLiteral("--save"), saved.path() };
+    if (inverted)
+        options << QStringLiteral("--invert");
+    QVERIFY2(display.start(options), qPrintable(display.log()));
+    QStringList arguments { "send", m_picture, "--port", display.devicePath(), "-q" };
+    if (inverted)
+        arguments << QStringLiteral("--invert");
+    const Run run = RunProgram(arguments);
+    QCOMPARE(run.status, 0);
+    QVERIFY2(!display.waitForLine(QStringLiteral("frame 1:"), kWaitMs).isEmpty(),
+             qPrintable(display.log()));
+    QImage expected(240, 128, QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    const QImage fixture = Fixture();
+    for (int y = 0; y < fixture.height(); ++y)
+        for (int x = 0; x < fixture.width(); ++x)
+            if (fixture.pixelColor(x, y) == QColor(Qt::black))
+                expected.setPixelColor(x, y, Qt::black);
+    const QString differ = BlackDotsDiffer(QImage(saved.filePath("frame-0001.png")), expected);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    QCOMPARE(display.stop(SIGTERM), 0);
+}
+
+void TestCommandLine::decodeGivesBackTheDots()
+{
+    const QString stream = m_dir.filePath(QStringLiteral("decode.bin"));
+    QCOMPARE(RunProgram({ "send", m_picture, "--size", "200x100", "--invert", "-o", stream }).status,
+             0);
+    const QString out = m_dir.filePath(QStringLiteral("decoded.png"));
+    const Run run = RunProgram({ "decode", stream, "--size", "200x100", "--invert", "-o", out });
+    QVERIFY2(run.status == 0, run.err.constData());
+    const QImage fixture = Fixture();
+    QImage expected(fixture.size(), QImage::Format_RGB32);
+    expected.fill(Qt::white);
+    for (int y = 0; y < fixture.height(); ++y)
+        for (int x = 0; x < fixture.width(); ++x)
+            if (fixture.pixelColor(x, y) == QColor(Qt::black))
+                expected.setPixelColor(x, y, Qt::black);
+    const QString differ = BlackDotsDiffer(QImage(out), expected);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+}
+
+void TestCommandLine::interruptStopsAtOnce()
+{
+    PtyPair pty;
+    pty.startReading();
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.start(Program(), { "send", m_picture, "--port", pty.slavePath(), "--row-delay", "20" });
+    QTRY_VERIFY_WITH_TIMEOUT(pty.received().size() > 5 * 241, kWaitMs);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
+    QCOMPARE(process.exitCode(), 130);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(said.contains(QRegularExpression(QStringLiteral("stopped after \\d+ of 128 rows"))),
+             qPrintable(said));
+    const qsizetype atEnd = pty.received().size();
+    QTest::qWait(200);
+    QCOMPARE(pty.received().size(), atEnd);
+    QVERIFY(atEnd < 2 + 128 * 241);
+}
+
+void TestCommandLine::deviceGoneMidSend()
+{
+    PtyPair pty;
+    pty.startReading();
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.start(Program(), { "send", m_picture, "--port", pty.slavePath(), "--row-delay", "20" });
+    QTRY_VERIFY_WITH_TIMEOUT(pty.received().size() > 5 * 241, kWaitMs);
+    pty.closeMaster();
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
+    QCOMPARE(process.exitCode(), 4);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(said.contains(QStringLiteral("stopped working")), qPrintable(said));
+    QVERIFY2(said.contains(QStringLiteral("had been handed to the serial port")), qPrintable(said));
+}
+
+void TestCommandLine::versionAndPorts()
+{
+    for (const char *option : { "--version", "-v" }) {
+        const Run run = RunProgram({ QString::fromLatin1(option) });
+        QCOMPARE(run.status, 0);
+        QVERIFY2(QRegularExpression(QStringLiteral("^morvane 1\\.0\\.\\d+\\n$"))
+                     .match(QString::fromUtf8(run.out))
+                     .hasMatch(),
+                 run.out.constData());
+    }
+    const Run json = RunProgram({ "ports", "--json" });
+    QCOMPARE(json.status, 0);
+    QJsonParseError error {};
+    const QJsonDocument doc = QJsonDocument::fromJson(json.out, &error);
+    QVERIFY2(error.error == QJsonParseError::NoError && doc.isArray(), json.out.constData());
+}
+
+QTEST_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

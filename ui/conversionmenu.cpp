@@ -1,0 +1,135 @@
+#include "conversionmenu.h"
+
+#include <QActionGroup>
+
+namespace {
+
+QString ModeName(Convert::Mode mode)
+{
+    switch (mode) {
+    case Convert::Mode::AsDrawn:
+        return ConversionMenu::tr("As drawn (only pure black is black)");
+    case Convert::Mode::Threshold:
+        return ConversionMenu::tr("Threshold");
+    case Convert::Mode::FloydSteinberg:
+        return ConversionMenu::tr("Dithering: Floyd–Steinberg");
+    case Convert::Mode::Atkinson:
+        return ConversionMenu::tr("Dithering: Atkinson");
+    case Convert::Mode::Bayer:
+        return ConversionMenu::tr("Dithering: ordered (Bayer 8 × 8)");
+    }
+    return {};
+}
+
+QString FitName(Convert::Fit fit)
+{
+    switch (fit) {
+    case Convert::Fit::Actual:
+        return ConversionMenu::tr("Actual size, top left");
+    case Convert::Fit::Fit:
+        return ConversionMenu::tr("Fit the frame");
+    case Convert::Fit::Fill:
+        return ConversionMenu::tr("Fill the frame");
+    case Convert::Fit::Stretch:
+        return ConversionMenu::tr("Stretch to the frame");
+    }
+    return {};
+}
+
+template<typename Value, typename Apply>
+void AddChoices(QMenu *menu, std::initializer_list<std::pair<Value, QString>> items, Value current,
+                Apply apply)
+{
+    auto *group = new QActionGroup(menu);
+    for (const auto &[value, text] : items) {
+        QAction *action = menu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(value == current);
+        group->addAction(action);
+        QObject::connect(action, &QAction::triggered, menu, [apply, value = value] { apply(value); });
+    }
+}
+
+} // namespace
+
+ConversionMenu::ConversionMenu(QWidget *parent)
+    : QMenu(parent)
+{
+    setObjectName(QStringLiteral("ConversionMenu"));
+}
+
+void ConversionMenu::Prepare(const Convert::Choice &choice)
+{
+    clear();
+    using Convert::Fit;
+    using Convert::Mode;
+    const auto change = [this, choice](auto edit) {
+        Convert::Choice next = choice;
+        edit(next);
+        emit choiceChanged(next);
+    };
+
+    addSection(tr("Black and white"));
+    AddChoices<Mode>(this,
+                     { { Mode::AsDrawn, ModeName(Mode::AsDrawn) },
+                       { Mode::Threshold, ModeName(Mode::Threshold) },
+                       { Mode::FloydSteinberg, ModeName(Mode::FloydSteinberg) },
+                       { Mode::Atkinson, ModeName(Mode::Atkinson) },
+                       { Mode::Bayer, ModeName(Mode::Bayer) } },
+                     choice.mode, [change](Mode mode) { change([mode](auto &c) { c.mode = mode; }); });
+    QMenu *cut = addMenu(tr("Threshold cut"));
+    QAction *automatic = cut->addAction(tr("Automatic (from the picture)"));
+    automatic->setCheckable(true);
+    automatic->setChecked(choice.threshold == Convert::kAutomaticThreshold);
+    connect(automatic, &QAction::triggered, this, [change] {
+        change([](auto &c) {
+            c.mode = Convert::Mode::Threshold;
+            c.threshold = Convert::kAutomaticThreshold;
+        });
+    });
+    QAction *fixed = cut->addAction(choice.threshold == Convert::kAutomaticThreshold
+                                        ? tr("Fixed cut…")
+                                        : tr("Fixed cut: %1…").arg(choice.threshold));
+    fixed->setCheckable(true);
+    fixed->setChecked(choice.threshold != Convert::kAutomaticThreshold);
+    connect(fixed, &QAction::triggered, this, &ConversionMenu::fixedCutWanted);
+
+    addSection(tr("Placement"));
+    AddChoices<Fit>(this,
+                    { { Fit::Actual, FitName(Fit::Actual) },
+                      { Fit::Fit, FitName(Fit::Fit) },
+                      { Fit::Fill, FitName(Fit::Fill) },
+                      { Fit::Stretch, FitName(Fit::Stretch) } },
+                    choice.fit, [change](Fit fit) { change([fit](auto &c) { c.fit = fit; }); });
+
+    addSection(tr("Orientation"));
+    AddChoices<int>(this,
+                    { { 0, tr("Not turned") },
+                      { 90, tr("Turned 90° clockwise") },
+                      { 180, tr("Turned 180°") },
+                      { 270, tr("Turned 90° anticlockwise") } },
+                    choice.rotation,
+                    [change](int degrees) { change([degrees](auto &c) { c.rotation = degrees; }); });
+    QAction *mirror = addAction(tr("Mirrored (left and right swapped)"));
+    mirror->setCheckable(true);
+    mirror->setChecked(choice.mirror);
+    connect(mirror, &QAction::triggered, this,
+            [change](bool on) { change([on](auto &c) { c.mirror = on; }); });
+}
+
+QString ConversionMenu::Describe(const Convert::Choice &choice)
+{
+    QString mode = ModeName(choice.mode);
+    if (choice.mode == Convert::Mode::Threshold)
+        mode += QStringLiteral(", ")
+            + (choice.threshold == Convert::kAutomaticThreshold
+                   ? tr("automatic cut")
+                   : tr("cut at %1").arg(choice.threshold));
+    QStringList parts { mode, FitName(choice.fit) };
+    if (choice.rotation != 0)
+        parts << tr("turned %1°").arg(choice.rotation);
+    if (choice.mirror)
+        parts << tr("mirrored");
+    return tr("Source picture: %1. Right-click (or Shift+F10) to change how it is converted.")
+        .arg(parts.join(QStringLiteral("; ")));
+}

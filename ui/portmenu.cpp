@@ -1,0 +1,79 @@
+#include "portmenu.h"
+
+#include "preferences.h"
+
+#include <QActionGroup>
+#include <QFile>
+#include <QFileInfo>
+#include <QSerialPortInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Why this user may not open the device; empty when it may.
+QString WhyNot(const QString &device)
+{
+    if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
+        return {};
+    if (errno == EACCES)
+        return PortMenu::tr("you are not in the \"dialout\" group");
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+} // namespace
+
+PortMenu::PortMenu(QWidget *parent)
+    : QMenu(parent)
+{
+    setObjectName(QStringLiteral("PortMenu"));
+}
+
+void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs)
+{
+    clear();
+    addSection(tr("Serial port"));
+    bool currentListed = false;
+    const QString currentTarget = QFileInfo(currentDevice).canonicalFilePath();
+    for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        const QString device = info.systemLocation();
+        QString text = device;
+        if (!info.description().isEmpty())
+            text += QStringLiteral(" — ") + info.description();
+        const QString why = WhyNot(device);
+        if (!why.isEmpty())
+            text += QStringLiteral(" (") + tr("cannot be opened: %1").arg(why) + QLatin1Char(')');
+        QAction *action = addAction(text);
+        action->setCheckable(true);
+        const bool current = device == currentDevice
+            || (!currentTarget.isEmpty() && QFileInfo(device).canonicalFilePath() == currentTarget);
+        action->setChecked(current);
+        currentListed = currentListed || current;
+        connect(action, &QAction::triggered, this, [this, device] { emit deviceChosen(device); });
+    }
+    // A device that is no serial port the system lists (a pseudo-terminal, a link) is still
+    // the one in use.
+    if (!currentListed && !currentDevice.isEmpty()) {
+        QAction *action = addAction(currentDevice);
+        action->setCheckable(true);
+        action->setChecked(true);
+        connect(action, &QAction::triggered, this,
+                [this, currentDevice] { emit deviceChosen(currentDevice); });
+    }
+    connect(addAction(tr("Other device…")), &QAction::triggered, this,
+            &PortMenu::otherDeviceWanted);
+
+    QMenu *pauses = addMenu(tr("Pause after each row"));
+    pauses->setObjectName(QStringLiteral("RowPauseMenu"));
+    auto *group = new QActionGroup(pauses);
+    for (const int ms : kRowPauses) {
+        QAction *action
+            = pauses->addAction(ms == 0 ? tr("No pause") : tr("%1 ms").arg(ms));
+        action->setCheckable(true);
+        action->setChecked(ms == rowPauseMs);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this, [this, ms] { emit rowPauseChosen(ms); });
+    }
+}
