@@ -20,16 +20,16 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data),
-                                                     qsizetype(size));
+    const QByteArray bytes
+        = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const LoadedPicture picture = LoadPictureData(bytes, QStringLiteral("fuzz"));
     if (picture.ok()) {
         const QSize dots = picture.image.size();
         if (picture.image.isNull() || dots.width() > kMaxPictureSide
             || dots.height() > kMaxPictureSide
             || qint64(dots.width()) * dots.height() > kMaxPictureDots) {
-            std::fprintf(stderr, "loaded a picture it should have refused: %d x %d\n",
-                         dots.width(), dots.height());
+            std::fprintf(stderr, "loaded a picture it should have refused: %d x %d\n", dots.width(),
+                         dots.height());
             std::abort();
         }
     } else if (!picture.image.isNull() || picture.problem.file != QStringLiteral("fuzz")) {
