@@ -14,6 +14,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QIcon>
+#include <QSettings>
+
+#include <algorithm>
+#include <optional>
 
 #include <cstdio>
 #include <cstring>
@@ -82,17 +86,25 @@ int main(int argc, char *argv[])
 
     // The options are read before the window system starts, so that a wrong option or a
     // question is answered without a display.
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  MainText::tr("Serial device of the display (default: %1).")
-                                      .arg(SerialLink::DefaultDevice()),
-                                  QStringLiteral("DEVICE"), SerialLink::DefaultDevice());
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        MainText::tr("Serial device of the display (default: the one used last; else the one USB "
+                     "serial adapter present; else %1).")
+            .arg(SerialLink::DefaultDevice()),
+        QStringLiteral("DEVICE"));
+    const QCommandLineOption rowDelay(QStringLiteral("row-delay"),
+                                      MainText::tr("Pause after each row, in milliseconds (0, 1, "
+                                                   "2, 5, 10 or 20; default: as last chosen)."),
+                                      QStringLiteral("MS"));
     QString device;
+    std::optional<int> rowPause;
     {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("morvane"));
         Messages::InstallTranslations();
         QCommandLineParser parser;
         Describe(parser, port);
+        parser.addOption(rowDelay);
         if (!parser.parse(Arguments(argc, argv)) || !parser.positionalArguments().isEmpty()) {
             const QString problem = parser.errorText().isEmpty()
                 ? MainText::tr("Unknown command: %1").arg(parser.positionalArguments().first())
@@ -108,7 +120,20 @@ int main(int argc, char *argv[])
             std::printf("%s\n", qPrintable(VersionLine()));
             return ExitStatus::kDone;
         }
-        device = parser.value(port);
+        device = parser.value(port); // empty: the window finds one
+        if (parser.isSet(rowDelay)) {
+            bool ok = false;
+            const int ms = parser.value(rowDelay).toInt(&ok);
+            if (!ok || std::find(std::begin(kRowPauses), std::end(kRowPauses), ms) == std::end(kRowPauses)) {
+                std::fprintf(stderr, "%s\n%s",
+                             qPrintable(MainText::tr("The row delay \"%1\" is not valid: give 0, 1, "
+                                                     "2, 5, 10 or 20.")
+                                            .arg(parser.value(rowDelay))),
+                             qPrintable(parser.helpText()));
+                return ExitStatus::kUsage;
+            }
+            rowPause = ms;
+        }
     }
 
     QApplication app(argc, argv);
@@ -119,9 +144,14 @@ int main(int argc, char *argv[])
     // The program ends by the main window's close box, not when the splash goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    Form1 window(device);
+    // ~/.config/Morvane/Morvane.conf
+    QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
+                    QStringLiteral("Morvane"));
+    Form1 window(device, PictureFolder::DefaultPath(), &store);
     SplashWindow splash;
     QObject::connect(&splash, &SplashWindow::gone, &window, &QWidget::show);
     window.Initialise(&splash);
+    if (rowPause)
+        window.SetRowPause(*rowPause);
     return app.exec();
 }
