@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 // The device's side: reads the stream with the decoder, keeps the counts the window and the
 // headless output show, and saves complete frames. Says nothing itself; problems are signals
@@ -53,6 +54,7 @@ private:
 
     Events m_events { *this };
     StreamDecoder m_decoder;
+    QTimer m_quiet;
     ColorMode m_mode = ColorMode::Normal;
     QString m_saveFolder;
     QElapsedTimer m_frameClock;

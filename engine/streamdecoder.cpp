@@ -154,6 +154,11 @@ void StreamDecoder::Finish()
     }
 }
 
+void StreamDecoder::ReportStrayBytes()
+{
+    ReportStray();
+}
+
 void StreamDecoder::Report(Finding finding)
 {
     if (finding.frame == m_frame.number && InFrame())

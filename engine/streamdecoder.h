@@ -74,6 +74,9 @@ public:
     void Feed(std::string_view bytes);
     // The stream has ended: a frame in progress is cut short, bytes held back are reported.
     void Finish();
+    // The stream has gone quiet: bytes outside a frame so far are reported now rather than
+    // when the next start command comes. A live reader calls it after a pause.
+    void ReportStrayBytes();
 
     // The display's memory as it stands, with the frame in progress written into it.
     const DecodedFrame &Current() const { return m_frame; }

@@ -128,6 +128,11 @@ void TestDisplayCommand::findingsGoToStandardError()
     QVERIFY2(errors.contains("offset 7, frame 1, row 2: an LF"), errors.constData());
     QVERIFY2(errors.contains("offset 11, frame 1, row 2: the row ends after 3 of 4 dots"),
              errors.constData());
+
+    // An LF after the last row is outside the frame; it is told once the sender pauses.
+    QVERIFY(SendToDevice(display.devicePath(), QByteArray("\n")));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        display.errors().contains("offset 12, frame 2: a byte outside a frame"), 10000);
 }
 
 void TestDisplayCommand::endsCleanlyOnSignal_data()

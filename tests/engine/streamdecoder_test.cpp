@@ -221,6 +221,25 @@ TEST(StreamDecoder, SizeIsBroughtIntoTheDevicesLimits)
     EXPECT_EQ(tooBig.Current().height, 1);
 }
 
+// A live reader reports bytes after a frame when the line goes quiet; what follows is a new run.
+TEST(StreamDecoder, StrayBytesReportedWhenTheLineGoesQuiet)
+{
+    Collector seen;
+    StreamDecoder decoder(seen, 4, 2);
+    decoder.Feed(kClean + "\n");
+    decoder.ReportStrayBytes();
+    const std::vector<Finding> quiet { { FindingKind::DataBeforeStart, 12, 2, -1, -1, 1 } };
+    EXPECT_EQ(seen.findings, quiet);
+
+    decoder.ReportStrayBytes(); // nothing held back: nothing more
+    decoder.Feed("xyr");
+    decoder.ReportStrayBytes(); // the 'r' may begin a start command: held back
+    decoder.Feed("\r");
+    const std::vector<Finding> all { quiet[0], { FindingKind::DataBeforeStart, 13, 2, -1, -1, 2 } };
+    EXPECT_EQ(seen.findings, all);
+    EXPECT_TRUE(decoder.InFrame());
+}
+
 // The window follows the row being written between reads.
 TEST(StreamDecoder, CurrentRowFollowsTheStream)
 {
