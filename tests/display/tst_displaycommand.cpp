@@ -17,6 +17,8 @@ private slots:
     void initTestCase();
     void savedFramesEqualTheStream_data();
     void savedFramesEqualTheStream();
+    void receivesWhatSendSends_data();
+    void receivesWhatSendSends();
     void readsNoFasterThanTheLine();
     void senderThatReopensKeepsWorking();
     void findingsGoToStandardError();
@@ -71,6 +73,51 @@ void TestDisplayCommand::savedFramesEqualTheStream()
     QVERIFY2(one.isEmpty(), qPrintable(one));
     const QString two = BlackDotsDiffer(QImage(folder.filePath("frame-0002.png")), second);
     QVERIFY2(two.isEmpty(), qPrintable(two));
+}
+
+void TestDisplayCommand::receivesWhatSendSends_data()
+{
+    QTest::addColumn<bool>("sendInverted");
+    QTest::addColumn<bool>("showInverted");
+    QTest::newRow("normal to normal") << false << false;
+    QTest::newRow("inverted to inverted") << true << true;
+    // The other polarity shows the picture's negative: the display does not guess.
+    QTest::newRow("inverted to normal") << true << false;
+}
+
+// `morvane send` of a picture reaches the display; the saved frame has the picture's black
+// dots when both sides agree on the polarity.
+void TestDisplayCommand::receivesWhatSendSends()
+{
+    QFETCH(bool, sendInverted);
+    QFETCH(bool, showInverted);
+    QTemporaryDir folder;
+    const QImage picture = PatternPicture(240, 128);
+    const QString source = folder.filePath(QStringLiteral("source.png"));
+    QVERIFY(picture.save(source));
+    QStringList options { QStringLiteral("--save"), folder.path() };
+    if (showInverted)
+        options << QStringLiteral("--invert");
+    HeadlessDisplay display;
+    QVERIFY2(display.start(options), qPrintable(display.log()));
+
+    QProcess send;
+    QStringList arguments { QStringLiteral("send"), source, QStringLiteral("--port"),
+                            display.devicePath(), QStringLiteral("--quiet") };
+    if (sendInverted)
+        arguments << QStringLiteral("--invert");
+    send.start(HeadlessDisplay::program(), arguments);
+    QVERIFY(send.waitForFinished(30000));
+    QVERIFY2(send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0,
+             send.readAllStandardError().constData());
+    QVERIFY2(!display.waitForLine(QStringLiteral("frame 1:"), 10000).isEmpty(),
+             qPrintable(display.log()));
+
+    QImage expected = picture;
+    if (sendInverted != showInverted)
+        expected.invertPixels();
+    const QString differs = BlackDotsDiffer(QImage(folder.filePath("frame-0001.png")), expected);
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
 }
 
 // At 115200 baud a line carries 11,520 bytes a second: a full frame cannot arrive sooner
