@@ -488,7 +488,10 @@ def case_line(harness, program_path, home):
                 got.extend(os.read(master, 65536))
             return len(got) >= len(want)
 
-        harness.wait_for(f"the {len(want)} bytes of the frame (got {len(got)} so far)", read_all, 60)
+        try:
+            harness.wait_for(f"the {len(want)} bytes of the frame", read_all, 60)
+        except Failure as failure:
+            raise Failure(f"{failure}; {len(got)} arrived")
         seconds = time.monotonic() - started
         check_preview(harness, main)
         read_all()  # anything sent after the frame has arrived by now
