@@ -116,8 +116,8 @@ QString PortProblem(const VirtualPort &port, const QString &link)
     case VirtualPort::Problem::OpenPty:
         return Tr("Could not open a pseudo-terminal: %1.").arg(OsError(port.osError()));
     case VirtualPort::Problem::LinkExists:
-        return Tr("Could not make the link %1: something other than a link is there; choose "
-                  "another path or remove it.")
+        return Tr("Could not make the link %1: something else is there; choose another path "
+                  "or remove it.")
             .arg(link);
     case VirtualPort::Problem::Link:
         return Tr("Could not make the link %1: %2.").arg(link, OsError(port.osError()));

@@ -74,11 +74,12 @@ bool VirtualPort::open()
 bool VirtualPort::makeLink(const QString &path)
 {
     const QFileInfo existing(path);
-    if (existing.isSymLink()) {
+    // A link to a pseudo-terminal is what a display that was killed leaves behind; anything
+    // else at the path is someone's and stays.
+    if (existing.isSymLink() && existing.symLinkTarget().startsWith(QLatin1String("/dev/pts/")))
         QFile::remove(path);
-    } else if (existing.exists()) {
+    else if (existing.exists() || existing.isSymLink())
         return fail(Problem::LinkExists, EEXIST);
-    }
     if (::symlink(QFile::encodeName(m_devicePath).constData(), QFile::encodeName(path).constData())
         == -1)
         return fail(Problem::Link, errno);

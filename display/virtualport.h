@@ -19,7 +19,7 @@ public:
     enum class Problem {
         None,
         OpenPty, // no pseudo-terminal pair could be had
-        LinkExists, // something that is not a symbolic link is in the way
+        LinkExists, // something other than an old link to a pseudo-terminal is in the way
         Link, // the symbolic link could not be made
     };
 
@@ -28,8 +28,8 @@ public:
 
     // Opens the pair in raw mode and starts reading; false: see problem() and osError().
     bool open();
-    // A symbolic link to the slave, removed again when the port goes. An old symbolic link
-    // at the path is replaced (a display that was killed leaves one behind).
+    // A symbolic link to the slave, removed again when the port goes. An old link to a
+    // pseudo-terminal at the path is replaced (a display that was killed leaves one behind).
     bool makeLink(const QString &path);
     void removeLink();
     // Reads no faster than a line at this baud rate; 0 reads what comes at once.

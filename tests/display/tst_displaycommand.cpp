@@ -185,16 +185,22 @@ void TestDisplayCommand::findingsGoToStandardError()
 void TestDisplayCommand::endsCleanlyOnSignal_data()
 {
     QTest::addColumn<int>("signalNumber");
-    QTest::newRow("SIGTERM") << int(SIGTERM);
-    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::addColumn<bool>("staleLink");
+    QTest::newRow("SIGTERM") << int(SIGTERM) << false;
+    QTest::newRow("SIGINT") << int(SIGINT) << false;
+    // A display that was killed leaves its link behind; the next one takes the path over.
+    QTest::newRow("SIGTERM, stale link before") << int(SIGTERM) << true;
 }
 
 // The link is made to the device and removed again when the display ends, by whichever signal.
 void TestDisplayCommand::endsCleanlyOnSignal()
 {
     QFETCH(int, signalNumber);
+    QFETCH(bool, staleLink);
     QTemporaryDir folder;
     const QString link = folder.filePath(QStringLiteral("morvane-display"));
+    if (staleLink)
+        QVERIFY(QFile::link(QStringLiteral("/dev/pts/9999"), link));
     HeadlessDisplay display;
     QVERIFY2(display.start({ QStringLiteral("--link"), link }), qPrintable(display.log()));
     QCOMPARE(QFileInfo(link).symLinkTarget(), display.devicePath());
@@ -218,7 +224,9 @@ void TestDisplayCommand::refusesBadInvocations_data()
     QTest::newRow("unknown option") << QStringList { "--colour" } << 1 << "Unknown option 'colour'";
     QTest::newRow("stray argument") << QStringList { "picture.png" } << 1 << "Unexpected argument";
     QTest::newRow("link onto a file")
-        << QStringList { "--link", "%file%" } << 2 << "something other than a link";
+        << QStringList { "--link", "%file%" } << 2 << "something else is there";
+    QTest::newRow("link onto someone's link")
+        << QStringList { "--link", "%link%" } << 2 << "something else is there";
 }
 
 void TestDisplayCommand::refusesBadInvocations()
@@ -229,7 +237,10 @@ void TestDisplayCommand::refusesBadInvocations()
     QTemporaryDir folder;
     QFile file(folder.filePath(QStringLiteral("taken")));
     QVERIFY(file.open(QIODevice::WriteOnly));
+    const QString link = folder.filePath(QStringLiteral("link"));
+    QVERIFY(QFile::link(file.fileName(), link));
     options.replaceInStrings(QStringLiteral("%file%"), file.fileName());
+    options.replaceInStrings(QStringLiteral("%link%"), link);
 
     QProcess process;
     process.start(HeadlessDisplay::program(),
@@ -244,6 +255,7 @@ void TestDisplayCommand::refusesBadInvocations()
         QVERIFY2(errors.contains(QStringLiteral("Usage:")), qPrintable(errors));
     QVERIFY2(process.readAllStandardOutput().isEmpty(), "nothing on standard output");
     QVERIFY(file.exists() && !QFileInfo(file.fileName()).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), file.fileName());
 }
 
 QTEST_GUILESS_MAIN(TestDisplayCommand)
