@@ -2,6 +2,7 @@
 #include "ptypair.h"
 #include "serial/seriallink.h"
 #include "ui/messages.h"
+#include "asnobody.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -118,6 +119,17 @@ template<typename OnStep> bool RunSend(SendEngine &engine, OnStep onStep)
 }
 
 } // namespace
+
+// Each row makes its own situation and names the device to open; empty when it cannot.
+using OpenSituation = QString (*)(const QTemporaryDir &dir, PtyPair &pty, SerialLink &holder);
+
+// Each row hangs the line up in its own moment; false when its own steps did not go as
+// planned.
+using HangUp = bool (*)(PtyPair &pty, SerialLink &link);
+
+Q_DECLARE_METATYPE(OpenSituation)
+Q_DECLARE_METATYPE(HangUp)
+Q_DECLARE_METATYPE(LinkProblem::Kind)
 
 class SerialLinkTest : public QObject
 {
@@ -320,50 +332,62 @@ void SerialLinkTest::refusedSettingsLeaveThePortAsItWas()
 
 void SerialLinkTest::openFailuresAreExplained_data()
 {
-    QTest::addColumn<QString>("situation");
+    QTest::addColumn<OpenSituation>("situation");
+    QTest::addColumn<LinkProblem::Kind>("kind");
     QTest::addColumn<QString>("mention");
 
-    QTest::newRow("absent") << "absent"
-                            << "does not exist";
-    QTest::newRow("held by another program") << "busy"
-                                             << "in use by another program";
-    QTest::newRow("not a serial port") << "file"
-                                       << "is not a serial port";
-    QTest::newRow("no permission") << "forbidden"
-                                   << "\"dialout\" group";
+    QTest::newRow("absent")
+        << OpenSituation([](const QTemporaryDir &dir, PtyPair &, SerialLink &) {
+               return dir.filePath("ttyDisplay");
+           })
+        << LinkProblem::Kind::NotFound << "does not exist";
+    QTest::newRow("held by another program")
+        << OpenSituation([](const QTemporaryDir &, PtyPair &pty, SerialLink &holder) {
+               return holder.OpenPort() ? pty.slavePath() : QString();
+           })
+        << LinkProblem::Kind::Busy << "in use by another program";
+    QTest::newRow("not a serial port")
+        << OpenSituation([](const QTemporaryDir &dir, PtyPair &, SerialLink &) {
+               QFile file(dir.filePath("picture.txt"));
+               return file.open(QIODevice::WriteOnly) ? file.fileName() : QString();
+           })
+        << LinkProblem::Kind::NotSerialPort << "is not a serial port";
+    QTest::newRow("no permission")
+        << OpenSituation([](const QTemporaryDir &, PtyPair &pty, SerialLink &) {
+               return ::chmod(QFile::encodeName(pty.slavePath()).constData(), 0) == 0
+                   ? pty.slavePath()
+                   : QString();
+           })
+        << LinkProblem::Kind::NoPermission << "\"dialout\" group";
 }
 
 void SerialLinkTest::openFailuresAreExplained()
 {
-    QFETCH(QString, situation);
+    QFETCH(OpenSituation, situation);
+    QFETCH(LinkProblem::Kind, kind);
     QFETCH(QString, mention);
+
+    // Root may open any device: the permission case runs again as an ordinary user.
+    if (kind == LinkProblem::Kind::NoPermission && RunningAsRoot()) {
+        const ChildRun child = RunAsNobody("openFailuresAreExplained", QTest::currentDataTag());
+        QVERIFY2(child.started, child.output.constData());
+        QVERIFY2(child.exitCode == 0, child.output.constData());
+        return;
+    }
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     PtyPair pty;
     QVERIFY(pty.isValid());
     SerialLink holder(pty.slavePath());
-
-    QString device;
-    if (situation == "absent") {
-        device = dir.filePath("ttyDisplay");
-    } else if (situation == "busy") {
-        QVERIFY2(holder.OpenPort(), qPrintable(Said(holder)));
-        device = pty.slavePath();
-    } else if (situation == "file") {
-        device = dir.filePath("picture.txt");
-        QFile file(device);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    } else if (situation == "forbidden") {
-        if (::geteuid() == 0)
-            QSKIP("root may open any device");
-        QVERIFY(::chmod(QFile::encodeName(pty.slavePath()).constData(), 0) == 0);
-        device = pty.slavePath();
-    }
+    const QString device = situation(dir, pty, holder);
+    QVERIFY(!device.isEmpty());
 
     SerialLink link(device);
     QSignalSpy lost(&link, &SerialLink::lost);
     QVERIFY(!link.OpenPort());
+    QCOMPARE(link.LastProblem().kind, kind);
+    QCOMPARE(link.LastProblem().device, device);
     QVERIFY2(Said(link).contains(mention), qPrintable(Said(link)));
     QVERIFY2(Said(link).contains(device), qPrintable(Said(link)));
     QVERIFY(!link.IsOpen());
@@ -417,18 +441,41 @@ void SerialLinkTest::deviceAbsentAtStartUpIsOpenedLater()
 
 void SerialLinkTest::lossIsReportedOnce_data()
 {
-    QTest::addColumn<QString>("when");
+    QTest::addColumn<HangUp>("hangUp");
     QTest::addColumn<int>("lostSignals");
 
-    QTest::newRow("during a send") << "sending" << 1;
-    QTest::newRow("while idle, found by the settings read-back") << "idle" << 1;
+    QTest::newRow("during a send") << HangUp([](PtyPair &pty, SerialLink &link) {
+        // Far more than the pseudo-terminal holds, and nobody reads the far end: the hang-up
+        // comes while the link still has bytes to write.
+        const QByteArray chunk(16 * 1024, '1');
+        const qint64 total = 64 * chunk.size();
+        for (int i = 0; i < 64; ++i)
+            if (!link.PortWrite(chunk))
+                return false;
+        QDeadlineTimer deadline(kWaitMs);
+        while (link.QueuedBytes() >= total && !deadline.hasExpired())
+            QTest::qWait(5);
+        pty.closeMaster();
+        return !deadline.hasExpired();
+    }) << 1;
+    QTest::newRow("while idle, found by the settings read-back")
+        << HangUp([](PtyPair &pty, SerialLink &link) {
+               pty.closeMaster();
+               link.CheckDevice();
+               return !link.ShowSettings();
+           })
+        << 1;
     // The next write reports it itself, so lost() must not report it again.
-    QTest::newRow("met by the next write") << "write" << 0;
+    QTest::newRow("met by the next write") << HangUp([](PtyPair &pty, SerialLink &link) {
+        pty.closeMaster();
+        link.CheckDevice();
+        return !link.PortWrite("0101\r");
+    }) << 0;
 }
 
 void SerialLinkTest::lossIsReportedOnce()
 {
-    QFETCH(QString, when);
+    QFETCH(HangUp, hangUp);
     QFETCH(int, lostSignals);
 
     PtyPair pty;
@@ -437,30 +484,11 @@ void SerialLinkTest::lossIsReportedOnce()
     QSignalSpy lost(&link, &SerialLink::lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
-    QString message;
-    if (when == "sending") {
-        // Far more than the pseudo-terminal holds, and nobody reads the far end: the hang-up
-        // comes while the link still has bytes to write.
-        const QByteArray chunk(16 * 1024, '1');
-        const qint64 total = 64 * chunk.size();
-        for (int i = 0; i < 64; ++i)
-            QVERIFY(link.PortWrite(chunk));
-        QTRY_VERIFY_WITH_TIMEOUT(link.QueuedBytes() < total, kWaitMs);
-        pty.closeMaster();
+    QVERIFY(hangUp(pty, link));
+    if (lostSignals > 0)
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
-        message = Said(link);
-    } else if (when == "idle") {
-        pty.closeMaster();
-        link.CheckDevice();
-        QCOMPARE(Shown(link), QStringLiteral("closed"));
-        QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
-        message = Said(link);
-    } else {
-        pty.closeMaster();
-        link.CheckDevice();
-        QVERIFY(!link.PortWrite("0101\r"));
-        message = Said(link);
-    }
+    QCOMPARE(link.LastProblem().kind, LinkProblem::Kind::Gone);
+    const QString message = Said(link);
     QVERIFY2(message.contains(pty.slavePath()), qPrintable(message));
     QVERIFY2(message.contains("stopped working"), qPrintable(message));
     QVERIFY2(message.contains("press \"ok\""), qPrintable(message));
