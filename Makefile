@@ -47,6 +47,10 @@ package: setup-package
 
 bench: test-build
 	./$(BUILD)/bench/engine_bench
+	./$(BUILD)/bench/decoder_bench
+	./$(BUILD)/bench/convert_bench
+	./$(BUILD)/bench/pacer_bench 10
+	./bench/commandline_figures.py $(BUILD)/morvane 10
 
 clean:
 	rm -rf $(BUILD)

@@ -9,7 +9,7 @@
 #include "serial/seriallink.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <algorithm>
@@ -73,10 +73,11 @@ struct FarEnd
     }
 };
 
+// The sending thread's own CPU: the far end's reader thread is not the program's cost.
 double CpuSeconds()
 {
     rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
+    ::getrusage(RUSAGE_THREAD, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
@@ -126,10 +127,16 @@ Result RunOnce(bool timerBank)
         for (QTimer *timer : bank)
             timer->start();
     }
-    QElapsedTimer guard;
-    guard.start();
-    while (far.bytes < expected && guard.elapsed() < 20000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Waits as an application's event loop does: asleep until something is due.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (far.bytes >= expected)
+            loop.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    loop.exec();
     const double cpu = CpuSeconds() - cpuBefore;
     for (QTimer *timer : bank)
         delete timer;
