@@ -22,10 +22,11 @@ using CommandLine::PrintLine;
 
 namespace {
 
-QString Tr(const char *text)
+// The context of these words, named so that lupdate finds them.
+struct DisplayCommand
 {
-    return QCoreApplication::translate("DisplayCommand", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(DisplayCommand)
+};
 
 struct Options
 {
@@ -52,21 +53,24 @@ QString Usage(const QCommandLineParser &parser)
 
 void Describe(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(
-        Tr("A stand-in for the display device on a pseudo-terminal: send to the device path it "
-           "prints as to a serial port, and see what the device would show."));
+    parser.setApplicationDescription(DisplayCommand::tr(
+        "A stand-in for the display device on a pseudo-terminal: send to the device path it "
+        "prints as to a serial port, and see what the device would show."));
     parser.addHelpOption();
     parser.addOptions({
-        { kSize, Tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
+        { kSize, DisplayCommand::tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
           QStringLiteral("WxH") },
-        { kBaud, Tr("Read no faster than a line at N baud carries (10 bits a byte)."),
+        { kBaud,
+          DisplayCommand::tr("Read no faster than a line at N baud carries (10 bits a byte)."),
           QStringLiteral("N") },
-        { kLink, Tr("Also make a symbolic link to the device at PATH; removed on exit."),
+        { kLink,
+          DisplayCommand::tr("Also make a symbolic link to the device at PATH; removed on exit."),
           QStringLiteral("PATH") },
-        { kSave, Tr("Save every complete frame as DIR/frame-0001.png, ..."),
+        { kSave, DisplayCommand::tr("Save every complete frame as DIR/frame-0001.png, ..."),
           QStringLiteral("DIR") },
-        { kHeadless, Tr("No window: one line a frame on standard output.") },
-        { kInvert, Tr("Show a '1' as a dark dot (the sender's inverted mode), not a '0'.") },
+        { kHeadless, DisplayCommand::tr("No window: one line a frame on standard output.") },
+        { kInvert,
+          DisplayCommand::tr("Show a '1' as a dark dot (the sender's inverted mode), not a '0'.") },
     });
 }
 
@@ -75,14 +79,16 @@ std::optional<Options> Read(QCommandLineParser &parser, QString &problem)
 {
     Options options;
     if (!parser.positionalArguments().isEmpty()) {
-        problem = Tr("Unexpected argument: %1.").arg(parser.positionalArguments().first());
+        problem = DisplayCommand::tr("Unexpected argument: %1.")
+                      .arg(parser.positionalArguments().first());
         return std::nullopt;
     }
     if (parser.isSet(kSize)) {
         const auto size = CommandLine::ParseFrameSize(parser.value(kSize));
         if (!size) {
-            problem = Tr("--size takes WxH with a width of 1 to 255 and a height of 1 to 241; "
-                         "it was given \"%1\".")
+            problem = DisplayCommand::tr(
+                          "--size takes WxH with a width of 1 to 255 and a height of 1 to 241; "
+                          "it was given \"%1\".")
                           .arg(parser.value(kSize));
             return std::nullopt;
         }
@@ -92,8 +98,9 @@ std::optional<Options> Read(QCommandLineParser &parser, QString &problem)
         bool ok = false;
         options.baud = parser.value(kBaud).toInt(&ok);
         if (!ok || options.baud <= 0) {
-            problem = Tr("--baud takes a whole number of bits a second, such as 115200; it was "
-                         "given \"%1\".")
+            problem = DisplayCommand::tr(
+                          "--baud takes a whole number of bits a second, such as 115200; it was "
+                          "given \"%1\".")
                           .arg(parser.value(kBaud));
             return std::nullopt;
         }
@@ -114,13 +121,16 @@ QString PortProblem(const VirtualPort &port, const QString &link)
 {
     switch (port.problem()) {
     case VirtualPort::Problem::OpenPty:
-        return Tr("Could not open a pseudo-terminal: %1.").arg(OsError(port.osError()));
+        return DisplayCommand::tr("Could not open a pseudo-terminal: %1.")
+            .arg(OsError(port.osError()));
     case VirtualPort::Problem::LinkExists:
-        return Tr("Could not make the link %1: something else is there; choose another path "
-                  "or remove it.")
+        return DisplayCommand::tr(
+                   "Could not make the link %1: something else is there; choose another path "
+                   "or remove it.")
             .arg(link);
     case VirtualPort::Problem::Link:
-        return Tr("Could not make the link %1: %2.").arg(link, OsError(port.osError()));
+        return DisplayCommand::tr("Could not make the link %1: %2.")
+            .arg(link, OsError(port.osError()));
     case VirtualPort::Problem::None:
         break;
     }
@@ -129,10 +139,11 @@ QString PortProblem(const VirtualPort &port, const QString &link)
 
 QString FrameLine(const DecodedFrame &frame, qint64 milliseconds, quint32 checksum)
 {
-    const QString state = frame.complete
-        ? Tr("complete")
-        : Tr("cut short after %1 of %2 rows").arg(frame.rowsEnded).arg(frame.height);
-    return Tr("frame %1: %2x%3, %4, %5 s, findings %6, dots crc32 %7")
+    const QString state = frame.complete ? DisplayCommand::tr("complete")
+                                         : DisplayCommand::tr("cut short after %1 of %2 rows")
+                                               .arg(frame.rowsEnded)
+                                               .arg(frame.height);
+    return DisplayCommand::tr("frame %1: %2x%3, %4, %5 s, findings %6, dots crc32 %7")
         .arg(frame.number)
         .arg(frame.width)
         .arg(frame.height)
@@ -170,7 +181,8 @@ int RunDisplayCommand(int argc, char *argv[])
     if (!options || (!options->headless && !HasWindowSystem())) {
         QCoreApplication app(argc, argv);
         if (options)
-            problem = Tr("There is no display to show a window on; add --headless.");
+            problem
+                = DisplayCommand::tr("There is no display to show a window on; add --headless.");
         PrintError(problem);
         PrintError(Usage(parser));
         return 1;
@@ -193,8 +205,10 @@ int RunDisplayCommand(int argc, char *argv[])
         return 2;
     }
     if (!options->saveFolder.isEmpty() && !QDir().mkpath(options->saveFolder)) {
-        PrintError(Tr("Could not make the folder %1 to save frames in; choose another with --save.")
-                       .arg(options->saveFolder));
+        PrintError(
+            DisplayCommand::tr(
+                "Could not make the folder %1 to save frames in; choose another with --save.")
+                .arg(options->saveFolder));
         return 2;
     }
 
@@ -203,12 +217,14 @@ int RunDisplayCommand(int argc, char *argv[])
     display.setSaveFolder(options->saveFolder);
     QObject::connect(&port, &VirtualPort::received, &display, &VirtualDisplay::feed);
     QObject::connect(&display, &VirtualDisplay::saveFailed, [](const QString &path) {
-        PrintError(Tr("Could not save %1; check that the folder can be written.").arg(path));
+        PrintError(DisplayCommand::tr("Could not save %1; check that the folder can be written.")
+                       .arg(path));
     });
 
-    PrintLine(Tr("Virtual display on %1 — send with: morvane --port %1").arg(port.devicePath()));
+    PrintLine(DisplayCommand::tr("Virtual display on %1 — send with: morvane --port %1")
+                  .arg(port.devicePath()));
     if (!port.linkPath().isEmpty())
-        PrintLine(Tr("Also at %1").arg(port.linkPath()));
+        PrintLine(DisplayCommand::tr("Also at %1").arg(port.linkPath()));
 
     std::unique_ptr<DisplayWindow> window;
     if (options->headless) {

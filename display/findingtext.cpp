@@ -4,10 +4,11 @@
 
 namespace {
 
-QString Tr(const char *text)
+// The context of these words, named so that lupdate finds them.
+struct FindingWords
 {
-    return QCoreApplication::translate("Finding", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(FindingWords)
+};
 
 QString ByteName(char byte)
 {
@@ -22,32 +23,37 @@ QString ByteName(char byte)
 QString FindingText(const Finding &f, int width)
 {
     const QString where = f.row < 0
-        ? Tr("offset %1, frame %2").arg(f.offset).arg(f.frame)
-        : Tr("offset %1, frame %2, row %3").arg(f.offset).arg(f.frame).arg(f.row + 1);
+        ? FindingWords::tr("offset %1, frame %2").arg(f.offset).arg(f.frame)
+        : FindingWords::tr("offset %1, frame %2, row %3").arg(f.offset).arg(f.frame).arg(f.row + 1);
     QString what;
     switch (f.kind) {
     case FindingKind::DataBeforeStart:
-        what = f.count == 1 ? Tr("a byte outside a frame, before a start command")
-                            : Tr("%1 bytes outside a frame, before a start command").arg(f.count);
+        what = f.count == 1
+            ? FindingWords::tr("a byte outside a frame, before a start command")
+            : FindingWords::tr("%1 bytes outside a frame, before a start command").arg(f.count);
         break;
     case FindingKind::RowTooLong:
-        what = Tr("the row is longer than the width of %1 dots; the dots from here on are dropped")
+        what = FindingWords::tr(
+                   "the row is longer than the width of %1 dots; the dots from here on are dropped")
                    .arg(width);
         break;
     case FindingKind::RowTooShort:
-        what = Tr("the row ends after %1 of %2 dots").arg(f.count).arg(width);
+        what = FindingWords::tr("the row ends after %1 of %2 dots").arg(f.count).arg(width);
         break;
     case FindingKind::ForeignByte:
-        what = Tr("%1 is not a dot ('0' or '1') nor a CR; ignored").arg(ByteName(f.byte));
+        what = FindingWords::tr("%1 is not a dot ('0' or '1') nor a CR; ignored")
+                   .arg(ByteName(f.byte));
         break;
     case FindingKind::LineFeed:
-        what = Tr("an LF; the device ends rows with a CR alone");
+        what = FindingWords::tr("an LF; the device ends rows with a CR alone");
         break;
     case FindingKind::StartInFrame:
-        what = Tr("a start command before the frame's last row; the frame is cut short");
+        what = FindingWords::tr(
+            "a start command before the frame's last row; the frame is cut short");
         break;
     case FindingKind::FrameCutShort:
-        what = Tr("the stream ends before the frame's last row; the frame is cut short");
+        what = FindingWords::tr(
+            "the stream ends before the frame's last row; the frame is cut short");
         break;
     }
     return where + QStringLiteral(": ") + what;
