@@ -8,10 +8,12 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QLineEdit>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cmath>
 #include <csignal>
 
 namespace {
@@ -74,6 +76,19 @@ QImage Fixture()
     return picture;
 }
 
+// The fixture's black dots in a frame of the given size, white elsewhere: what a display shows.
+QImage BlackDots(QSize frame)
+{
+    const QImage fixture = Fixture();
+    QImage dots(frame, QImage::Format_RGB32);
+    dots.fill(Qt::white);
+    for (int y = 0; y < std::min(frame.height(), fixture.height()); ++y)
+        for (int x = 0; x < std::min(frame.width(), fixture.width()); ++x)
+            if (fixture.pixelColor(x, y) == QColor(Qt::black))
+                dots.setPixelColor(x, y, Qt::black);
+    return dots;
+}
+
 // The window's send of a picture, byte for byte as its port receives it.
 QByteArray WindowSends(const QString &picturePath, int width, int height, bool inverted)
 {
@@ -114,6 +129,8 @@ private slots:
     void sendReachesTheVirtualDisplay_data();
     void sendReachesTheVirtualDisplay();
     void decodeGivesBackTheDots();
+    void convertedPicturesGiveCleanFrames_data();
+    void convertedPicturesGiveCleanFrames();
     void interruptStopsAtOnce();
     void deviceGoneMidSend();
     void versionAndPorts();
@@ -270,14 +287,8 @@ void TestCommandLine::sendReachesTheVirtualDisplay()
     QCOMPARE(run.status, 0);
     QVERIFY2(!display.waitForLine(QStringLiteral("frame 1:"), kWaitMs).isEmpty(),
              qPrintable(display.log()));
-    QImage expected(240, 128, QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    const QImage fixture = Fixture();
-    for (int y = 0; y < fixture.height(); ++y)
-        for (int x = 0; x < fixture.width(); ++x)
-            if (fixture.pixelColor(x, y) == QColor(Qt::black))
-                expected.setPixelColor(x, y, Qt::black);
-    const QString differ = BlackDotsDiffer(QImage(saved.filePath("frame-0001.png")), expected);
+    const QString differ
+        = BlackDotsDiffer(QImage(saved.filePath("frame-0001.png")), BlackDots(QSize(240, 128)));
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
     QCOMPARE(display.stop(SIGTERM), 0);
 }
@@ -290,15 +301,55 @@ void TestCommandLine::decodeGivesBackTheDots()
     const QString out = m_dir.filePath(QStringLiteral("decoded.png"));
     const Run run = RunProgram({ "decode", stream, "--size", "200x100", "--invert", "-o", out });
     QVERIFY2(run.status == 0, run.err.constData());
-    const QImage fixture = Fixture();
-    QImage expected(fixture.size(), QImage::Format_RGB32);
-    expected.fill(Qt::white);
-    for (int y = 0; y < fixture.height(); ++y)
-        for (int x = 0; x < fixture.width(); ++x)
-            if (fixture.pixelColor(x, y) == QColor(Qt::black))
-                expected.setPixelColor(x, y, Qt::black);
-    const QString differ = BlackDotsDiffer(QImage(out), expected);
+    const QString differ = BlackDotsDiffer(QImage(out), BlackDots(QSize(200, 100)));
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
+}
+
+// A large picture with a transparent ground and an anti-aliased black disc, fitted into the
+// frame: the disc comes out black and round, the transparent ground white, never a black box.
+void TestCommandLine::convertedPicturesGiveCleanFrames_data()
+{
+    QTest::addColumn<QString>("convert");
+    QTest::newRow("threshold") << "threshold";
+    QTest::newRow("floyd") << "floyd";
+    QTest::newRow("atkinson") << "atkinson";
+    QTest::newRow("bayer") << "bayer";
+}
+
+void TestCommandLine::convertedPicturesGiveCleanFrames()
+{
+    QFETCH(QString, convert);
+    QImage logo(1200, 1200, QImage::Format_ARGB32);
+    logo.fill(Qt::transparent);
+    {
+        QPainter painter(&logo);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::black);
+        painter.drawEllipse(QPointF(600, 600), 500, 500);
+    }
+    const QString path = m_dir.filePath(QStringLiteral("logo.png"));
+    QVERIFY(logo.save(path));
+    const QString stream = m_dir.filePath(QStringLiteral("logo.bin"));
+    QCOMPARE(RunProgram({ "send", path, "--convert", convert, "--fit", "fit", "-o", stream }).status,
+             0);
+    const QString out = m_dir.filePath(QStringLiteral("logo-out.png"));
+    QCOMPARE(RunProgram({ "decode", stream, "-o", out }).status, 0);
+    const QImage frame(out);
+    QCOMPARE(frame.size(), QSize(240, 128));
+    // Fitted: a disc of about 107 dots across, centred; the rest white.
+    int black = 0, blackOutside = 0, whiteInside = 0;
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 240; ++x) {
+            const bool isBlack = frame.pixelColor(x, y) == QColor(Qt::black);
+            const double r = std::hypot(x + 0.5 - 120, y + 0.5 - 64);
+            black += isBlack;
+            blackOutside += isBlack && r > 56;
+            whiteInside += !isBlack && r < 50;
+        }
+    QCOMPARE(blackOutside, 0);
+    QCOMPARE(whiteInside, 0);
+    QVERIFY2(black > 8000 && black < 10000, qPrintable(QString::number(black)));
 }
 
 void TestCommandLine::interruptStopsAtOnce()
