@@ -1,4 +1,1006 @@
 <?xml version="1.0" encoding="utf-8"?>
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
+<context>
+    <name>ConversionMenu</name>
+    <message>
+        <source>As drawn (only pure black is black)</source>
+        <translation>按原样（只有纯黑算黑点）</translation>
+    </message>
+    <message>
+        <source>Threshold</source>
+        <translation>阈值</translation>
+    </message>
+    <message>
+        <source>Dithering: Floyd–Steinberg</source>
+        <translation>抖动：Floyd–Steinberg</translation>
+    </message>
+    <message>
+        <source>Dithering: Atkinson</source>
+        <translation>抖动：Atkinson</translation>
+    </message>
+    <message>
+        <source>Dithering: ordered (Bayer 8 × 8)</source>
+        <translation>抖动：有序（Bayer 8 × 8）</translation>
+    </message>
+    <message>
+        <source>Actual size, top left</source>
+        <translation>实际大小，靠左上</translation>
+    </message>
+    <message>
+        <source>Fit the frame</source>
+        <translation>适应画面</translation>
+    </message>
+    <message>
+        <source>Fill the frame</source>
+        <translation>填满画面</translation>
+    </message>
+    <message>
+        <source>Stretch to the frame</source>
+        <translation>拉伸到画面</translation>
+    </message>
+    <message>
+        <source>Black and white</source>
+        <translation>黑白转换</translation>
+    </message>
+    <message>
+        <source>Threshold cut</source>
+        <translation>阈值分界</translation>
+    </message>
+    <message>
+        <source>Automatic (from the picture)</source>
+        <translation>自动（按图片计算）</translation>
+    </message>
+    <message>
+        <source>Fixed cut…</source>
+        <translation>固定分界…</translation>
+    </message>
+    <message>
+        <source>Fixed cut: %1…</source>
+        <translation>固定分界：%1…</translation>
+    </message>
+    <message>
+        <source>Placement</source>
+        <translation>位置</translation>
+    </message>
+    <message>
+        <source>Orientation</source>
+        <translation>方向</translation>
+    </message>
+    <message>
+        <source>Not turned</source>
+        <translation>不旋转</translation>
+    </message>
+    <message>
+        <source>Turned 90° clockwise</source>
+        <translation>顺时针旋转 90°</translation>
+    </message>
+    <message>
+        <source>Turned 180°</source>
+        <translation>旋转 180°</translation>
+    </message>
+    <message>
+        <source>Turned 90° anticlockwise</source>
+        <translation>逆时针旋转 90°</translation>
+    </message>
+    <message>
+        <source>Mirrored (left and right swapped)</source>
+        <translation>镜像（左右对调）</translation>
+    </message>
+    <message>
+        <source>automatic cut</source>
+        <translation>自动分界</translation>
+    </message>
+    <message>
+        <source>cut at %1</source>
+        <translation>分界 %1</translation>
+    </message>
+    <message>
+        <source>turned %1°</source>
+        <translation>旋转 %1°</translation>
+    </message>
+    <message>
+        <source>mirrored</source>
+        <translation>镜像</translation>
+    </message>
+    <message>
+        <source>Source picture: %1. Right-click (or Shift+F10) to change how it is converted.</source>
+        <translation>源图片：%1。右键单击（或按 Shift+F10）可更改转换方式。</translation>
+    </message>
+</context>
+<context>
+    <name>DecodeCommand</name>
+    <message>
+        <source>Reads a stream (a file, or standard input) as the display device would, and writes each frame as a picture: black where the stream means a black dot.</source>
+        <translation>像显示设备那样读取数据流（文件或标准输入），并把每一帧写成图片：数据流表示黑点的地方为黑色。</translation>
+    </message>
+    <message>
+        <source>The picture to write (PNG); several frames give OUT-1.png, OUT-2.png, ...</source>
+        <translation>要写入的图片（PNG）；多帧时写成 OUT-1.png、OUT-2.png……</translation>
+    </message>
+    <message>
+        <source>Frame size in dots, 1..255 x 1..241 (default 240x128).</source>
+        <translation>画面尺寸（点），1..255 x 1..241（默认 240x128）。</translation>
+    </message>
+    <message>
+        <source>A &apos;1&apos; is a black dot (the sender&apos;s inverted mode), not a &apos;0&apos;.</source>
+        <translation>&apos;1&apos; 表示黑点（发送方的反色模式），而不是 &apos;0&apos;。</translation>
+    </message>
+    <message>
+        <source>The stream to read; standard input if none or &quot;-&quot;.</source>
+        <translation>要读取的数据流；未给出或为 &quot;-&quot; 时读取标准输入。</translation>
+    </message>
+    <message>
+        <source>Only one stream at a time; it was given %1.</source>
+        <translation>一次只能读取一个数据流；给出的是 %1。</translation>
+    </message>
+    <message>
+        <source>Say where the picture goes: -o OUT.png.</source>
+        <translation>请指定图片写到哪里：-o OUT.png。</translation>
+    </message>
+    <message>
+        <source>--size takes WxH with a width of 1 to 255 and a height of 1 to 241; it was given &quot;%1&quot;.</source>
+        <translation>--size 的格式为 WxH，宽度 1 到 255，高度 1 到 241；给出的是“%1”。</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>标准输入</translation>
+    </message>
+    <message>
+        <source>Could not read %1: %2.</source>
+        <translation>无法读取 %1：%2。</translation>
+    </message>
+    <message>
+        <source>%1 holds no start command, so no frame; no picture written.</source>
+        <translation>%1 中没有开始命令，因此没有帧；未写入图片。</translation>
+    </message>
+    <message>
+        <source>Could not write %1; check that its folder exists and can be written.</source>
+        <translation>无法写入 %1；请检查其所在文件夹是否存在且可写。</translation>
+    </message>
+    <message>
+        <source>1 finding</source>
+        <translation>1 个问题</translation>
+    </message>
+    <message>
+        <source>%1 findings</source>
+        <translation>%1 个问题</translation>
+    </message>
+    <message>
+        <source>1 frame</source>
+        <translation>1 帧</translation>
+    </message>
+    <message>
+        <source>%1 frames</source>
+        <translation>%1 帧</translation>
+    </message>
+    <message>
+        <source>%1: %2 in %3.</source>
+        <translation>%1：%3 中有 %2。</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayCommand</name>
+    <message>
+        <source>A stand-in for the display device on a pseudo-terminal: send to the device path it prints as to a serial port, and see what the device would show.</source>
+        <translation>在伪终端上代替显示设备：像向串口发送一样向它显示的设备路径发送，即可看到设备会显示的内容。</translation>
+    </message>
+    <message>
+        <source>Frame size in dots, 1..255 x 1..241 (default 240x128).</source>
+        <translation>画面尺寸（点），1..255 x 1..241（默认 240x128）。</translation>
+    </message>
+    <message>
+        <source>Read no faster than a line at N baud carries (10 bits a byte).</source>
+        <translation>读取速度不超过 N 波特的线路所能传输的速度（每字节 10 位）。</translation>
+    </message>
+    <message>
+        <source>Also make a symbolic link to the device at PATH; removed on exit.</source>
+        <translation>另在 PATH 处建立指向该设备的符号链接；退出时删除。</translation>
+    </message>
+    <message>
+        <source>Save every complete frame as DIR/frame-0001.png, ...</source>
+        <translation>把每个完整的帧保存为 DIR/frame-0001.png……</translation>
+    </message>
+    <message>
+        <source>No window: one line a frame on standard output.</source>
+        <translation>不开窗口：每帧在标准输出上输出一行。</translation>
+    </message>
+    <message>
+        <source>Show a &apos;1&apos; as a dark dot (the sender&apos;s inverted mode), not a &apos;0&apos;.</source>
+        <translation>把 &apos;1&apos; 显示为暗点（发送方的反色模式），而不是 &apos;0&apos;。</translation>
+    </message>
+    <message>
+        <source>Unexpected argument: %1.</source>
+        <translation>多余的参数：%1。</translation>
+    </message>
+    <message>
+        <source>--size takes WxH with a width of 1 to 255 and a height of 1 to 241; it was given &quot;%1&quot;.</source>
+        <translation>--size 的格式为 WxH，宽度 1 到 255，高度 1 到 241；给出的是“%1”。</translation>
+    </message>
+    <message>
+        <source>--baud takes a whole number of bits a second, such as 115200; it was given &quot;%1&quot;.</source>
+        <translation>--baud 需要每秒位数的整数，例如 115200；给出的是“%1”。</translation>
+    </message>
+    <message>
+        <source>Could not open a pseudo-terminal: %1.</source>
+        <translation>无法打开伪终端：%1。</translation>
+    </message>
+    <message>
+        <source>Could not make the link %1: something else is there; choose another path or remove it.</source>
+        <translation>无法建立链接 %1：该处已有别的东西；请选择另一个路径或将其删除。</translation>
+    </message>
+    <message>
+        <source>Could not make the link %1: %2.</source>
+        <translation>无法建立链接 %1：%2。</translation>
+    </message>
+    <message>
+        <source>complete</source>
+        <translation>complete</translation>
+    </message>
+    <message>
+        <source>cut short after %1 of %2 rows</source>
+        <translation>cut short after %1 of %2 rows</translation>
+    </message>
+    <message>
+        <source>frame %1: %2x%3, %4, %5 s, findings %6, dots crc32 %7</source>
+        <translation>frame %1: %2x%3, %4, %5 s, findings %6, dots crc32 %7</translation>
+    </message>
+    <message>
+        <source>There is no display to show a window on; add --headless.</source>
+        <translation>没有可以显示窗口的显示环境；请加上 --headless。</translation>
+    </message>
+    <message>
+        <source>Could not make the folder %1 to save frames in; choose another with --save.</source>
+        <translation>无法建立保存帧的文件夹 %1；请用 --save 另选一个。</translation>
+    </message>
+    <message>
+        <source>Could not save %1; check that the folder can be written.</source>
+        <translation>无法保存 %1；请检查该文件夹是否可写。</translation>
+    </message>
+    <message>
+        <source>Virtual display on %1 — send with: morvane --port %1</source>
+        <translation>虚拟显示器位于 %1 — 发送方法：morvane --port %1</translation>
+    </message>
+    <message>
+        <source>Also at %1</source>
+        <translation>另见 %1</translation>
+    </message>
+</context>
+<context>
+    <name>DisplayWindow</name>
+    <message>
+        <source>Morvane virtual display %1 × %2</source>
+        <translation>Morvane 虚拟显示器 %1 × %2</translation>
+    </message>
+    <message>
+        <source>inverted: a &apos;1&apos; shows as a dark dot</source>
+        <translation>反色：&apos;1&apos; 显示为暗点</translation>
+    </message>
+    <message>
+        <source>normal: a &apos;0&apos; shows as a dark dot</source>
+        <translation>正常：&apos;0&apos; 显示为暗点</translation>
+    </message>
+    <message>
+        <source>Frames:</source>
+        <translation>帧数：</translation>
+    </message>
+    <message>
+        <source>Bytes a second:</source>
+        <translation>每秒字节数：</translation>
+    </message>
+    <message>
+        <source>Last frame took:</source>
+        <translation>上一帧用时：</translation>
+    </message>
+    <message>
+        <source>Device:</source>
+        <translation>设备：</translation>
+    </message>
+    <message>
+        <source>Shows:</source>
+        <translation>显示方式：</translation>
+    </message>
+    <message>
+        <source>Findings:</source>
+        <translation>发现的问题：</translation>
+    </message>
+    <message>
+        <source>no frame yet</source>
+        <translation>尚无帧</translation>
+    </message>
+    <message>
+        <source>Could not save %1; check that the folder can be written.</source>
+        <translation>无法保存 %1；请检查该文件夹是否可写。</translation>
+    </message>
+    <message>
+        <source>%1 s (frame %2)</source>
+        <translation>%1 秒（第 %2 帧）</translation>
+    </message>
+    <message>
+        <source>%1 s (frame %2, cut short after %3 rows)</source>
+        <translation>%1 秒（第 %2 帧，在第 %3 行后中断）</translation>
+    </message>
+</context>
+<context>
+    <name>FindingWords</name>
+    <message>
+        <source>offset %1, frame %2</source>
+        <translation>偏移 %1，第 %2 帧</translation>
+    </message>
+    <message>
+        <source>offset %1, frame %2, row %3</source>
+        <translation>偏移 %1，第 %2 帧，第 %3 行</translation>
+    </message>
+    <message>
+        <source>a byte outside a frame, before a start command</source>
+        <translation>帧外有 1 个字节，位于开始命令之前</translation>
+    </message>
+    <message>
+        <source>%1 bytes outside a frame, before a start command</source>
+        <translation>帧外有 %1 个字节，位于开始命令之前</translation>
+    </message>
+    <message>
+        <source>the row is longer than the width of %1 dots; the dots from here on are dropped</source>
+        <translation>该行超过 %1 点的宽度；从此处起的点被丢弃</translation>
+    </message>
+    <message>
+        <source>the row ends after %1 of %2 dots</source>
+        <translation>该行在 %2 个点中的第 %1 个之后就结束了</translation>
+    </message>
+    <message>
+        <source>%1 is not a dot (&apos;0&apos; or &apos;1&apos;) nor a CR; ignored</source>
+        <translation>%1 既不是点（&apos;0&apos; 或 &apos;1&apos;）也不是 CR；已忽略</translation>
+    </message>
+    <message>
+        <source>an LF; the device ends rows with a CR alone</source>
+        <translation>出现 LF；设备只用 CR 结束一行</translation>
+    </message>
+    <message>
+        <source>a start command before the frame&apos;s last row; the frame is cut short</source>
+        <translation>在帧的最后一行之前出现开始命令；该帧不完整</translation>
+    </message>
+    <message>
+        <source>the stream ends before the frame&apos;s last row; the frame is cut short</source>
+        <translation>数据流在帧的最后一行之前结束；该帧不完整</translation>
+    </message>
+</context>
+<context>
+    <name>Form1</name>
+    <message>
+        <source>Serial device of the display (a path such as /dev/ttyUSB0 or /dev/serial/by-id/…):</source>
+        <translation>显示设备的串口设备（路径，例如 /dev/ttyUSB0 或 /dev/serial/by-id/…）：</translation>
+    </message>
+    <message>
+        <source>Dots darker than this grey value (0 to 255) become black:</source>
+        <translation>比这个灰度值（0 到 255）暗的点变为黑点：</translation>
+    </message>
+    <message>
+        <source>Morvane 1.0 — %1</source>
+        <translation>Morvane 1.0 — %1</translation>
+    </message>
+    <message>
+        <source>Current port settings of %1, as the port reports them. Right-click to pick another port.</source>
+        <translation>%1 的当前端口设置，由端口自身报告。右键单击可选择其他端口。</translation>
+    </message>
+    <message>
+        <source>Start sending the picture (Ctrl+Return)</source>
+        <translation>开始发送图片（Ctrl+Return）</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>发送</translation>
+    </message>
+    <message>
+        <source>Frame width in dots (1–255)</source>
+        <translation>画面宽度，单位为点（1–255）</translation>
+    </message>
+    <message>
+        <source>Frame width</source>
+        <translation>画面宽度</translation>
+    </message>
+    <message>
+        <source>Frame height in dots (1–241)</source>
+        <translation>画面高度，单位为点（1–241）</translation>
+    </message>
+    <message>
+        <source>Frame height</source>
+        <translation>画面高度</translation>
+    </message>
+    <message>
+        <source>Re-read the picture folder</source>
+        <translation>重新读取图片文件夹</translation>
+    </message>
+    <message>
+        <source>Refresh the picture list</source>
+        <translation>刷新图片列表</translation>
+    </message>
+    <message>
+        <source>Pictures in %1: click or press Enter to load one</source>
+        <translation>%1 中的图片：单击或按 Enter 载入</translation>
+    </message>
+    <message>
+        <source>Picture files</source>
+        <translation>图片文件</translation>
+    </message>
+    <message>
+        <source>New port settings: baud rate, parity, data bits, stop bits, as in 115200,n,8,1; press ok to apply. Right-click to pick another port.</source>
+        <translation>新的端口设置：波特率、校验、数据位、停止位，例如 115200,n,8,1；按 ok 应用。右键单击可选择其他端口。</translation>
+    </message>
+    <message>
+        <source>New port settings</source>
+        <translation>新的端口设置</translation>
+    </message>
+    <message>
+        <source>Apply the new port settings</source>
+        <translation>应用新的端口设置</translation>
+    </message>
+    <message>
+        <source>Apply port settings</source>
+        <translation>应用端口设置</translation>
+    </message>
+    <message>
+        <source>Normal: a black dot is sent as 0</source>
+        <translation>正常：黑点发送为 0</translation>
+    </message>
+    <message>
+        <source>Normal colours</source>
+        <translation>正常颜色</translation>
+    </message>
+    <message>
+        <source>Inverted: a black dot is sent as 1</source>
+        <translation>反色：黑点发送为 1</translation>
+    </message>
+    <message>
+        <source>Inverted colours</source>
+        <translation>反色</translation>
+    </message>
+    <message>
+        <source>What was sent: blue for black dots, red for the others</source>
+        <translation>已发送的内容：蓝色为黑点，红色为其他点</translation>
+    </message>
+    <message>
+        <source>Sent picture</source>
+        <translation>已发送的图片</translation>
+    </message>
+    <message>
+        <source>Rows sent</source>
+        <translation>已发送的行</translation>
+    </message>
+    <message>
+        <source>Progress</source>
+        <translation>进度</translation>
+    </message>
+    <message>
+        <source>Flashes for every row sent</source>
+        <translation>每发送一行闪一次</translation>
+    </message>
+    <message>
+        <source>Activity light</source>
+        <translation>活动指示灯</translation>
+    </message>
+    <message>
+        <source>Close Morvane</source>
+        <translation>关闭 Morvane</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>关闭</translation>
+    </message>
+    <message>
+        <source>Open the maker&apos;s web page</source>
+        <translation>打开制造商的网页</translation>
+    </message>
+    <message>
+        <source>Maker&apos;s web page</source>
+        <translation>制造商网页</translation>
+    </message>
+    <message>
+        <source>Drag to move the window</source>
+        <translation>拖动以移动窗口</translation>
+    </message>
+    <message>
+        <source>Title bar</source>
+        <translation>标题栏</translation>
+    </message>
+    <message>
+        <source>Source picture</source>
+        <translation>源图片</translation>
+    </message>
+    <message>
+        <source>Current port settings</source>
+        <translation>当前端口设置</translation>
+    </message>
+</context>
+<context>
+    <name>MainText</name>
+    <message>
+        <source>Sends pictures over a serial line to a monochrome graphic display.
+
+Without a command the window starts. Commands (morvane COMMAND --help for each):
+  send PICTURE   send one frame of a picture, no window needed
+  ports          list the serial ports and whether you may open them
+  decode STREAM  turn a byte stream back into pictures
+  display        a virtual display to send to, without hardware</source>
+        <translation>通过串行线路把图片发送到单色图形显示器。
+
+不带命令时打开窗口。命令（各命令的说明见 morvane COMMAND --help）：
+  send PICTURE   发送图片的一帧，无需窗口
+  ports          列出串口以及您能否打开它们
+  decode STREAM  把字节流还原成图片
+  display        用于发送的虚拟显示器，无需硬件</translation>
+    </message>
+    <message>
+        <source>Print the version and end.</source>
+        <translation>显示版本号后退出。</translation>
+    </message>
+    <message>
+        <source>Serial device of the display (default: the one used last; else the one USB serial adapter present; else %1).</source>
+        <translation>显示设备的串口设备（默认：上次使用的设备；否则为唯一连接着的 USB 串口适配器；否则为 %1）。</translation>
+    </message>
+    <message>
+        <source>Pause after each row, in milliseconds (0, 1, 2, 5, 10 or 20; default: as last chosen).</source>
+        <translation>每行之后暂停的毫秒数（0、1、2、5、10 或 20；默认：上次的选择）。</translation>
+    </message>
+    <message>
+        <source>Unknown command: %1</source>
+        <translation>未知命令：%1</translation>
+    </message>
+    <message>
+        <source>The row delay &quot;%1&quot; is not valid: give 0, 1, 2, 5, 10 or 20.</source>
+        <translation>行间暂停“%1”无效：请给出 0、1、2、5、10 或 20。</translation>
+    </message>
+</context>
+<context>
+    <name>Messages</name>
+    <message>
+        <source>The %1 must hold a whole number from %2 to %3; it is empty.</source>
+        <translation>%1必须填写 %2 到 %3 之间的整数；现在是空的。</translation>
+    </message>
+    <message>
+        <source>The %1 must hold a whole number from %2 to %3; it holds &quot;%4&quot;.</source>
+        <translation>%1必须填写 %2 到 %3 之间的整数；现在填的是“%4”。</translation>
+    </message>
+    <message>
+        <source>width box (X)</source>
+        <translation>宽度框（X）</translation>
+    </message>
+    <message>
+        <source>height box (Y)</source>
+        <translation>高度框（Y）</translation>
+    </message>
+    <message>
+        <source>The send stopped after 1 row had been handed to the serial port; the device may have received less.</source>
+        <translation>发送在 1 行交给串口后停止；设备收到的可能更少。</translation>
+    </message>
+    <message>
+        <source>The send stopped after %1 rows had been handed to the serial port; the device may have received fewer.</source>
+        <translation>发送在 %1 行交给串口后停止；设备收到的可能更少。</translation>
+    </message>
+    <message>
+        <source>then press &quot;ok&quot; to open the port.</source>
+        <translation>然后按“ok”打开端口。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 did not take the data. Check the device and its cable, then start the send again.</source>
+        <translation>串口 %1 未接收数据。请检查设备及其电缆，然后重新开始发送。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 was not opened: %2</source>
+        <translation>串口 %1 未打开：%2</translation>
+    </message>
+    <message>
+        <source>Settings not applied to the serial port %1: %2</source>
+        <translation>设置未应用到串口 %1：%2</translation>
+    </message>
+    <message>
+        <source>The serial port %1 does not exist. Connect the device, %2 (Another device can be named with --port when the program starts.)</source>
+        <translation>串口 %1 不存在。请连接设备，%2（启动程序时可以用 --port 指定其他设备。）</translation>
+    </message>
+    <message>
+        <source>You may not use the serial port %1: your user must be in the &quot;dialout&quot; group (sudo usermod -aG dialout $USER, then log out and in again). After that, %2</source>
+        <translation>您无权使用串口 %1：您的用户必须属于“dialout”组（sudo usermod -aG dialout $USER，然后注销并重新登录）。之后，%2</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is in use by another program. Close that program, %2</source>
+        <translation>串口 %1 正被其他程序使用。请关闭该程序，%2</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port (%2). Name the serial port of the device with --port when the program starts.</source>
+        <translation>%1 不是串口（%2）。请在启动程序时用 --port 指定设备的串口。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 cannot be opened (%2). Check the device, %3</source>
+        <translation>无法打开串口 %1（%2）。请检查设备，%3</translation>
+    </message>
+    <message>
+        <source>the device refused the %1 &quot;%2&quot; (%3).</source>
+        <translation>设备拒绝了%1“%2”（%3）。</translation>
+    </message>
+    <message>
+        <source>the device does not take the %1 &quot;%2&quot;; it stays at &quot;%3&quot;.</source>
+        <translation>设备不接受%1“%2”；仍为“%3”。</translation>
+    </message>
+    <message>
+        <source>Settings not applied to the serial port %1: %2 The port keeps &quot;%3&quot;.</source>
+        <translation>设置未应用到串口 %1：%2端口保持“%3”。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 stopped working (%2): the device was unplugged or hung up. Connect it again and press &quot;ok&quot; to reopen the port.</source>
+        <translation>串口 %1 停止工作（%2）：设备已拔出或已挂断。请重新连接，然后按“ok”重新打开端口。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is not open. Connect the device and press &quot;ok&quot; to open it.</source>
+        <translation>串口 %1 未打开。请连接设备，然后按“ok”打开它。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 did not take the data: %2.</source>
+        <translation>串口 %1 未接收数据：%2。</translation>
+    </message>
+    <message>
+        <source>No settings were typed. Type the baud rate, parity, data bits and stop bits, separated by commas, as in %1.</source>
+        <translation>没有输入设置。请输入波特率、校验、数据位和停止位，用逗号分隔，例如 %1。</translation>
+    </message>
+    <message>
+        <source>The settings &quot;%1&quot; have 1 field; type four, separated by commas: baud rate, parity, data bits and stop bits, as in %2.</source>
+        <translation>设置“%1”只有 1 项；请输入四项，用逗号分隔：波特率、校验、数据位和停止位，例如 %2。</translation>
+    </message>
+    <message>
+        <source>The settings &quot;%1&quot; have %2 fields; type four, separated by commas: baud rate, parity, data bits and stop bits, as in %3.</source>
+        <translation>设置“%1”有 %2 项；请输入四项，用逗号分隔：波特率、校验、数据位和停止位，例如 %3。</translation>
+    </message>
+    <message>
+        <source>The baud rate &quot;%1&quot; is not valid: type a whole number from 1 to 2147483647, such as 9600 or 115200.</source>
+        <translation>波特率“%1”无效：请输入 1 到 2147483647 之间的整数，例如 9600 或 115200。</translation>
+    </message>
+    <message>
+        <source>The parity &quot;%1&quot; is not valid: type n (none), e (even), o (odd), m (mark) or s (space).</source>
+        <translation>校验“%1”无效：请输入 n（无）、e（偶）、o（奇）、m（标记）或 s（空格）。</translation>
+    </message>
+    <message>
+        <source>The data bits &quot;%1&quot; are not valid: type 5, 6, 7 or 8.</source>
+        <translation>数据位“%1”无效：请输入 5、6、7 或 8。</translation>
+    </message>
+    <message>
+        <source>1.5 stop bits cannot be set on this system: type 1 or 2 for the stop bits.</source>
+        <translation>此系统无法设置 1.5 个停止位：停止位请输入 1 或 2。</translation>
+    </message>
+    <message>
+        <source>The stop bits &quot;%1&quot; are not valid: type 1 or 2.</source>
+        <translation>停止位“%1”无效：请输入 1 或 2。</translation>
+    </message>
+    <message>
+        <source>baud rate</source>
+        <translation>波特率</translation>
+    </message>
+    <message>
+        <source>parity</source>
+        <translation>校验</translation>
+    </message>
+    <message>
+        <source>data bits</source>
+        <translation>数据位</translation>
+    </message>
+    <message>
+        <source>stop bits</source>
+        <translation>停止位</translation>
+    </message>
+    <message>
+        <source>closed</source>
+        <translation>已关闭</translation>
+    </message>
+    <message>
+        <source>The maker&apos;s web page %1 could not be opened: this desktop has no web browser set up to open it.</source>
+        <translation>无法打开制造商的网页 %1：此桌面没有设置可打开它的网页浏览器。</translation>
+    </message>
+</context>
+<context>
+    <name>PictureMessages</name>
+    <message>
+        <source>its dots cannot be decoded</source>
+        <translation>其像素无法解码</translation>
+    </message>
+    <message>
+        <source>its header gives no valid size</source>
+        <translation>其文件头没有给出有效的尺寸</translation>
+    </message>
+    <message>
+        <source>its header and its dots disagree</source>
+        <translation>其文件头与像素数据不一致</translation>
+    </message>
+    <message>
+        <source>the BMP header is cut short</source>
+        <translation>BMP 文件头不完整</translation>
+    </message>
+    <message>
+        <source>the BMP header gives no valid size</source>
+        <translation>BMP 文件头没有给出有效的尺寸</translation>
+    </message>
+    <message>
+        <source>the BMP header is inconsistent</source>
+        <translation>BMP 文件头前后矛盾</translation>
+    </message>
+    <message>
+        <source>the BMP colour table is damaged</source>
+        <translation>BMP 颜色表已损坏</translation>
+    </message>
+    <message>
+        <source>its pixel data is cut short</source>
+        <translation>其像素数据不完整</translation>
+    </message>
+    <message>
+        <source>its run-length pixel data is cut short</source>
+        <translation>其行程编码像素数据不完整</translation>
+    </message>
+    <message>
+        <source>its run-length pixel data paints outside the picture</source>
+        <translation>其行程编码像素数据画到了图片之外</translation>
+    </message>
+    <message>
+        <source>its GIF data is cut short</source>
+        <translation>其 GIF 数据不完整</translation>
+    </message>
+    <message>
+        <source>its GIF data holds no picture</source>
+        <translation>其 GIF 数据中没有图片</translation>
+    </message>
+    <message>
+        <source>its GIF data is damaged</source>
+        <translation>其 GIF 数据已损坏</translation>
+    </message>
+    <message>
+        <source>its JPEG data is cut short</source>
+        <translation>其 JPEG 数据不完整</translation>
+    </message>
+    <message>
+        <source>its JPEG data is damaged</source>
+        <translation>其 JPEG 数据已损坏</translation>
+    </message>
+    <message>
+        <source>its JPEG data is damaged, the decoder says &quot;%1&quot;</source>
+        <translation>其 JPEG 数据已损坏，解码器报告“%1”</translation>
+    </message>
+    <message>
+        <source>the file is no longer there (it was moved or deleted after the list was read); press RE to read the picture folder again</source>
+        <translation>文件已不在原处（读取列表后被移动或删除了）；请按 RE 重新读取图片文件夹</translation>
+    </message>
+    <message>
+        <source>it is a folder or a special file, not a picture file; pick a picture file</source>
+        <translation>它是文件夹或特殊文件，不是图片文件；请选择一个图片文件</translation>
+    </message>
+    <message>
+        <source>the file cannot be read (%1); check that you may read it</source>
+        <translation>无法读取该文件（%1）；请检查您是否有权读取它</translation>
+    </message>
+    <message>
+        <source>the file holds %1 MB, more than the %2 MB a picture may have; make it smaller first</source>
+        <translation>该文件有 %1 MB，超过了图片允许的 %2 MB；请先把它缩小</translation>
+    </message>
+    <message>
+        <source>the file is empty; pick another picture</source>
+        <translation>该文件是空的；请选择其他图片</translation>
+    </message>
+    <message>
+        <source>the file holds no picture (no BMP, GIF, JPEG or PNG data)</source>
+        <translation>该文件中没有图片（没有 BMP、GIF、JPEG 或 PNG 数据）</translation>
+    </message>
+    <message>
+        <source>it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be loaded; save it in one of those formats</source>
+        <translation>它是 %1 格式的图片，而只能载入 BMP、GIF、JPEG 和 PNG 图片；请把它另存为其中一种格式</translation>
+    </message>
+    <message>
+        <source>its BMP header is of a rare kind that cannot be loaded; save it again as a 24-bit BMP or as PNG</source>
+        <translation>其 BMP 文件头属于无法载入的罕见类型；请重新保存为 24 位 BMP 或 PNG</translation>
+    </message>
+    <message>
+        <source>its BMP depth or compression is of a rare kind that cannot be loaded; save it again as a 24-bit BMP or as PNG</source>
+        <translation>其 BMP 色深或压缩方式属于无法载入的罕见类型；请重新保存为 24 位 BMP 或 PNG</translation>
+    </message>
+    <message>
+        <source>the file is damaged (%1); save it again from the program that made it</source>
+        <translation>该文件已损坏（%1）；请用生成它的程序重新保存</translation>
+    </message>
+    <message>
+        <source>the picture is %1 x %2 dots, larger than the %3 dots a side and %4 million dots in all that can be loaded; make it smaller first</source>
+        <translation>该图片为 %1 x %2 点，超出了可载入的上限（每边 %3 点、总共 %4 百万点）；请先把它缩小</translation>
+    </message>
+    <message>
+        <source>it would take too long to load: its JPEG data is made of more than %1 scans, where a picture needs a few dozen at most; save it again from the program that made it</source>
+        <translation>载入将耗时过长：其 JPEG 数据由超过 %1 次扫描组成，而一张图片最多只需几十次；请用生成它的程序重新保存</translation>
+    </message>
+    <message>
+        <source>it would take too long to load: its PNG image data unpacks to more than the %1 bytes that its %2 x %3 dots need; save it again from the program that made it</source>
+        <translation>载入将耗时过长：其 PNG 图像数据解压后超过了 %2 x %3 点所需的 %1 字节；请用生成它的程序重新保存</translation>
+    </message>
+    <message>
+        <source>The picture folder &quot;%1&quot; could not be created: %2. Create the folder yourself (or make room for it), then start the program again; until then the picture list stays empty.</source>
+        <translation>无法创建图片文件夹“%1”：%2。请自行创建该文件夹（或腾出空间），然后重新启动程序；在此之前图片列表保持为空。</translation>
+    </message>
+    <message>
+        <source>Cannot load the picture &quot;%1&quot;: %2.</source>
+        <translation>无法载入图片“%1”：%2。</translation>
+    </message>
+    <message>
+        <source>a file of that name is in its place; rename or move that file</source>
+        <translation>该位置有一个同名文件；请重命名或移走该文件</translation>
+    </message>
+    <message>
+        <source>a link of that name is in its place and leads nowhere; remove that link</source>
+        <translation>该位置有一个同名链接，且指向不存在的目标；请删除该链接</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n picture file(s) in the picture folder &quot;%1&quot; cannot be opened (%2) and are left out of the list; check that you may open that folder and its files.</source>
+        <translation>
+            <numerusform>图片文件夹“%1”中有 %n 个图片文件无法打开（%2），未列入列表；请检查您是否有权打开该文件夹及其中的文件。</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
+    <name>PortMenu</name>
+    <message>
+        <source>you are not in the &quot;dialout&quot; group</source>
+        <translation>您不在“dialout”组中</translation>
+    </message>
+    <message>
+        <source>Serial port</source>
+        <translation>串口</translation>
+    </message>
+    <message>
+        <source>cannot be opened: %1</source>
+        <translation>无法打开：%1</translation>
+    </message>
+    <message>
+        <source>Other device…</source>
+        <translation>其他设备…</translation>
+    </message>
+    <message>
+        <source>Pause after each row</source>
+        <translation>每行之后暂停</translation>
+    </message>
+    <message>
+        <source>No pause</source>
+        <translation>不暂停</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 毫秒</translation>
+    </message>
+</context>
+<context>
+    <name>PortsText</name>
+    <message>
+        <source>your user must be in the &quot;dialout&quot; group (sudo usermod -aG dialout $USER, then log out and in again)</source>
+        <translation>您的用户必须属于“dialout”组（sudo usermod -aG dialout $USER，然后注销并重新登录）</translation>
+    </message>
+    <message>
+        <source>Lists the serial ports of this machine and whether you may open them.</source>
+        <translation>列出本机的串口以及您能否打开它们。</translation>
+    </message>
+    <message>
+        <source>Print a JSON array, for scripts.</source>
+        <translation>输出 JSON 数组，供脚本使用。</translation>
+    </message>
+    <message>
+        <source>&quot;ports&quot; takes no arguments.</source>
+        <translation>“ports”不接受参数。</translation>
+    </message>
+    <message>
+        <source>No serial ports were found. Connect the device; a USB adapter shows as /dev/ttyUSB0 or /dev/ttyACM0.</source>
+        <translation>没有找到串口。请连接设备；USB 适配器显示为 /dev/ttyUSB0 或 /dev/ttyACM0。</translation>
+    </message>
+    <message>
+        <source>serial %1</source>
+        <translation>序列号 %1</translation>
+    </message>
+    <message>
+        <source>  you may not open it: %1</source>
+        <translation>  您无权打开它：%1</translation>
+    </message>
+</context>
+<context>
+    <name>SendText</name>
+    <message>
+        <source>Sent %1 rows (%2 bytes) to %3 in %4 s.</source>
+        <translation>已在 %4 秒内把 %1 行（%2 字节）发送到 %3。</translation>
+    </message>
+    <message>
+        <source>%1/%2 rows  %3 bytes  %4 B/s  %5 s left</source>
+        <translation>%1/%2 行  %3 字节  %4 B/s  剩余 %5 秒</translation>
+    </message>
+    <message>
+        <source>Sends one frame of a picture to the display, as the window would.</source>
+        <translation>像窗口那样，把图片的一帧发送到显示器。</translation>
+    </message>
+    <message>
+        <source>The picture (BMP, GIF, JPEG or PNG).</source>
+        <translation>图片（BMP、GIF、JPEG 或 PNG）。</translation>
+    </message>
+    <message>
+        <source>Serial device of the display (default: %1).</source>
+        <translation>显示设备的串口设备（默认：%1）。</translation>
+    </message>
+    <message>
+        <source>Port settings: baud rate, parity, data bits, stop bits (default: %1).</source>
+        <translation>端口设置：波特率、校验、数据位、停止位（默认：%1）。</translation>
+    </message>
+    <message>
+        <source>Send a black dot as 1 (the inverted mode).</source>
+        <translation>把黑点发送为 1（反色模式）。</translation>
+    </message>
+    <message>
+        <source>Frame size, W from 1 to 255, H from 1 to 241 (default: 240x128).</source>
+        <translation>画面尺寸，W 为 1 到 255，H 为 1 到 241（默认：240x128）。</translation>
+    </message>
+    <message>
+        <source>Write the bytes to FILE instead of a port, without pacing (- is standard output).</source>
+        <translation>把字节写入 FILE 而不是端口，不限速（- 表示标准输出）。</translation>
+    </message>
+    <message>
+        <source>Print nothing but errors.</source>
+        <translation>只输出错误。</translation>
+    </message>
+    <message>
+        <source>Pause after each row, in milliseconds (0 to 1000; default 0).</source>
+        <translation>每行之后暂停的毫秒数（0 到 1000；默认 0）。</translation>
+    </message>
+    <message>
+        <source>How dots become black: exact (only pure black, the default), threshold[=N], floyd, atkinson or bayer.</source>
+        <translation>点如何变为黑点：exact（只有纯黑，默认）、threshold[=N]、floyd、atkinson 或 bayer。</translation>
+    </message>
+    <message>
+        <source>Placement in the frame: actual (the default), fit, fill or stretch.</source>
+        <translation>在画面中的位置：actual（默认）、fit、fill 或 stretch。</translation>
+    </message>
+    <message>
+        <source>Turn the picture clockwise: 0, 90, 180 or 270.</source>
+        <translation>顺时针旋转图片：0、90、180 或 270。</translation>
+    </message>
+    <message>
+        <source>Swap left and right (after the rotation).</source>
+        <translation>左右对调（在旋转之后）。</translation>
+    </message>
+    <message>
+        <source>Name the picture to send.</source>
+        <translation>请指定要发送的图片。</translation>
+    </message>
+    <message>
+        <source>Name one picture only.</source>
+        <translation>只能指定一张图片。</translation>
+    </message>
+    <message>
+        <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from 1 to 255 and H from 1 to 241, such as 240x128.</source>
+        <translation>画面尺寸“%1”无效：请按 WxH 给出，W 为 1 到 255，H 为 1 到 241，例如 240x128。</translation>
+    </message>
+    <message>
+        <source>The row delay &quot;%1&quot; is not valid: give milliseconds from 0 to 1000.</source>
+        <translation>行间暂停“%1”无效：请给出 0 到 1000 之间的毫秒数。</translation>
+    </message>
+    <message>
+        <source>The conversion &quot;%1&quot; is not valid: give exact, threshold, threshold=N (N from 0 to 255), floyd, atkinson or bayer.</source>
+        <translation>转换方式“%1”无效：请给出 exact、threshold、threshold=N（N 为 0 到 255）、floyd、atkinson 或 bayer。</translation>
+    </message>
+    <message>
+        <source>The placement &quot;%1&quot; is not valid: give actual, fit, fill or stretch.</source>
+        <translation>位置“%1”无效：请给出 actual、fit、fill 或 stretch。</translation>
+    </message>
+    <message>
+        <source>The rotation &quot;%1&quot; is not valid: give 0, 90, 180 or 270.</source>
+        <translation>旋转“%1”无效：请给出 0、90、180 或 270。</translation>
+    </message>
+    <message>
+        <source>standard output</source>
+        <translation>标准输出</translation>
+    </message>
+    <message>
+        <source>The output file %1 cannot be written (%2).</source>
+        <translation>无法写入输出文件 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>Interrupted: the send to %1 stopped after %2 of %3 rows; nothing more was written.</source>
+        <translation>已中断：向 %1 的发送在 %3 行中的第 %2 行后停止；没有再写入任何内容。</translation>
+    </message>
+    <message>
+        <source>The output file %1 could not be written (%2).</source>
+        <translation>未能写入输出文件 %1（%2）。</translation>
+    </message>
+</context>
 </TS>
