@@ -300,15 +300,17 @@ int RunSendCommand(int argc, char *argv[])
                                  .arg(parser.value(rotate)));
     choice.mirror = parser.isSet(mirror);
 
-    const LoadedPicture picture = LoadPicture(PictureFile::FromPath(pictures.first()));
+    // The frame as the source panel would show it after the same choices; a JPEG is decoded
+    // only as large as the conversion needs.
+    const QSize area(std::min(frame->width(), int(SourcePicture::kWidth)),
+                     std::min(frame->height(), int(SourcePicture::kHeight)));
+    const LoadedPicture picture
+        = LoadPicture(PictureFile::FromPath(pictures.first()),
+                      [&](QSize size) { return Convert::DecodeSizeFor(size, choice, area); });
     if (!picture.ok()) {
         CommandLine::PrintError(PictureMessage(picture.problem));
         return ExitStatus::kPicture;
     }
-
-    // The frame as the source panel would show it after the same choices.
-    const QSize area(std::min(frame->width(), int(SourcePicture::kWidth)),
-                     std::min(frame->height(), int(SourcePicture::kHeight)));
     const QImage placed = Convert::Place(picture.image, choice, area);
 
     QFile file;

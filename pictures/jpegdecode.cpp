@@ -91,7 +91,7 @@ QImage FromInvertedCmyk(const std::vector<uchar> &cmyk, int width, int height)
 
 } // namespace
 
-DecodedJpeg DecodeJpeg(const QByteArray &data)
+DecodedJpeg DecodeJpeg(const QByteArray &data, QSize wanted)
 {
     const Handle handle(tjInitDecompress());
     if (!handle) {
@@ -126,6 +126,22 @@ DecodedJpeg DecodeJpeg(const QByteArray &data)
         out.problem.count = scans;
         out.problem.limit = kMaxJpegScans;
         return out;
+    }
+
+    if (wanted.isValid() && !wanted.isEmpty()) {
+        int factors = 0;
+        const tjscalingfactor *factor = tjGetScalingFactors(&factors);
+        for (int i = 0; factor && i < factors; ++i) {
+            const tjscalingfactor f = factor[i];
+            if (f.num > f.denom)
+                continue; // only ever smaller
+            const int w = TJSCALED(dots.width(), f);
+            const int h = TJSCALED(dots.height(), f);
+            if (w >= wanted.width() && h >= wanted.height() && w * qint64(h) < width * qint64(height)) {
+                width = w;
+                height = h;
+            }
+        }
     }
 
     // Any warning refuses the file: libjpeg-turbo warns of data cut short or corrupt and goes

@@ -131,7 +131,7 @@ QImage Normalised(const QImage &decoded)
                                                              : QImage::Format_RGB32);
 }
 
-LoadedPicture Decode(const QByteArray &data)
+LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
 {
     if (data.isEmpty())
         return { {}, Problem(Kind::Empty) };
@@ -159,7 +159,14 @@ LoadedPicture Decode(const QByteArray &data)
 
     // libjpeg-turbo decodes, judges and bounds a JPEG by itself.
     if (format == Format::Jpeg) {
-        DecodedJpeg jpeg = DecodeJpeg(data);
+        QSize wanted;
+        if (decodeSize) {
+            QBuffer header;
+            header.setData(data);
+            header.open(QIODevice::ReadOnly);
+            wanted = decodeSize(QImageReader(&header, "jpeg").size());
+        }
+        DecodedJpeg jpeg = DecodeJpeg(data, wanted);
         if (!jpeg.problem.isNone())
             return { {}, jpeg.problem };
         return { Normalised(jpeg.image), {} };
@@ -224,7 +231,8 @@ PictureFile PictureFile::FromPath(const QString &path)
     return { QFileInfo(path).fileName(), QDir::toNativeSeparators(path), QFile::encodeName(path) };
 }
 
-LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath)
+LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
+                              const DecodeSize &decodeSize)
 {
     // The limit is process-wide; loads are the only place the program decodes user files.
     // Set once, so loads on several threads do not race on it.
@@ -234,21 +242,21 @@ LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath)
     }();
     Q_UNUSED(limited);
 
-    LoadedPicture picture = Decode(data);
+    LoadedPicture picture = Decode(data, decodeSize);
     if (!picture.ok())
         return Refused(picture.problem, shownPath);
     return picture;
 }
 
-LoadedPicture LoadPicture(const PictureFile &file)
+LoadedPicture LoadPicture(const PictureFile &file, const DecodeSize &decodeSize)
 {
     QByteArray data;
     if (PictureProblem problem = ReadWhole(file, data); !problem.isNone())
         return Refused(std::move(problem), file.shownPath);
-    return LoadPictureData(data, file.shownPath);
+    return LoadPictureData(data, file.shownPath, decodeSize);
 }
 
-LoadedPicture LoadPicture(const QString &path)
+LoadedPicture LoadPicture(const QString &path, const DecodeSize &decodeSize)
 {
-    return LoadPicture(PictureFile::FromPath(path));
+    return LoadPicture(PictureFile::FromPath(path), decodeSize);
 }

@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QMetaType>
 
+#include <functional>
+
 // A picture as decoded: the first frame of an animation, unscaled, with its alpha channel.
 // Dots a run-length BMP skips are transparent. Placing it over the panel's background is the
 // panel's business.
@@ -20,8 +22,12 @@ Q_DECLARE_METATYPE(LoadedPicture)
 // oversized, unreadable or vanished files, and files that would take long to decode (a JPEG
 // of too many scans, PNG image data that inflates past the picture), before decoding them.
 // Safe to call on any thread.
-LoadedPicture LoadPicture(const PictureFile &file);
-LoadedPicture LoadPicture(const QString &path);
+// decodeSize, when given, is asked with the picture's own size what size is enough: a JPEG is
+// then decoded scaled down towards it (never below it); other formats decode whole.
+using DecodeSize = std::function<QSize(QSize pictureSize)>;
+LoadedPicture LoadPicture(const PictureFile &file, const DecodeSize &decodeSize = {});
+LoadedPicture LoadPicture(const QString &path, const DecodeSize &decodeSize = {});
 
 // The same for bytes already in memory; shownPath names them in a problem.
-LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath);
+LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
+                              const DecodeSize &decodeSize = {});

@@ -17,14 +17,17 @@ PictureLoads::~PictureLoads()
     m_pool.waitForDone();
 }
 
-void PictureLoads::request(const PictureFile &file)
+void PictureLoads::request(const PictureFile &file, const DecodeSize &decodeSize,
+                           const Finish &finish)
 {
     const quint64 serial = ++m_newest;
     m_pending = true;
-    m_pool.start([this, file, serial] {
+    m_pool.start([this, file, serial, decodeSize, finish] {
         if (m_newest != serial)
             return; // superseded before it began
-        LoadedPicture picture = LoadPicture(file);
+        LoadedPicture picture = LoadPicture(file, decodeSize);
+        if (picture.ok() && finish && m_newest == serial)
+            picture.image = finish(picture.image);
         // Queued to this object's thread: posted events to an object that is destroyed are
         // dropped with it, and the destructor waits for this task first in any case.
         QMetaObject::invokeMethod(

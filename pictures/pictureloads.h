@@ -17,7 +17,11 @@ public:
     explicit PictureLoads(QObject *parent = nullptr);
     ~PictureLoads() override; // waits for a load still running
 
-    void request(const PictureFile &file);
+    // decodeSize as for LoadPicture(); finish, when given, turns the decoded picture into what
+    // is delivered (the conversion), on the same worker thread.
+    using Finish = std::function<QImage(const QImage &decoded)>;
+    void request(const PictureFile &file, const DecodeSize &decodeSize = {},
+                 const Finish &finish = {});
     // Whether the newest request has not been answered yet.
     bool isPending() const { return m_pending; }
 

@@ -482,8 +482,8 @@ void Form1::LoadSourcePicture(const QString &name)
 
 void Form1::LoadPictureFile(const PictureFile &file)
 {
-    // Off this thread: a large or hostile file must not stop the window or a running send.
-    m_loads->request(file);
+    m_sourceFile = file;
+    RedrawSource();
 }
 
 bool Form1::Loading() const
@@ -497,8 +497,8 @@ void Form1::ShowLoaded(const LoadedPicture &picture)
         ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
         return;
     }
-    m_loaded = picture.image;
-    RedrawSource();
+    m_host->Source().SetPicture(picture.image);
+    m_picture1->SetDots(m_host->Source().Image());
 }
 
 void Form1::RedrawSource()
@@ -511,9 +511,15 @@ void Form1::RedrawSource()
                            .value_or(FrameSize::kDefaultHeight);
     const QSize frame(std::min(width, int(SourcePicture::kWidth)),
                       std::min(height, int(SourcePicture::kHeight)));
-    m_host->Source().SetPicture(m_loaded.isNull() ? m_loaded
-                                                  : Convert::Place(m_loaded, m_prefs.conversion, frame));
-    m_picture1->SetDots(m_host->Source().Image());
+    if (!m_sourceFile)
+        return;
+    // Read, decoded (a JPEG only as large as the conversion needs) and converted off this
+    // thread: a large or hostile file must not stop the window or a running send.
+    const Convert::Choice choice = m_prefs.conversion;
+    m_loads->request(
+        *m_sourceFile,
+        [choice, frame](QSize size) { return Convert::DecodeSizeFor(size, choice, frame); },
+        [choice, frame](const QImage &decoded) { return Convert::Place(decoded, choice, frame); });
 }
 
 void Form1::SetConversion(const Convert::Choice &choice)

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class ClickLabel;
 class ConversionMenu;
@@ -119,7 +120,7 @@ private:
     QString m_portProblem; // reported when the window is first shown
     QSettings *m_store = nullptr;
     Preferences m_prefs;
-    QImage m_loaded; // the picture as decoded; the panel shows it converted
+    std::optional<PictureFile> m_sourceFile; // the picture the panel shows, converted
     PortMenu *m_portMenu = nullptr;
     ConversionMenu *m_conversionMenu = nullptr;
 

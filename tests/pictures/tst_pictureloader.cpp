@@ -96,6 +96,8 @@ class TestPictureLoader : public QObject
     Q_OBJECT
 
 private slots:
+    void decodesJpegOnlyAsLargeAsAsked_data();
+    void decodesJpegOnlyAsLargeAsAsked();
     void loadsPicturesAsDecoded_data();
     void loadsPicturesAsDecoded();
     void decodesJpegAsQtDoes_data();
@@ -568,6 +570,51 @@ void TestPictureLoader::refusesWhatCannotBeRead()
     QCOMPARE(picture.problem.file, QDir::toNativeSeparators(path));
     QVERIFY2(int(picture.problem.kind) == problem, qPrintable(Describe(picture.problem)));
     QCOMPARE(picture.problem.detail, detail);
+}
+
+// A JPEG is decoded scaled by 1/2, 1/4 or 1/8 when that still gives at least the size asked
+// for; other formats, and a size not smaller, decode whole.
+void TestPictureLoader::decodesJpegOnlyAsLargeAsAsked_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QSize>("asked");
+    QTest::addColumn<QSize>("decoded");
+    QTest::newRow("jpeg, nothing asked") << "jpg" << QSize() << QSize(2000, 1000);
+    QTest::newRow("jpeg, a quarter exactly") << "jpg" << QSize(500, 250) << QSize(500, 250);
+    QTest::newRow("jpeg, between an eighth and a quarter") << "jpg" << QSize(300, 100)
+                                                           << QSize(500, 250);
+    QTest::newRow("jpeg, an eighth") << "jpg" << QSize(10, 10) << QSize(250, 125);
+    QTest::newRow("jpeg, larger than the picture") << "jpg" << QSize(4000, 4000)
+                                                   << QSize(2000, 1000);
+    QTest::newRow("png decodes whole") << "png" << QSize(500, 250) << QSize(2000, 1000);
+}
+
+void TestPictureLoader::decodesJpegOnlyAsLargeAsAsked()
+{
+    QFETCH(QString, format);
+    QFETCH(QSize, asked);
+    QFETCH(QSize, decoded);
+    QTemporaryDir dir;
+    QImage picture(2000, 1000, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    for (int y = 0; y < 1000; ++y)
+        for (int x = 1000; x < 2000; ++x)
+            picture.setPixel(x, y, qRgb(255, 255, 255));
+    const QString path = dir.filePath(QStringLiteral("big.") + format);
+    QVERIFY(picture.save(path));
+    QSize seen;
+    const LoadedPicture loaded = LoadPicture(path, [&](QSize size) {
+        seen = size;
+        return asked;
+    });
+    QVERIFY(loaded.ok());
+    QCOMPARE(loaded.image.size(), decoded);
+    if (format == QLatin1String("jpg"))
+        QCOMPARE(seen, QSize(2000, 1000)); // asked with the picture's own size
+    // Scaled, not cut: the left half stays black, the right half white.
+    const QImage &image = loaded.image;
+    QVERIFY(qGray(image.pixel(image.width() / 4, image.height() / 2)) < 20);
+    QVERIFY(qGray(image.pixel(image.width() * 3 / 4, image.height() / 2)) > 235);
 }
 
 QTEST_MAIN(TestPictureLoader)

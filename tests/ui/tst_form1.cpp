@@ -847,6 +847,7 @@ void TestForm1::conversionRedrawsTheSourceAtOnce()
     choice.mode = Convert::Mode::Threshold;
     choice.threshold = 100;
     f.form->SetConversion(choice);
+    QVERIFY(f.LoadDone());
     QCOMPARE(source->ReadDot(10, 10), kBlack);
     QCOMPARE(source->ReadDot(60, 10), Rgb(255, 255, 255));
     QVERIFY(source->toolTip().contains(QStringLiteral("cut at 100")));
