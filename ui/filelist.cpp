@@ -2,6 +2,8 @@
 
 #include "pictures/picturefolder.h"
 
+#include <QKeyEvent>
+
 FileList::FileList(QWidget *parent)
     : QListWidget(parent)
 {
@@ -13,19 +15,31 @@ FileList::FileList(QWidget *parent)
     });
 }
 
+void FileList::keyPressEvent(QKeyEvent *event)
+{
+    // Enter loads the current name as a click does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && event->modifiers() == Qt::NoModifier && currentItem()) {
+        event->accept();
+        emit itemClicked(currentItem());
+        return;
+    }
+    QListWidget::keyPressEvent(event);
+}
+
 void FileList::setPattern(const QString &pattern)
 {
     m_pattern = pattern;
-    Refresh();
+    refresh();
 }
 
 void FileList::setPath(const QString &path)
 {
     m_path = path;
-    Refresh();
+    refresh();
 }
 
-void FileList::Refresh()
+void FileList::refresh()
 {
     clear();
     m_files.clear();

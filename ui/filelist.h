@@ -7,7 +7,7 @@
 #include <QString>
 
 // The file list: the picture files of one folder whose names match a pattern of masks
-// separated by ';'. It reads the folder when its pattern or path is set and on Refresh().
+// separated by ';'. It reads the folder when its pattern or path is set and on refresh().
 // A name that is not valid UTF-8 shows with replacement characters; the file it stands for
 // is still the one chosen.
 class FileList : public QListWidget
@@ -21,17 +21,20 @@ public:
     QString path() const { return m_path; }
     void setPath(const QString &path);
 
-    void Refresh();
+    void refresh();
 
     // What the last reading of the folder could not list; None when it listed everything.
     FolderProblem problem() const { return m_problem; }
 
 signals:
-    // A click on a name.
+    // A click on a name, or Enter on the current one.
     void pictureChosen(const PictureFile &file);
     // Names in the folder that cannot be opened; said once, and again only when what is
     // wrong changes, not at every refresh.
     void listProblem(const FolderProblem &problem);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QString m_pattern = QStringLiteral("*.BMP");

@@ -472,7 +472,7 @@ void Form1::ShowMessage(const QString &message)
 
 void Form1::RefreshList()
 {
-    m_file2->Refresh();
+    m_file2->refresh();
 }
 
 void Form1::LoadSourcePicture(const QString &name)

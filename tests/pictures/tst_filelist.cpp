@@ -86,8 +86,8 @@ void TestFileList::saysOnceWhatCannotBeListed()
     QSignalSpy said(&list, &FileList::listProblem);
     list.setPattern(QString::fromLatin1(PictureFolder::kPattern));
     list.setPath(dir.path());
-    list.Refresh();
-    list.Refresh();
+    list.refresh();
+    list.refresh();
     QCOMPARE(said.size(), 1);
     const FolderProblem problem = said.first().first().value<FolderProblem>();
     QCOMPARE(problem.kind, FolderProblem::Kind::NamesUnopenable);
@@ -96,11 +96,11 @@ void TestFileList::saysOnceWhatCannotBeListed()
 
     // Mended, and broken again: said again.
     QVERIFY(QFile::setPermissions(dir.path(), all));
-    list.Refresh();
+    list.refresh();
     QCOMPARE(list.count(), 1);
     QVERIFY(list.problem().isNone());
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    list.Refresh();
+    list.refresh();
     QCOMPARE(said.size(), 2);
     QVERIFY(QFile::setPermissions(dir.path(), all));
 }

@@ -879,7 +879,15 @@ void TestForm1::keyboardReachesTheButtons()
     QCOMPARE(refresh->focusPolicy(), Qt::TabFocus);
     refresh->setFocus();
     QTest::keyClick(refresh, Qt::Key_Space);
-    QCOMPARE(f.control<QListWidget>("File2")->count(), 1);
+    auto *list = f.control<QListWidget>("File2");
+    QCOMPARE(list->count(), 1);
+
+    // Enter on the list loads the current name as a click does.
+    list->setFocus();
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(f.LoadDone());
+    QCOMPARE(f.control<PicturePanel>("Picture1")->ReadDot(0, 0), kBlack);
 }
 
 QTEST_MAIN(TestForm1)
