@@ -1,0 +1,282 @@
+#include "serial/linkproblem.h"
+#include "ui/form1.h"
+#include "ui/messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr const char *kMissingPort = "/dev/morvane-no-such-port";
+
+bool HasChinese(const QString &text)
+{
+    static const QRegularExpression han(QStringLiteral("[\\x{4e00}-\\x{9fff}]"));
+    return text.contains(han);
+}
+
+// Takes away what an earlier InstallTranslations() installed, so that each language starts
+// from the program's English.
+void RemoveTranslations()
+{
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>()) {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    }
+}
+
+void UseLanguage(const QString &locale)
+{
+    RemoveTranslations();
+    QLocale::setDefault(QLocale(locale));
+    Messages::InstallTranslations();
+}
+
+// The tooltips of a window's controls that are in the wrong language: Chinese ones under
+// English, ones without a Chinese character under Chinese.
+QStringList TooltipsNotIn(const QWidget &window, bool chinese)
+{
+    QStringList wrong;
+    for (const QWidget *w : window.findChildren<QWidget *>()) {
+        if (!w->toolTip().isEmpty() && HasChinese(w->toolTip()) != chinese)
+            wrong << w->objectName() + QStringLiteral(": ") + w->toolTip();
+    }
+    return wrong;
+}
+
+struct ShownBox
+{
+    bool seen = false;
+    QString okText;
+    QString text;
+};
+
+// Shows message through the window's own box and reads the box while it waits for the user,
+// then presses its OK. Gives up looking after a deadline, closing any modal box left.
+ShownBox ShowAndRead(Form1 &form, const QString &message)
+{
+    ShownBox shown;
+    const QDeadlineTimer deadline(10000);
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (box) {
+            shown.seen = true;
+            shown.text = box->text();
+            if (QAbstractButton *ok = box->button(QMessageBox::Ok))
+                shown.okText = ok->text().remove(QLatin1Char('&'));
+            box->done(QMessageBox::Ok);
+        } else if (deadline.hasExpired() && QApplication::activeModalWidget()) {
+            QApplication::activeModalWidget()->close();
+        }
+    });
+    poll.start(10);
+    form.ShowMessage(message);
+    return shown;
+}
+
+// The messages of a .ts file that are not ready to ship: unfinished, empty, or with other
+// placeholders than their source (a lost %1 drops a device name or a number from the text).
+QStringList UnreadyMessages(QXmlStreamReader &xml)
+{
+    static const QRegularExpression placeholder(QStringLiteral("%(\\d+|n)"));
+    const auto placeholders = [](const QString &text) {
+        QStringList found;
+        for (const auto &m : placeholder.globalMatch(text))
+            found << m.captured();
+        found.sort();
+        found.removeDuplicates();
+        return found;
+    };
+    QStringList unready;
+    QString context;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString type = xml.attributes().value(QLatin1String("type")).toString();
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            const QString where = context + QStringLiteral(" \"") + source + QLatin1Char('"');
+            if (!type.isEmpty())
+                unready << where + QStringLiteral(": ") + type;
+            else if (text.trimmed().isEmpty())
+                unready << where + QStringLiteral(": empty");
+            else if (placeholders(text) != placeholders(source))
+                unready << where + QStringLiteral(": placeholders differ in \"") + text
+                        + QLatin1Char('"');
+        }
+    }
+    if (xml.hasError())
+        unready << QStringLiteral("not readable as XML: ") + xml.errorString();
+    return unready;
+}
+
+} // namespace
+
+// The program's words in the user's language: Simplified Chinese from the translation built
+// into the program, English as written; Qt's own words (a message box's OK) from Qt's
+// translations.
+class TestTranslations : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { RemoveTranslations(); }
+
+    void words_data();
+    void words();
+    void messageBox_data();
+    void messageBox();
+    void programFollowsSystemLocale_data();
+    void programFollowsSystemLocale();
+    void everyMessageTranslated();
+};
+
+void TestTranslations::words_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("notFound");
+    QTest::addColumn<QString>("sendTip");
+    QTest::addColumn<QString>("widthName");
+    QTest::addColumn<bool>("chinese");
+
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "串口 /dev/ttyUSB9 不存在。请连接设备，然后按“ok”打开端口。"
+                           << "开始发送图片（Ctrl+Return）"
+                           << "画面宽度" << true;
+    QTest::newRow("en_US") << "en_US"
+                           << "The serial port /dev/ttyUSB9 does not exist. Connect the device, "
+                              "then press \"ok\" to open the port."
+                           << "Start sending the picture (Ctrl+Return)"
+                           << "Frame width" << false;
+}
+
+void TestTranslations::words()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, notFound);
+    QFETCH(QString, sendTip);
+    QFETCH(QString, widthName);
+    QFETCH(bool, chinese);
+
+    UseLanguage(locale);
+
+    LinkProblem problem;
+    problem.kind = LinkProblem::Kind::NotFound;
+    problem.device = QStringLiteral("/dev/ttyUSB9");
+    problem.whileOpening = true;
+    const QString message = Messages::Link(problem);
+    // The message goes on with how to name another device; its start is what is compared.
+    QVERIFY2(message.startsWith(notFound), qPrintable(message));
+    QCOMPARE(HasChinese(message), chinese);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Form1 form(QString::fromLatin1(kMissingPort), folder.path());
+    auto *label3 = form.findChild<QWidget *>(QStringLiteral("Label3"));
+    QVERIFY(label3);
+    QCOMPARE(label3->toolTip(), sendTip);
+    auto *text2 = form.findChild<QWidget *>(QStringLiteral("Text2"));
+    QVERIFY(text2);
+    QCOMPARE(text2->accessibleName(), widthName);
+    const QStringList wrong = TooltipsNotIn(form, chinese);
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+}
+
+void TestTranslations::messageBox_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("ok");
+
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << "确定";
+    QTest::newRow("en_US") << "en_US"
+                           << "OK";
+}
+
+void TestTranslations::messageBox()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, ok);
+
+    // Debian's qt6-translations-l10n, which the set-up installs with the program's packages.
+    const QString qtbase
+        = QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_zh_CN.qm");
+    QVERIFY2(QFile::exists(qtbase), qPrintable(qtbase + QStringLiteral(" is missing")));
+
+    UseLanguage(locale);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    Form1 form(QString::fromLatin1(kMissingPort), folder.path());
+    LinkProblem problem;
+    problem.kind = LinkProblem::Kind::NotOpen;
+    problem.device = QString::fromLatin1(kMissingPort);
+    const QString message = Messages::Link(problem);
+
+    const ShownBox shown = ShowAndRead(form, message);
+    QVERIFY2(shown.seen, "no message box was shown");
+    QCOMPARE(shown.text, message);
+    QCOMPARE(shown.okText, ok);
+}
+
+void TestTranslations::programFollowsSystemLocale_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("zh_CN") << "zh_CN.UTF-8"
+                           << "“ports”不接受参数。";
+    QTest::newRow("en_US") << "en_US.UTF-8"
+                           << "\"ports\" takes no arguments.";
+}
+
+// The built program picks its language from LANG, with its translation built in.
+void TestTranslations::programFollowsSystemLocale()
+{
+    QFETCH(QString, lang);
+    QFETCH(QString, said);
+
+    const QString program = qEnvironmentVariable("MORVANE_PROGRAM");
+    QVERIFY2(QFile::exists(program), "MORVANE_PROGRAM names no built program");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Any of these would win over LANG.
+    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE" })
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), lang);
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(program, { QStringLiteral("ports"), QStringLiteral("extra") });
+    QVERIFY2(process.waitForFinished(30000), "the program did not end within 30 s");
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(error.contains(said), qPrintable(error));
+    QVERIFY(process.exitCode() != 0);
+}
+
+void TestTranslations::everyMessageTranslated()
+{
+    QFile ts(QStringLiteral(MORVANE_TS_FILE));
+    QVERIFY2(ts.open(QIODevice::ReadOnly), qPrintable(ts.fileName()));
+    QXmlStreamReader xml(&ts);
+    const QStringList unready = UnreadyMessages(xml);
+    QVERIFY2(unready.isEmpty(), qPrintable(unready.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TestTranslations)
+#include "tst_translations.moc"
