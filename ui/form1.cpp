@@ -241,9 +241,9 @@ void Form1::BuildControls()
     AddLabel(this, "Label11", OneCharPerLine(QStringLiteral("图片文件")), {});
     m_label16 = AddLabel<ClickLabel>(this, "Label16", QStringLiteral("RE"),
                          { .back = transparent, .font = UiFont(9.75), .bordered = true });
-    AddLabel(this, "Label15", OneCharPerLine(QStringLiteral("通讯设置")), {});
-    AddLabel(this, "Label13", QStringLiteral("当前"), {});
-    AddLabel(this, "Label14", QStringLiteral("更改"), {});
+    m_label15 = AddLabel(this, "Label15", OneCharPerLine(QStringLiteral("通讯设置")), {});
+    m_label13 = AddLabel(this, "Label13", QStringLiteral("当前"), {});
+    m_label14 = AddLabel(this, "Label14", QStringLiteral("更改"), {});
     m_label12 = AddLabel<ClickLabel>(this, "Label12", QStringLiteral("ok"),
                          { .font = UiFont(8.25), .bordered = true, .align = Qt::AlignCenter });
     AddLabel(this, "Label10", QStringLiteral("颜色"), {});
@@ -298,6 +298,7 @@ void Form1::BuildControls()
         button->setStyleSheet(optionSheet);
         modes->addButton(button, int(o.mode));
     }
+    m_modes = modes;
     connect(modes, &QButtonGroup::idClicked, this, [this](int mode) {
         Engine().SetColorMode(ColorMode(mode));
         m_prefs.mode = ColorMode(mode);
@@ -353,11 +354,8 @@ void Form1::BindEvents()
     });
 
     // The settings panel's menu: the ports, another device, the pause after each row.
-    for (QWidget *w : { static_cast<QWidget *>(m_shape12), static_cast<QWidget *>(m_text4),
-                        static_cast<QWidget *>(m_text5),
-                        findChild<QWidget *>(QStringLiteral("Label13")),
-                        findChild<QWidget *>(QStringLiteral("Label14")),
-                        findChild<QWidget *>(QStringLiteral("Label15")) }) {
+    for (QWidget *w : std::initializer_list<QWidget *> { m_shape12, m_text4, m_text5, m_label13,
+                                                         m_label14, m_label15 }) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
@@ -434,7 +432,7 @@ void Form1::Initialise(SplashWindow *splash)
         m_prefs = Preferences::Load(*m_store);
     Engine().SetColorMode(m_prefs.mode);
     if (m_prefs.mode == ColorMode::Inverted)
-        findChild<QPushButton *>(QStringLiteral("Option2"))->setChecked(true);
+        m_modes->button(int(ColorMode::Inverted))->setChecked(true);
     m_host->SetRowPause(m_prefs.rowPauseMs);
     m_picture1->setToolTip(ConversionMenu::Describe(m_prefs.conversion));
     m_file2->setPath(m_folder.Path());

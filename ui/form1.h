@@ -12,6 +12,8 @@
 #include <optional>
 
 class ClickLabel;
+class QButtonGroup;
+class QLabel;
 class ConversionMenu;
 class PortMenu;
 class QSettings;
@@ -138,6 +140,10 @@ private:
     ClickLabel *m_label3 = nullptr; // ">>"
     ClickLabel *m_label12 = nullptr; // "ok"
     ClickLabel *m_label16 = nullptr; // "RE"
+    QLabel *m_label13 = nullptr; // "当前"
+    QLabel *m_label14 = nullptr; // "更改"
+    QLabel *m_label15 = nullptr; // "通讯设置"
+    QButtonGroup *m_modes = nullptr; // Option1 "正常", Option2 "反色"
     ClickLabel *m_image1 = nullptr; // close box
     ClickLabel *m_image2 = nullptr; // brand mark
     QTimer *m_timer81 = nullptr;
