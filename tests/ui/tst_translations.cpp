@@ -129,6 +129,20 @@ QStringList UnreadyMessages(QXmlStreamReader &xml)
     return unready;
 }
 
+// Runs the built program (MORVANE_PROGRAM) with LANG=lang as the only word on the language;
+// false if it did not end in time.
+bool RunInLanguage(QProcess &process, const QString &lang, const QStringList &arguments)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // Any of these would win over LANG.
+    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE" })
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LANG"), lang);
+    process.setProcessEnvironment(env);
+    process.start(qEnvironmentVariable("MORVANE_PROGRAM"), arguments);
+    return process.waitForFinished(30000);
+}
+
 } // namespace
 
 // The program's words in the user's language: Simplified Chinese from the translation built
@@ -146,6 +160,8 @@ private slots:
     void messageBox();
     void programFollowsSystemLocale_data();
     void programFollowsSystemLocale();
+    void helpInChinese_data();
+    void helpInChinese();
     void everyMessageTranslated();
 };
 
@@ -253,20 +269,42 @@ void TestTranslations::programFollowsSystemLocale()
     QFETCH(QString, lang);
     QFETCH(QString, said);
 
-    const QString program = qEnvironmentVariable("MORVANE_PROGRAM");
-    QVERIFY2(QFile::exists(program), "MORVANE_PROGRAM names no built program");
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    // Any of these would win over LANG.
-    for (const char *name : { "LC_ALL", "LC_MESSAGES", "LANGUAGE" })
-        env.remove(QString::fromLatin1(name));
-    env.insert(QStringLiteral("LANG"), lang);
     QProcess process;
-    process.setProcessEnvironment(env);
-    process.start(program, { QStringLiteral("ports"), QStringLiteral("extra") });
-    QVERIFY2(process.waitForFinished(30000), "the program did not end within 30 s");
+    QVERIFY2(RunInLanguage(process, lang, { QStringLiteral("ports"), QStringLiteral("extra") }),
+             "the program did not end within 30 s");
     const QString error = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(error.contains(said), qPrintable(error));
     QVERIFY(process.exitCode() != 0);
+}
+
+void TestTranslations::helpInChinese_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("window") << QStringList { QStringLiteral("--help") };
+    for (const char *command : { "send", "ports", "decode", "display" })
+        QTest::newRow(command) << QStringList { QString::fromLatin1(command),
+                                                QStringLiteral("--help") };
+}
+
+// Every option of every command is described in Chinese under a Chinese locale: a
+// description made before the translation is loaded stays English.
+void TestTranslations::helpInChinese()
+{
+    QFETCH(QStringList, arguments);
+
+    QProcess process;
+    QVERIFY2(RunInLanguage(process, QStringLiteral("zh_CN.UTF-8"), arguments),
+             "the program did not end within 30 s");
+    QCOMPARE(process.exitCode(), 0);
+    const QString help = QString::fromUtf8(process.readAllStandardOutput());
+    QStringList english;
+    for (const QString &line : help.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("  -")) && !HasChinese(line))
+            english << line;
+    }
+    QVERIFY2(help.contains(QStringLiteral("选项：")), qPrintable(help));
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
 }
 
 void TestTranslations::everyMessageTranslated()
