@@ -176,7 +176,7 @@
     </message>
     <message>
         <source>%1: %2 in %3.</source>
-        <translation>%1：%3 中有 %2。</translation>
+        <translation>%1：%3中有 %2。</translation>
     </message>
 </context>
 <context>
@@ -263,7 +263,7 @@
     </message>
     <message>
         <source>Also at %1</source>
-        <translation>另见 %1</translation>
+        <translation>也可通过 %1 访问</translation>
     </message>
 </context>
 <context>
