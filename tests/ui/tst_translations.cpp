@@ -16,8 +16,6 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
-#include <memory>
-
 namespace {
 
 constexpr const char *kMissingPort = "/dev/morvane-no-such-port";
@@ -65,7 +63,7 @@ struct ShownBox
 };
 
 // Shows message through the window's own box and reads the box while it waits for the user,
-// then presses its OK. Gives up looking after a deadline, closing any modal box left.
+// then presses its OK. Past a deadline any other modal window is closed, so nothing blocks.
 ShownBox ShowAndRead(Form1 &form, const QString &message)
 {
     ShownBox shown;
