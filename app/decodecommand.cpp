@@ -1,5 +1,7 @@
 #include "decodecommand.h"
 
+#include "ui/messages.h"
+
 #include "exitstatus.h"
 
 #include "display/commandline.h"
@@ -78,6 +80,7 @@ int UsageError(const QCommandLineParser &parser, const QString &problem)
 int RunDecodeCommand(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
+    Messages::InstallTranslations();
     QCommandLineParser parser;
     parser.setApplicationDescription(
         Tr("Reads a stream (a file, or standard input) as the display device would, and writes "

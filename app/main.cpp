@@ -86,22 +86,23 @@ int main(int argc, char *argv[])
 
     // The options are read before the window system starts, so that a wrong option or a
     // question is answered without a display.
-    const QCommandLineOption port(
-        QStringLiteral("port"),
-        MainText::tr("Serial device of the display (default: the one used last; else the one USB "
-                     "serial adapter present; else %1).")
-            .arg(SerialLink::DefaultDevice()),
-        QStringLiteral("DEVICE"));
-    const QCommandLineOption rowDelay(QStringLiteral("row-delay"),
-                                      MainText::tr("Pause after each row, in milliseconds (0, 1, "
-                                                   "2, 5, 10 or 20; default: as last chosen)."),
-                                      QStringLiteral("MS"));
     QString device;
     std::optional<int> rowPause;
     {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("morvane"));
         Messages::InstallTranslations();
+        const QCommandLineOption port(
+            QStringLiteral("port"),
+            MainText::tr("Serial device of the display (default: the one used last; else the one "
+                         "USB serial adapter present; else %1).")
+                .arg(SerialLink::DefaultDevice()),
+            QStringLiteral("DEVICE"));
+        const QCommandLineOption rowDelay(QStringLiteral("row-delay"),
+                                          MainText::tr("Pause after each row, in milliseconds "
+                                                       "(0, 1, 2, 5, 10 or 20; default: as last "
+                                                       "chosen)."),
+                                          QStringLiteral("MS"));
         QCommandLineParser parser;
         Describe(parser, port);
         parser.addOption(rowDelay);

@@ -8,6 +8,7 @@
 #include "virtualport.h"
 
 #include "engine/framesize.h"
+#include "ui/messages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -165,32 +166,35 @@ bool HasWindowSystem()
 
 int RunDisplayCommand(int argc, char *argv[])
 {
-    QCommandLineParser parser;
-    Describe(parser);
-    const QStringList arguments = CommandLine::CommandArguments(argc, argv);
-    // Options are read before any application object exists, so a wrong one never needs a
-    // window system.
-    const bool parsed = parser.parse(arguments);
-    if (parser.isSet(QStringLiteral("help"))) {
-        QCoreApplication app(argc, argv);
-        PrintLine(Usage(parser));
-        return 0;
-    }
-    QString problem = parsed ? QString() : parser.errorText();
-    const std::optional<Options> options = parsed ? Read(parser, problem) : std::nullopt;
-    if (!options || (!options->headless && !HasWindowSystem())) {
-        QCoreApplication app(argc, argv);
-        if (options)
-            problem
-                = DisplayCommand::tr("There is no display to show a window on; add --headless.");
-        PrintError(problem);
-        PrintError(Usage(parser));
-        return 1;
+    std::optional<Options> options;
+    {
+        // Options are read with a passing application object (for the words in the user's
+        // language) before the real one exists, so a wrong one never needs a window system.
+        QCoreApplication probe(argc, argv);
+        Messages::InstallTranslations();
+        QCommandLineParser parser;
+        Describe(parser);
+        const bool parsed = parser.parse(CommandLine::CommandArguments(argc, argv));
+        if (parser.isSet(QStringLiteral("help"))) {
+            PrintLine(Usage(parser));
+            return 0;
+        }
+        QString problem = parsed ? QString() : parser.errorText();
+        options = parsed ? Read(parser, problem) : std::nullopt;
+        if (!options || (!options->headless && !HasWindowSystem())) {
+            if (options)
+                problem = DisplayCommand::tr(
+                    "There is no display to show a window on; add --headless.");
+            PrintError(problem);
+            PrintError(Usage(parser));
+            return 1;
+        }
     }
 
     std::unique_ptr<QCoreApplication> app = options->headless
         ? std::make_unique<QCoreApplication>(argc, argv)
         : std::make_unique<QApplication>(argc, argv);
+    Messages::InstallTranslations();
     QuitOnSignal quit;
     QObject::connect(&quit, &QuitOnSignal::caught, app.get(), &QCoreApplication::quit);
 
