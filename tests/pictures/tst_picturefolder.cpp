@@ -59,6 +59,11 @@ QStringList Names(const QList<PictureFile> &files)
 
 } // namespace
 
+// Each row puts its own obstacle in a home folder and names the picture folder to make there;
+// empty when it could not.
+using FolderSetUp = QString (*)(const QString &home);
+Q_DECLARE_METATYPE(FolderSetUp)
+
 class TestPictureFolder : public QObject
 {
     Q_OBJECT
@@ -108,23 +113,37 @@ void TestPictureFolder::createsMissingFolderAndSaysSoOnce()
 
 void TestPictureFolder::reportsFolderItCannotCreate_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<FolderSetUp>("setUp");
     QTest::addColumn<FolderProblem::Kind>("problem");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("file") << "file" << Kind::FileInTheWay << QString();
-    QTest::newRow("dangling") << "dangling" << Kind::DanglingLink << QString();
-    QTest::newRow("noparent") << "noparent" << Kind::CannotCreate << "No such file or directory";
-    QTest::newRow("readonly") << "readonly" << Kind::CannotCreate << "Permission denied";
+    QTest::newRow("file") << FolderSetUp([](const QString &home) {
+        const QString path = QDir(home).filePath("PICDATA");
+        Touch(path);
+        return path;
+    }) << Kind::FileInTheWay << QString();
+    QTest::newRow("dangling") << FolderSetUp([](const QString &home) {
+        const QString path = QDir(home).filePath("PICDATA");
+        return ::symlink("elsewhere", Native(path).constData()) == 0 ? path : QString();
+    }) << Kind::DanglingLink << QString();
+    QTest::newRow("noparent") << FolderSetUp([](const QString &home) {
+        return QDir(home).filePath("gone/PICDATA");
+    }) << Kind::CannotCreate << "No such file or directory";
+    QTest::newRow("readonly") << FolderSetUp([](const QString &home) {
+        return QFile::setPermissions(home, QFileDevice::ReadOwner | QFileDevice::ExeOwner)
+            ? QDir(home).filePath("PICDATA")
+            : QString();
+    }) << Kind::CannotCreate << "Permission denied";
 }
 
 void TestPictureFolder::reportsFolderItCannotCreate()
 {
-    QFETCH(QString, kind);
+    QFETCH(FolderSetUp, setUp);
     QFETCH(FolderProblem::Kind, problem);
     QFETCH(QString, detail);
 
-    if (kind == u"readonly" && RunningAsRoot()) {
+    // Root writes anywhere: the permission case runs again as an ordinary user.
+    if (detail == u"Permission denied" && RunningAsRoot()) {
         const ChildRun run = RunAsNobody(QTest::currentTestFunction(), QTest::currentDataTag());
         QVERIFY2(run.started, run.output.constData());
         QVERIFY2(run.exitCode == 0, run.output.constData());
@@ -132,16 +151,8 @@ void TestPictureFolder::reportsFolderItCannotCreate()
     }
 
     QTemporaryDir home;
-    QString path = QDir(home.path()).filePath("PICDATA");
-    if (kind == u"file") {
-        Touch(path);
-    } else if (kind == u"dangling") {
-        QVERIFY(::symlink("elsewhere", Native(path).constData()) == 0);
-    } else if (kind == u"noparent") {
-        path = QDir(home.path()).filePath("gone/PICDATA");
-    } else if (kind == u"readonly") {
-        QVERIFY(QFile::setPermissions(home.path(), QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    }
+    const QString path = setUp(home.path());
+    QVERIFY(!path.isEmpty());
 
     PictureFolder folder(path);
     QCOMPARE(folder.EnsurePictureFolder(), PictureFolder::Ensured::Failed);

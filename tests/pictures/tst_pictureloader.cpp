@@ -89,7 +89,19 @@ QStringList LargeMask()
     return mask;
 }
 
+// A small sound PNG at path.
+bool WriteSmallPng(const QString &path)
+{
+    const QByteArray png = Encode(FromMask(kOpaqueMask, QImage::Format_RGB32), "png");
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
+}
+
 } // namespace
+
+// Each row puts its own kind of unreadable thing at the path; false when it could not.
+using UnreadableSetUp = bool (*)(const QString &path);
+Q_DECLARE_METATYPE(UnreadableSetUp)
 
 class TestPictureLoader : public QObject
 {
@@ -507,27 +519,46 @@ void TestPictureLoader::checksBmpPixelsOnItsOwn()
 
 void TestPictureLoader::refusesWhatCannotBeRead_data()
 {
-    QTest::addColumn<QString>("kind");
+    QTest::addColumn<UnreadableSetUp>("setUp");
     QTest::addColumn<int>("problem");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("gone since the list was read") << "gone" << int(Kind::Gone) << QString();
-    QTest::newRow("link to nowhere") << "dangling" << int(Kind::Gone) << QString();
-    QTest::newRow("folder") << "folder" << int(Kind::NotAFile) << QString();
-    QTest::newRow("fifo, without waiting for a writer")
-        << "fifo" << int(Kind::NotAFile) << QString();
-    QTest::newRow("link to a fifo") << "fifolink" << int(Kind::NotAFile) << QString();
-    QTest::newRow("device") << "device" << int(Kind::NotAFile) << QString();
-    QTest::newRow("unreadable") << "unreadable" << int(Kind::Unreadable) << "Permission denied";
+    QTest::newRow("gone since the list was read")
+        << UnreadableSetUp([](const QString &path) {
+               PictureFolder folder(QFileInfo(path).path());
+               return WriteSmallPng(path) && folder.List().size() == 1 && QFile::remove(path);
+           })
+        << int(Kind::Gone) << QString();
+    QTest::newRow("link to nowhere") << UnreadableSetUp([](const QString &path) {
+        return ::symlink("missing.png", QFile::encodeName(path).constData()) == 0;
+    }) << int(Kind::Gone) << QString();
+    QTest::newRow("folder") << UnreadableSetUp([](const QString &path) {
+        return QDir().mkdir(path);
+    }) << int(Kind::NotAFile) << QString();
+    QTest::newRow("fifo, without waiting for a writer") << UnreadableSetUp([](const QString &path) {
+        return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
+    }) << int(Kind::NotAFile) << QString();
+    QTest::newRow("link to a fifo") << UnreadableSetUp([](const QString &path) {
+        const QString pipe = QFileInfo(path).dir().filePath(QStringLiteral("pipe"));
+        return ::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0
+            && ::symlink("pipe", QFile::encodeName(path).constData()) == 0;
+    }) << int(Kind::NotAFile) << QString();
+    QTest::newRow("device") << UnreadableSetUp([](const QString &path) {
+        return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0;
+    }) << int(Kind::NotAFile) << QString();
+    QTest::newRow("unreadable") << UnreadableSetUp([](const QString &path) {
+        return WriteSmallPng(path) && QFile::setPermissions(path, QFileDevice::WriteOwner);
+    }) << int(Kind::Unreadable) << "Permission denied";
 }
 
 void TestPictureLoader::refusesWhatCannotBeRead()
 {
-    QFETCH(QString, kind);
+    QFETCH(UnreadableSetUp, setUp);
     QFETCH(int, problem);
     QFETCH(QString, detail);
 
-    if (kind == u"unreadable" && RunningAsRoot()) {
+    // Root reads any file: the permission case runs again as an ordinary user.
+    if (problem == int(Kind::Unreadable) && RunningAsRoot()) {
         const ChildRun run = RunAsNobody(QTest::currentTestFunction(), QTest::currentDataTag());
         QVERIFY2(run.started, run.output.constData());
         QVERIFY2(run.exitCode == 0, run.output.constData());
@@ -535,34 +566,8 @@ void TestPictureLoader::refusesWhatCannotBeRead()
     }
 
     QTemporaryDir dir;
-    const QByteArray png = Encode(FromMask(kOpaqueMask, QImage::Format_RGB32), "png");
     const QString path = dir.filePath(QStringLiteral("a.png"));
-    const QByteArray native = QFile::encodeName(path);
-    const auto writePng = [&] {
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write(png) == png.size();
-    };
-
-    if (kind == u"gone") {
-        QVERIFY(writePng());
-        PictureFolder folder(dir.path());
-        QCOMPARE(folder.List().size(), 1);
-        QVERIFY(QFile::remove(path));
-    } else if (kind == u"dangling") {
-        QVERIFY(::symlink("missing.png", native.constData()) == 0);
-    } else if (kind == u"folder") {
-        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("a.png")));
-    } else if (kind == u"fifo") {
-        QVERIFY(::mkfifo(native.constData(), 0644) == 0);
-    } else if (kind == u"fifolink") {
-        QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("pipe")).constData(), 0644) == 0);
-        QVERIFY(::symlink("pipe", native.constData()) == 0);
-    } else if (kind == u"device") {
-        QVERIFY(::symlink("/dev/zero", native.constData()) == 0);
-    } else if (kind == u"unreadable") {
-        QVERIFY(writePng());
-        QVERIFY(QFile::setPermissions(path, QFileDevice::WriteOwner));
-    }
+    QVERIFY(setUp(path));
 
     const LoadedPicture picture = LoadPicture(path);
     QVERIFY(!picture.ok());
