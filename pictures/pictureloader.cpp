@@ -177,40 +177,45 @@ LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
     reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(false); // the panel shows the dots as stored
 
-    // The size comes from the header alone, before anything is allocated for the dots: the
-    // decoder reads it for a PNG; BMP and GIF headers are read here, where the pixel checks
-    // need them anyway and where a GIF's screen grows to hold its first frame.
-    QSize size;
+    // Each format is checked from its header first: the size, before anything is allocated for
+    // the dots or any data inflated (the decoder reads it for a PNG; a GIF's screen grows to
+    // hold its first frame), then the data the decoder would let through cut short.
+    const auto sizeProblem = [](QSize size) {
+        if (!size.isValid() || size.isEmpty())
+            return Damaged(Damage::NoValidSize);
+        return PictureCheck::CheckSize(size);
+    };
     PictureCheck::BmpHeader bmp;
-    PictureCheck::GifLayout gif;
-    if (format == Format::Bmp) {
-        bmp = PictureCheck::ReadBmpHeader(data);
-        if (!bmp.problem.isNone())
-            return { {}, bmp.problem };
-        size = bmp.size;
-    } else if (format == Format::Gif) {
-        gif = PictureCheck::CheckGif(data);
-        size = gif.size;
-    } else {
-        size = reader.size();
-    }
-    if (!size.isValid() || size.isEmpty())
-        return { {}, Damaged(Damage::NoValidSize) };
-    if (PictureProblem tooLarge = PictureCheck::CheckSize(size); !tooLarge.isNone())
-        return { {}, tooLarge };
-
     PictureCheck::BmpPixels bmpPixels;
-    PictureProblem structure;
-    if (format == Format::Bmp) {
-        bmpPixels = PictureCheck::CheckBmpPixels(data, bmp);
-        structure = bmpPixels.problem;
-    } else if (format == Format::Gif) {
-        structure = gif.problem;
-    } else {
-        structure = PictureCheck::CheckPngImageData(data);
+    PictureProblem problem;
+    switch (format) {
+    case Format::Bmp:
+        bmp = PictureCheck::ReadBmpHeader(data);
+        problem = bmp.problem;
+        if (problem.isNone())
+            problem = sizeProblem(bmp.size);
+        if (problem.isNone()) {
+            bmpPixels = PictureCheck::CheckBmpPixels(data, bmp);
+            problem = bmpPixels.problem;
+        }
+        break;
+    case Format::Gif: {
+        const PictureCheck::GifLayout gif = PictureCheck::CheckGif(data);
+        problem = sizeProblem(gif.size);
+        if (problem.isNone())
+            problem = gif.problem;
+        break;
     }
-    if (!structure.isNone())
-        return { {}, structure };
+    case Format::Png:
+        problem = sizeProblem(reader.size());
+        if (problem.isNone())
+            problem = PictureCheck::CheckPngImageData(data);
+        break;
+    case Format::Jpeg:
+        break; // decoded and judged above
+    }
+    if (!problem.isNone())
+        return { {}, problem };
 
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
