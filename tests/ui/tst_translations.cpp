@@ -286,7 +286,8 @@ void TestTranslations::helpInChinese_data()
 }
 
 // Every option of every command is described in Chinese under a Chinese locale: a
-// description made before the translation is loaded stays English.
+// description made before the translation is loaded stays English. The usage line names the
+// command in every language.
 void TestTranslations::helpInChinese()
 {
     QFETCH(QStringList, arguments);
@@ -302,6 +303,11 @@ void TestTranslations::helpInChinese()
             english << line;
     }
     QVERIFY2(help.contains(QStringLiteral("选项：")), qPrintable(help));
+    if (arguments.size() > 1) {
+        const QString usage = help.section(QLatin1Char('\n'), 0, 0);
+        const QRegularExpression command(QStringLiteral("\\s%1(\\s|$)").arg(arguments.first()));
+        QVERIFY2(usage.contains(command), qPrintable(usage));
+    }
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
 }
 
