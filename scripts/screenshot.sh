@@ -7,45 +7,10 @@
 # set-up does not install: `apt-get install imagemagick`.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-program=${MORVANE:-$root/build/morvane}
+tools=(python3 import convert)
+screen=1024x768
+source "$(dirname "$0")/xsession.sh"
 out=$root/docs/main-window.png
-display=${SCREENSHOT_DISPLAY:-:99}
-
-for tool in Xvfb xdotool python3 import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "error: $tool is missing; see the top of $0 for what this script needs." >&2
-    exit 1
-  fi
-done
-if [[ ! -x $program ]]; then
-  echo "error: $program does not exist; build it first (make build)." >&2
-  exit 1
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Polls a condition every 0.1 s for up to $1 seconds.
-wait_for() {
-  local seconds=$1; shift
-  for ((i = 0; i < seconds * 10; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  echo "error: timed out waiting for: $*" >&2
-  return 1
-}
-
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-wait_for 10 xdotool getmouselocation >/dev/null 2>&1
 
 # The display device: a pseudo-terminal whose far end counts what arrives.
 python3 -u - "$work/received" >"$work/port" <<'PY' &
@@ -70,12 +35,21 @@ port=$(head -n 1 "$work/port")
 mkdir -p "$work/home/PICDATA"
 convert -size 240x128 xc:white -fill black \
   -draw "rectangle 8,8 56,119" -draw "circle 150,58 150,16" \
-  -pointsize 26 -annotate +66+118 'Morvane' "$work/home/PICDATA/sample.png"
+  -font /usr/share/fonts/truetype/arphic/uming.ttc -pointsize 26 -annotate +66+118 'Morvane' "$work/home/PICDATA/sample.png"
 
 HOME=$work/home XDG_RUNTIME_DIR=$work "$program" --port "$port" >"$work/morvane.log" 2>&1 &
 pids+=($!)
-window=$(xdotool search --sync --onlyvisible --name '^Morvane 1\.0 $' | head -n 1)
-eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
+# The main window: the program's own window of 529 x 264 dots (Qt keeps a hidden 1 x 1
+# window of the same title).
+main_window() {
+  local id
+  for id in $(xdotool search --onlyvisible --pid "${pids[-1]}" --name '^Morvane 1\.0' 2>/dev/null); do
+    eval "$(xdotool getwindowgeometry --shell "$id")" # X, Y, WIDTH, HEIGHT
+    ((WIDTH == 529 && HEIGHT == 264)) && { window=$id; return 0; }
+  done
+  return 1
+}
+wait_for 30 main_window
 
 # Click the sample's name (the first in File2, at 24, 192 dots), then ">>" (Label3, at 256, 40).
 xdotool mousemove $((X + 40)) $((Y + 199)) click 1
@@ -87,6 +61,6 @@ xdotool mousemove 0 0
 sleep 0.5 # the activity light rests 100 ms after the last line
 
 mkdir -p "$(dirname "$out")"
-import -display "$display" -window root "$work/screen.png"
+import -display "$DISPLAY" -window root "$work/screen.png"
 convert "$work/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$out"
 echo "wrote $out (${WIDTH} x ${HEIGHT} dots)"

@@ -8,46 +8,10 @@
 # does not install: `apt-get install imagemagick`.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-program=${MORVANE:-$root/build/morvane}
+tools=(import convert)
+screen=1280x1024
+source "$(dirname "$0")/xsession.sh"
 out=$root/docs/virtual-display.png
-display=${SCREENSHOT_DISPLAY:-:98}
-
-for tool in Xvfb xdotool import convert; do
-  if ! command -v "$tool" >/dev/null 2>&1; then
-    echo "error: $tool is missing; see the top of $0 for what this script needs." >&2
-    exit 1
-  fi
-done
-if [[ ! -x $program ]]; then
-  echo "error: $program does not exist; build it first (make)." >&2
-  exit 1
-fi
-
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# Polls a condition every 0.1 s for up to $1 seconds.
-wait_for() {
-  local seconds=$1; shift
-  for ((i = 0; i < seconds * 10; i++)); do
-    if "$@"; then return 0; fi
-    sleep 0.1
-  done
-  echo "error: timed out waiting for: $*" >&2
-  return 1
-}
-
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-wait_for 10 xdotool getmouselocation >/dev/null 2>&1
 
 "$program" display --baud 115200 --link "$work/port" --save "$work/frames" \
   >"$work/display.log" 2>&1 &
@@ -66,6 +30,6 @@ wait_for 30 test -s "$work/frames/frame-0001.png"
 sleep 0.2
 
 mkdir -p "$(dirname "$out")"
-import -display "$display" -window "$window" "$work/window.png"
+import -display "$DISPLAY" -window "$window" "$work/window.png"
 convert "$work/window.png" +repage "$out"
 echo "wrote $out ($(identify -format '%w x %h' "$out") pixels)"
