@@ -70,8 +70,7 @@ QString OutputName(const QString &output, int number, bool several)
 int UsageError(const QCommandLineParser &parser, const QString &problem)
 {
     PrintError(problem);
-    PrintError(
-        parser.helpText().replace(QLatin1String("[options]"), QLatin1String("decode [options]")));
+    PrintError(CommandLine::CommandHelp(parser, QStringLiteral("decode")));
     return ExitStatus::kUsage;
 }
 
@@ -104,8 +103,7 @@ int RunDecodeCommand(int argc, char *argv[])
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
         return UsageError(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        CommandLine::PrintLine(parser.helpText().replace(QLatin1String("[options]"),
-                                                         QLatin1String("decode [options]")));
+        CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("decode")));
         return ExitStatus::kDone;
     }
     const QStringList positional = parser.positionalArguments();

@@ -2,6 +2,8 @@
 
 #include "engine/framesize.h"
 
+#include <QCoreApplication>
+
 #include <cstdio>
 
 namespace CommandLine {
@@ -30,6 +32,15 @@ QStringList CommandArguments(int argc, char *argv[])
         if (i != 1)
             arguments << QString::fromLocal8Bit(argv[i]);
     return arguments;
+}
+
+QString CommandHelp(const QCommandLineParser &parser, const QString &command)
+{
+    QString help = parser.helpText();
+    const QString program = QCoreApplication::arguments().value(0);
+    if (const qsizetype at = program.isEmpty() ? -1 : help.indexOf(program); at >= 0)
+        help.insert(at + program.size(), QLatin1Char(' ') + command);
+    return help;
 }
 
 void PrintLine(const QString &line)

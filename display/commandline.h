@@ -1,4 +1,5 @@
 #pragma once
+#include <QCommandLineParser>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,10 @@ std::optional<QSize> ParseFrameSize(const QString &text);
 // The arguments after the command word, behind the program's name: what
 // QCommandLineParser::parse() expects.
 QStringList CommandArguments(int argc, char *argv[]);
+
+// The parser's help with the command word after the program's name in its usage line, in
+// whatever language the help is in.
+QString CommandHelp(const QCommandLineParser &parser, const QString &command);
 
 // Writes a line to standard output or standard error at once, so a reader of a pipe sees
 // each line as it happens.

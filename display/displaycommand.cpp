@@ -48,8 +48,7 @@ const QString kInvert = QStringLiteral("invert");
 
 QString Usage(const QCommandLineParser &parser)
 {
-    return parser.helpText().replace(QLatin1String("[options]"),
-                                     QLatin1String("display [options]"));
+    return CommandLine::CommandHelp(parser, QStringLiteral("display"));
 }
 
 void Describe(QCommandLineParser &parser)
