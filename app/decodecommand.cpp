@@ -23,10 +23,11 @@ using CommandLine::PrintError;
 
 namespace {
 
-QString Tr(const char *text)
+// The context lupdate files these words under.
+struct DecodeCommand
 {
-    return QCoreApplication::translate("DecodeCommand", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(DecodeCommand)
+};
 
 constexpr qint64 kReadSize = 64 * 1024;
 // The stream cannot be read or a picture cannot be written: the status the other commands
@@ -82,7 +83,7 @@ int RunDecodeCommand(int argc, char *argv[])
     Messages::InstallTranslations();
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        Tr("Reads a stream (a file, or standard input) as the display device would, and writes "
+        DecodeCommand::tr("Reads a stream (a file, or standard input) as the display device would, and writes "
            "each frame as a picture: black where the stream means a black dot."));
     parser.addHelpOption();
     const QString output = QStringLiteral("output");
@@ -90,14 +91,14 @@ int RunDecodeCommand(int argc, char *argv[])
     const QString invert = QStringLiteral("invert");
     parser.addOptions({
         { { QStringLiteral("o"), output },
-          Tr("The picture to write (PNG); several frames give OUT-1.png, OUT-2.png, ..."),
+          DecodeCommand::tr("The picture to write (PNG); several frames give OUT-1.png, OUT-2.png, ..."),
           QStringLiteral("OUT.png") },
-        { size, Tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
+        { size, DecodeCommand::tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
           QStringLiteral("WxH") },
-        { invert, Tr("A '1' is a black dot (the sender's inverted mode), not a '0'.") },
+        { invert, DecodeCommand::tr("A '1' is a black dot (the sender's inverted mode), not a '0'.") },
     });
     parser.addPositionalArgument(QStringLiteral("STREAM"),
-                                 Tr("The stream to read; standard input if none or \"-\"."),
+                                 DecodeCommand::tr("The stream to read; standard input if none or \"-\"."),
                                  QStringLiteral("[STREAM]"));
 
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
@@ -109,23 +110,23 @@ int RunDecodeCommand(int argc, char *argv[])
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return UsageError(parser,
-                          Tr("Only one stream at a time; it was given %1.")
+                          DecodeCommand::tr("Only one stream at a time; it was given %1.")
                               .arg(positional.join(QLatin1String(", "))));
     if (!parser.isSet(output) || parser.value(output).isEmpty())
-        return UsageError(parser, Tr("Say where the picture goes: -o OUT.png."));
+        return UsageError(parser, DecodeCommand::tr("Say where the picture goes: -o OUT.png."));
     QSize frameSize(FrameSize::kDefaultWidth, FrameSize::kDefaultHeight);
     if (parser.isSet(size)) {
         const auto parsed = CommandLine::ParseFrameSize(parser.value(size));
         if (!parsed)
             return UsageError(parser,
-                              Tr("--size takes WxH with a width of 1 to 255 and a height of 1 to "
+                              DecodeCommand::tr("--size takes WxH with a width of 1 to 255 and a height of 1 to "
                                  "241; it was given \"%1\".")
                                   .arg(parser.value(size)));
         frameSize = *parsed;
     }
 
     const QString source = positional.value(0, QStringLiteral("-"));
-    const QString sourceName = source == QLatin1String("-") ? Tr("standard input") : source;
+    const QString sourceName = source == QLatin1String("-") ? DecodeCommand::tr("standard input") : source;
     QFile stream;
     bool opened = false;
     if (source == QLatin1String("-")) {
@@ -135,7 +136,7 @@ int RunDecodeCommand(int argc, char *argv[])
         opened = stream.open(QIODevice::ReadOnly);
     }
     if (!opened) {
-        PrintError(Tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
+        PrintError(DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
         return kFileProblem;
     }
 
@@ -146,7 +147,7 @@ int RunDecodeCommand(int argc, char *argv[])
     for (;;) {
         const qint64 n = stream.read(block.data(), kReadSize);
         if (n < 0) {
-            PrintError(Tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
+            PrintError(DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
             return kFileProblem;
         }
         if (n == 0)
@@ -157,7 +158,7 @@ int RunDecodeCommand(int argc, char *argv[])
 
     if (collector.frames.empty()) {
         PrintError(
-            Tr("%1 holds no start command, so no frame; no picture written.").arg(sourceName));
+            DecodeCommand::tr("%1 holds no start command, so no frame; no picture written.").arg(sourceName));
         return ExitStatus::kFindings;
     }
     const bool several = collector.frames.size() > 1;
@@ -165,18 +166,18 @@ int RunDecodeCommand(int argc, char *argv[])
     for (const DecodedFrame &frame : collector.frames) {
         const QString path = OutputName(parser.value(output), frame.number, several);
         if (!FramePicture(frame, mode).save(path, "PNG")) {
-            PrintError(Tr("Could not write %1; check that its folder exists and can be written.")
+            PrintError(DecodeCommand::tr("Could not write %1; check that its folder exists and can be written.")
                            .arg(path));
             return kFileProblem;
         }
     }
     if (collector.findings > 0) {
         const QString findings
-            = collector.findings == 1 ? Tr("1 finding") : Tr("%1 findings").arg(collector.findings);
+            = collector.findings == 1 ? DecodeCommand::tr("1 finding") : DecodeCommand::tr("%1 findings").arg(collector.findings);
         const QString frames = collector.frames.size() == 1
-            ? Tr("1 frame")
-            : Tr("%1 frames").arg(collector.frames.size());
-        PrintError(Tr("%1: %2 in %3.").arg(sourceName, findings, frames));
+            ? DecodeCommand::tr("1 frame")
+            : DecodeCommand::tr("%1 frames").arg(collector.frames.size());
+        PrintError(DecodeCommand::tr("%1: %2 in %3.").arg(sourceName, findings, frames));
         return ExitStatus::kFindings;
     }
     return ExitStatus::kDone;

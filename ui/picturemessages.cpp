@@ -7,50 +7,51 @@ namespace {
 using Kind = PictureProblem::Kind;
 using Damage = PictureProblem::Damage;
 
-QString Tr(const char *text, int n = -1)
+// The context lupdate files these words under.
+struct PictureMessages
 {
-    return QCoreApplication::translate("PictureMessages", text, nullptr, n);
-}
+    Q_DECLARE_TR_FUNCTIONS(PictureMessages)
+};
 
 QString DamageText(const PictureProblem &problem)
 {
     switch (problem.damage) {
     case Damage::None:
     case Damage::Undecodable:
-        return Tr("its dots cannot be decoded");
+        return PictureMessages::tr("its dots cannot be decoded");
     case Damage::NoValidSize:
-        return Tr("its header gives no valid size");
+        return PictureMessages::tr("its header gives no valid size");
     case Damage::SizeMismatch:
-        return Tr("its header and its dots disagree");
+        return PictureMessages::tr("its header and its dots disagree");
     case Damage::BmpHeaderCutShort:
-        return Tr("the BMP header is cut short");
+        return PictureMessages::tr("the BMP header is cut short");
     case Damage::BmpNoValidSize:
-        return Tr("the BMP header gives no valid size");
+        return PictureMessages::tr("the BMP header gives no valid size");
     case Damage::BmpHeaderInconsistent:
-        return Tr("the BMP header is inconsistent");
+        return PictureMessages::tr("the BMP header is inconsistent");
     case Damage::BmpColourTable:
-        return Tr("the BMP colour table is damaged");
+        return PictureMessages::tr("the BMP colour table is damaged");
     case Damage::BmpPixelsCutShort:
-        return Tr("its pixel data is cut short");
+        return PictureMessages::tr("its pixel data is cut short");
     case Damage::BmpRunLengthCutShort:
-        return Tr("its run-length pixel data is cut short");
+        return PictureMessages::tr("its run-length pixel data is cut short");
     case Damage::BmpRunLengthOutside:
-        return Tr("its run-length pixel data paints outside the picture");
+        return PictureMessages::tr("its run-length pixel data paints outside the picture");
     case Damage::GifCutShort:
-        return Tr("its GIF data is cut short");
+        return PictureMessages::tr("its GIF data is cut short");
     case Damage::GifNoPicture:
-        return Tr("its GIF data holds no picture");
+        return PictureMessages::tr("its GIF data holds no picture");
     case Damage::GifDamaged:
-        return Tr("its GIF data is damaged");
+        return PictureMessages::tr("its GIF data is damaged");
     case Damage::JpegCutShort:
-        return Tr("its JPEG data is cut short");
+        return PictureMessages::tr("its JPEG data is cut short");
     case Damage::JpegCorrupt:
         // The decoder's own words say where; they are English whatever the language.
         return problem.detail.isEmpty()
-            ? Tr("its JPEG data is damaged")
-            : Tr("its JPEG data is damaged, the decoder says \"%1\"").arg(problem.detail);
+            ? PictureMessages::tr("its JPEG data is damaged")
+            : PictureMessages::tr("its JPEG data is damaged, the decoder says \"%1\"").arg(problem.detail);
     }
-    return Tr("its dots cannot be decoded");
+    return PictureMessages::tr("its dots cannot be decoded");
 }
 
 QString Reason(const PictureProblem &problem)
@@ -59,36 +60,36 @@ QString Reason(const PictureProblem &problem)
     case Kind::None:
         return {};
     case Kind::Gone:
-        return Tr("the file is no longer there (it was moved or deleted after the list was "
+        return PictureMessages::tr("the file is no longer there (it was moved or deleted after the list was "
                   "read); press RE to read the picture folder again");
     case Kind::NotAFile:
-        return Tr("it is a folder or a special file, not a picture file; pick a picture file");
+        return PictureMessages::tr("it is a folder or a special file, not a picture file; pick a picture file");
     case Kind::Unreadable:
-        return Tr("the file cannot be read (%1); check that you may read it").arg(problem.detail);
+        return PictureMessages::tr("the file cannot be read (%1); check that you may read it").arg(problem.detail);
     case Kind::TooManyBytes:
-        return Tr("the file holds %1 MB, more than the %2 MB a picture may have; make it "
+        return PictureMessages::tr("the file holds %1 MB, more than the %2 MB a picture may have; make it "
                   "smaller first")
             .arg(problem.bytes / (1024 * 1024))
             .arg(kMaxPictureFileBytes / (1024 * 1024));
     case Kind::Empty:
-        return Tr("the file is empty; pick another picture");
+        return PictureMessages::tr("the file is empty; pick another picture");
     case Kind::NotAPicture:
-        return Tr("the file holds no picture (no BMP, GIF, JPEG or PNG data)");
+        return PictureMessages::tr("the file holds no picture (no BMP, GIF, JPEG or PNG data)");
     case Kind::OtherFormat:
-        return Tr("it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be "
+        return PictureMessages::tr("it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be "
                   "loaded; save it in one of those formats")
             .arg(QString::fromLatin1(problem.format));
     case Kind::UnsupportedKind:
         return problem.unsupported == PictureProblem::Unsupported::BmpHeader
-            ? Tr("its BMP header is of a rare kind that cannot be loaded; save it again as a "
+            ? PictureMessages::tr("its BMP header is of a rare kind that cannot be loaded; save it again as a "
                  "24-bit BMP or as PNG")
-            : Tr("its BMP depth or compression is of a rare kind that cannot be loaded; save it "
+            : PictureMessages::tr("its BMP depth or compression is of a rare kind that cannot be loaded; save it "
                  "again as a 24-bit BMP or as PNG");
     case Kind::Damaged:
-        return Tr("the file is damaged (%1); save it again from the program that made it")
+        return PictureMessages::tr("the file is damaged (%1); save it again from the program that made it")
             .arg(DamageText(problem));
     case Kind::TooLarge:
-        return Tr("the picture is %1 x %2 dots, larger than the %3 dots a side and %4 million "
+        return PictureMessages::tr("the picture is %1 x %2 dots, larger than the %3 dots a side and %4 million "
                   "dots in all that can be loaded; make it smaller first")
             .arg(problem.size.width())
             .arg(problem.size.height())
@@ -96,11 +97,11 @@ QString Reason(const PictureProblem &problem)
             .arg(kMaxPictureDots / 1'000'000);
     case Kind::TooMuchWork:
         if (problem.work == PictureProblem::Work::JpegScans)
-            return Tr("it would take too long to load: its JPEG data is made of more than %1 "
+            return PictureMessages::tr("it would take too long to load: its JPEG data is made of more than %1 "
                       "scans, where a picture needs a few dozen at most; save it again from the "
                       "program that made it")
                 .arg(problem.limit);
-        return Tr("it would take too long to load: its PNG image data unpacks to more than the "
+        return PictureMessages::tr("it would take too long to load: its PNG image data unpacks to more than the "
                   "%1 bytes that its %2 x %3 dots need; save it again from the program that "
                   "made it")
             .arg(problem.limit)
@@ -112,7 +113,7 @@ QString Reason(const PictureProblem &problem)
 
 QString CannotCreate(const FolderProblem &problem, const QString &why)
 {
-    return Tr("The picture folder \"%1\" could not be created: %2. Create the folder yourself (or "
+    return PictureMessages::tr("The picture folder \"%1\" could not be created: %2. Create the folder yourself (or "
               "make room for it), then start the program again; until then the picture list "
               "stays empty.")
         .arg(problem.folder, why);
@@ -124,7 +125,7 @@ QString PictureMessage(const PictureProblem &problem)
 {
     if (problem.isNone())
         return {};
-    return Tr("Cannot load the picture \"%1\": %2.").arg(problem.file, Reason(problem));
+    return PictureMessages::tr("Cannot load the picture \"%1\": %2.").arg(problem.file, Reason(problem));
 }
 
 QString FolderMessage(const FolderProblem &problem)
@@ -139,16 +140,16 @@ QString FolderMessage(const FolderProblem &problem)
             + QStringLiteral("创建成功!");
     case FolderProblem::Kind::FileInTheWay:
         return CannotCreate(problem,
-                            Tr("a file of that name is in its place; rename or move that file"));
+                            PictureMessages::tr("a file of that name is in its place; rename or move that file"));
     case FolderProblem::Kind::DanglingLink:
         return CannotCreate(
-            problem, Tr("a link of that name is in its place and leads nowhere; remove that link"));
+            problem, PictureMessages::tr("a link of that name is in its place and leads nowhere; remove that link"));
     case FolderProblem::Kind::CannotCreate:
         return CannotCreate(problem, problem.detail);
     case FolderProblem::Kind::NamesUnopenable:
-        return Tr("%n picture file(s) in the picture folder \"%1\" cannot be opened (%2) and are "
+        return PictureMessages::tr("%n picture file(s) in the picture folder \"%1\" cannot be opened (%2) and are "
                   "left out of the list; check that you may open that folder and its files.",
-                  problem.count)
+                  nullptr, problem.count)
             .arg(problem.folder, problem.detail);
     }
     return {};
