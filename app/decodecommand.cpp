@@ -70,8 +70,7 @@ QString OutputName(const QString &output, int number, bool several)
 
 int UsageError(const QCommandLineParser &parser, const QString &problem)
 {
-    PrintError(problem);
-    PrintError(CommandLine::CommandHelp(parser, QStringLiteral("decode")));
+    CommandLine::PrintUsageError(parser, QStringLiteral("decode"), problem);
     return ExitStatus::kUsage;
 }
 

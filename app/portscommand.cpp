@@ -71,21 +71,20 @@ int RunPortsCommand(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(
         PortsText::tr("Lists the serial ports of this machine and whether you may open them."));
-    parser.addPositionalArgument(QStringLiteral("ports"), QString(), QStringLiteral("ports"));
     const QCommandLineOption json(QStringLiteral("json"),
                                   PortsText::tr("Print a JSON array, for scripts."));
     parser.addOption(json);
     parser.addHelpOption();
     if (!parser.parse(CommandLine::CommandArguments(argc, argv))
         || !parser.positionalArguments().isEmpty()) {
-        CommandLine::PrintError(parser.errorText().isEmpty()
-                                    ? PortsText::tr("\"ports\" takes no arguments.")
-                                    : parser.errorText());
-        std::fputs(qPrintable(parser.helpText()), stderr);
+        CommandLine::PrintUsageError(parser, QStringLiteral("ports"),
+                                     parser.errorText().isEmpty()
+                                         ? PortsText::tr("\"ports\" takes no arguments.")
+                                         : parser.errorText());
         return ExitStatus::kUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("ports")));
         return ExitStatus::kDone;
     }
 

@@ -165,8 +165,7 @@ private:
 
 int Usage(const QCommandLineParser &parser, const QString &problem)
 {
-    CommandLine::PrintError(problem);
-    std::fputs(qPrintable(parser.helpText()), stderr);
+    CommandLine::PrintUsageError(parser, QStringLiteral("send"), problem);
     return ExitStatus::kUsage;
 }
 
@@ -206,8 +205,7 @@ int RunSendCommand(int argc, char *argv[])
     parser.setApplicationDescription(
         SendText::tr("Sends one frame of a picture to the display, as the window would."));
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
-                                 SendText::tr("The picture (BMP, GIF, JPEG or PNG)."),
-                                 QStringLiteral("send PICTURE"));
+                                 SendText::tr("The picture (BMP, GIF, JPEG or PNG)."));
     const QCommandLineOption port(QStringLiteral("port"),
                                   SendText::tr("Serial device of the display (default: %1).")
                                       .arg(SerialLink::DefaultDevice()),
@@ -255,7 +253,7 @@ int RunSendCommand(int argc, char *argv[])
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
         return Usage(parser, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(parser.helpText()), stdout);
+        CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("send")));
         return ExitStatus::kDone;
     }
     const QStringList pictures = parser.positionalArguments();

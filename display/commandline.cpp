@@ -43,6 +43,13 @@ QString CommandHelp(const QCommandLineParser &parser, const QString &command)
     return help;
 }
 
+void PrintUsageError(const QCommandLineParser &parser, const QString &command,
+                     const QString &problem)
+{
+    PrintError(problem);
+    PrintError(CommandHelp(parser, command));
+}
+
 void PrintLine(const QString &line)
 {
     std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);

@@ -20,6 +20,10 @@ QStringList CommandArguments(int argc, char *argv[]);
 // whatever language the help is in.
 QString CommandHelp(const QCommandLineParser &parser, const QString &command);
 
+// A wrong invocation: the problem, then the command's help, on standard error.
+void PrintUsageError(const QCommandLineParser &parser, const QString &command,
+                     const QString &problem);
+
 // Writes a line to standard output or standard error at once, so a reader of a pipe sees
 // each line as it happens.
 void PrintLine(const QString &line);

@@ -1,5 +1,7 @@
 #include "fixtures.h"
 
+#include <QFile>
+
 #include <QBuffer>
 
 #include <zlib.h>
@@ -489,6 +491,15 @@ QByteArray ProgressiveJpeg(int width, int height, int acScans, Progression progr
     }
     out.append("\xff\xd9", 2);
     return out;
+}
+
+QString WriteFixture(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
+        qFatal("cannot write the fixture %s", qPrintable(path));
+    return path;
 }
 
 } // namespace Fixture

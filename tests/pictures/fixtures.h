@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QList>
 #include <QRgb>
 #include <QStringList>
@@ -17,6 +18,9 @@ namespace Fixture {
 QRgb MaskColour(QChar dot); // the dot's colour as stored (with alpha)
 QImage FromMask(const QStringList &mask, QImage::Format format);
 QByteArray Encode(const QImage &image, const char *format, int quality = -1);
+// Writes bytes to a file of that name in dir and returns its path; ends the test program when
+// it cannot, since no case means anything without its fixture.
+QString WriteFixture(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes);
 
 // A 16-bit PNG; mask 'd' is stored as 16/65535 in every channel.
 QByteArray Png16(const QStringList &mask);

@@ -131,11 +131,7 @@ private:
 
 QString TestPictureLoader::write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return path;
+    return WriteFixture(m_dir, name, bytes);
 }
 
 void TestPictureLoader::loadsPicturesAsDecoded_data()

@@ -27,11 +27,7 @@ private:
 
 PictureFile TestPictureLoads::write(const QString &name, const QByteArray &bytes)
 {
-    const QString path = m_dir.filePath(name);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
-        qFatal("cannot write the fixture %s", qPrintable(path));
-    return PictureFile::FromPath(path);
+    return PictureFile::FromPath(WriteFixture(m_dir, name, bytes));
 }
 
 void TestPictureLoads::deliversOnTheAskingThread()
