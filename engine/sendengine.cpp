@@ -80,7 +80,9 @@ bool SendEngine::SendStep()
 
 void SendEngine::StopSend()
 {
-    Stop({ SendProblem::Reason::LineFailed });
+    SendProblem problem;
+    problem.reason = SendProblem::Reason::LineFailed;
+    Stop(problem);
 }
 
 void SendEngine::Stop(SendProblem problem)
