@@ -2,10 +2,13 @@
 
 #include "picturecheck.h"
 
+#include <QColorSpace>
 #include <QSysInfo>
 
 #include <turbojpeg.h>
 
+#include <array>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,6 +21,10 @@ struct HandleCloser
     void operator()(void *handle) const { tjDestroy(handle); }
 };
 using Handle = std::unique_ptr<void, HandleCloser>;
+
+// Profiles of matrices and curves, the kind Qt reads, take a few kilobytes; parts that add up
+// to more are not put together.
+constexpr qint64 kMaxIccProfileBytes = 4 * 1024 * 1024;
 
 // libjpeg's warning for data that ends before the picture does; its other warnings and
 // errors all mean damage of some other kind.
@@ -71,6 +78,78 @@ int CountScans(const QByteArray &data, int limit)
         }
     }
     return scans;
+}
+
+// The ICC profile a JPEG carries in APP2 segments before its first scan, each "ICC_PROFILE"
+// and a zero, the part's number (from 1), the count of parts, then that part's bytes. The
+// parts are put together by number, in whatever order they are stored. Empty when there is
+// none, or when they do not make one whole profile (a number out of range or given twice, a
+// part missing, counts that disagree, more than kMaxIccProfileBytes): such a profile is
+// ignored, as a broken one is.
+QByteArray IccProfile(const QByteArray &data)
+{
+    static constexpr char kName[] = "ICC_PROFILE"; // with its closing zero: 12 bytes
+    constexpr qint64 kHead = sizeof kName + 2;
+    const auto byte = [&](qint64 at) { return quint8(data[at]); };
+    const qint64 n = data.size();
+    // Where each part's bytes are: their offset and size; a size of -1 for a part not seen.
+    std::array<std::pair<qint64, qint64>, 256> parts;
+    parts.fill({ 0, -1 });
+    int count = 0;
+    qint64 total = 0;
+    qint64 pos = 2; // past the start marker
+    while (pos + 4 <= n && byte(pos) == 0xff) {
+        while (pos < n && byte(pos) == 0xff)
+            ++pos; // fill bytes
+        if (pos >= n)
+            break;
+        const quint8 marker = byte(pos++);
+        if (marker == 0xda || marker == 0xd9)
+            break; // a scan or the end: no profile comes later
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
+            continue; // markers without a length
+        if (pos + 2 > n)
+            break;
+        const qint64 length = byte(pos) << 8 | byte(pos + 1);
+        if (length < 2 || pos + length > n)
+            break;
+        if (marker == 0xe2 && length - 2 >= kHead
+            && std::memcmp(data.constData() + pos + 2, kName, sizeof kName) == 0) {
+            const int number = byte(pos + 2 + sizeof kName);
+            const int of = byte(pos + 3 + sizeof kName);
+            if (number == 0 || number > of || (count != 0 && of != count)
+                || parts[number].second >= 0)
+                return {};
+            count = of;
+            parts[number] = { pos + 2 + kHead, length - 2 - kHead };
+            total += length - 2 - kHead;
+            if (total > kMaxIccProfileBytes)
+                return {};
+        }
+        pos += length;
+    }
+    QByteArray profile;
+    profile.reserve(total);
+    for (int number = 1; number <= count; ++number) {
+        const auto [offset, size] = parts[number];
+        if (size < 0)
+            return {};
+        profile.append(data.constData() + offset, size);
+    }
+    return profile;
+}
+
+// The colour space of a JPEG's profile, when Qt reads it and it is of the kind of dots
+// decoded (a grey profile for grey dots, a colour one for colour dots); else none, and the
+// dots are taken as sRGB, as they are without a profile.
+QColorSpace ProfileSpace(const QByteArray &data, bool grey)
+{
+    const QByteArray profile = IccProfile(data);
+    // The header names the profile's colour space at bytes 16 to 19.
+    constexpr qsizetype kSpaceAt = 16;
+    if (profile.mid(kSpaceAt, 4) != (grey ? "GRAY" : "RGB "))
+        return {};
+    return QColorSpace::fromIccProfile(profile);
 }
 
 // CMYK as Adobe's programs store it (inverted), turned into RGB the way Qt's own JPEG
@@ -137,7 +216,8 @@ DecodedJpeg DecodeJpeg(const QByteArray &data, QSize wanted)
                 continue; // only ever smaller
             const int w = TJSCALED(dots.width(), f);
             const int h = TJSCALED(dots.height(), f);
-            if (w >= wanted.width() && h >= wanted.height() && w * qint64(h) < width * qint64(height)) {
+            if (w >= wanted.width() && h >= wanted.height()
+                && w * qint64(h) < width * qint64(height)) {
                 width = w;
                 height = h;
             }
@@ -173,6 +253,10 @@ DecodedJpeg DecodeJpeg(const QByteArray &data, QSize wanted)
                       height, pixelFormat, flags)
         != 0)
         return Refused(handle.get());
+    // Kept with the dots, as Qt's PNG decoder keeps a PNG's: the conversion turns them into
+    // sRGB before it judges them.
+    if (const QColorSpace space = ProfileSpace(data, grey); space.isValid())
+        image.setColorSpace(space);
     out.image = std::move(image);
     return out;
 }

@@ -493,6 +493,68 @@ QByteArray ProgressiveJpeg(int width, int height, int acScans, Progression progr
     return out;
 }
 
+QList<IccPart> IccParts(const QByteArray &profile, int count)
+{
+    QList<IccPart> parts;
+    const qsizetype size = (profile.size() + count - 1) / count;
+    for (int i = 0; i < count; ++i)
+        parts << IccPart { i + 1, count, profile.mid(i * size, size) };
+    return parts;
+}
+
+QByteArray JpegWithIcc(const QByteArray &jpeg, const QList<IccPart> &parts)
+{
+    qsizetype at = 2; // past the start marker
+    if (jpeg.size() > at + 4 && quint8(jpeg[at]) == 0xff && quint8(jpeg[at + 1]) == 0xe0)
+        at += 2 + (quint8(jpeg[at + 2]) << 8 | quint8(jpeg[at + 3]));
+    QByteArray segments;
+    for (const IccPart &part : parts) {
+        QByteArray body("ICC_PROFILE", 12); // with its closing zero
+        body.append(char(part.sequence));
+        body.append(char(part.count));
+        PutJpegSegment(segments, 0xe2, body + part.bytes);
+    }
+    return jpeg.left(at) + segments + jpeg.mid(at);
+}
+
+QByteArray GreyIccProfile(double gamma)
+{
+    const auto fixed = [](double v) { return quint32(qint32(qRound(v * 65536))); };
+    const QList<double> d50 = { 0.9642, 1.0, 0.8249 };
+    QByteArray whitePoint("XYZ \0\0\0\0", 8);
+    for (double v : d50)
+        PutBig32(whitePoint, fixed(v));
+    QByteArray curve("curv\0\0\0\0", 8);
+    PutBig32(curve, 1); // one entry: a gamma, 8.8 fixed point
+    PutBig16(curve, quint32(qRound(gamma * 256)));
+    PutBig16(curve, 0); // to a 4-byte boundary
+
+    constexpr int kHeader = 128;
+    constexpr int kTable = 4 + 2 * 12;
+    QByteArray table;
+    PutBig32(table, 2);
+    table.append("wtpt");
+    PutBig32(table, kHeader + kTable);
+    PutBig32(table, quint32(whitePoint.size()));
+    table.append("kTRC");
+    PutBig32(table, quint32(kHeader + kTable + whitePoint.size()));
+    PutBig32(table, 14);
+
+    QByteArray header;
+    PutBig32(header, quint32(kHeader + kTable + whitePoint.size() + curve.size()));
+    PutBig32(header, 0); // no preferred colour management module
+    PutBig32(header, 0x02100000); // version 2.1
+    header.append("mntrGRAYXYZ ");
+    header.append(QByteArray(12, '\0')); // date
+    header.append("acsp");
+    header.append(QByteArray(24, '\0')); // platform, flags, maker, model, attributes
+    PutBig32(header, 0); // perceptual
+    for (double v : d50)
+        PutBig32(header, fixed(v));
+    header.append(QByteArray(kHeader - header.size(), '\0'));
+    return header + table + whitePoint + curve;
+}
+
 QString WriteFixture(const QTemporaryDir &dir, const QString &name, const QByteArray &bytes)
 {
     const QString path = dir.filePath(name);

@@ -1,10 +1,10 @@
 #pragma once
 #include <QByteArray>
 #include <QImage>
-#include <QTemporaryDir>
 #include <QList>
 #include <QRgb>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // Small picture files built byte by byte or through Qt's writers, so each test shows
 // exactly what the file holds.
@@ -63,5 +63,19 @@ inline const QList<QRgb> kGifPalette
 // the whole band again and again, which a decoder flags as a bogus progression.
 enum class Progression { Refining, Repeated };
 QByteArray ProgressiveJpeg(int width, int height, int acScans, Progression progression);
+
+// One APP2 segment of an ICC profile in a JPEG: part sequence (from 1) of count, and its bytes.
+struct IccPart
+{
+    int sequence = 1;
+    int count = 1;
+    QByteArray bytes;
+};
+// The profile cut into count parts of about the same size, in order.
+QList<IccPart> IccParts(const QByteArray &profile, int count);
+// The JPEG with those segments in the order given, after its start marker and its APP0.
+QByteArray JpegWithIcc(const QByteArray &jpeg, const QList<IccPart> &parts);
+// A grey ICC profile of one gamma curve (1.0: linear light) and a D50 white point.
+QByteArray GreyIccProfile(double gamma);
 
 } // namespace Fixture

@@ -4,6 +4,7 @@
 #include "pictures/picturefolder.h"
 #include "pictures/pictureloader.h"
 
+#include <QColorSpace>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -114,6 +115,8 @@ private slots:
     void loadsPicturesAsDecoded();
     void decodesJpegAsQtDoes_data();
     void decodesJpegAsQtDoes();
+    void appliesJpegColourProfiles_data();
+    void appliesJpegColourProfiles();
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
     void refusesCostlyFilesQuickly_data();
@@ -296,6 +299,78 @@ void TestPictureLoader::decodesJpegAsQtDoes()
     QVERIFY(!qt.isNull());
     const QString difference = FirstDifference(picture.image, qt);
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+void TestPictureLoader::appliesJpegColourProfiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QRgb>("inSrgb"); // every dot, as the conversion sees it
+
+    const auto flat = [](QRgb colour, QImage::Format format) {
+        QImage image(16, 16, QImage::Format_RGB32);
+        image.fill(colour);
+        return Encode(image.convertToFormat(format), "jpeg", 100);
+    };
+    const QByteArray grey = flat(qRgb(128, 128, 128), QImage::Format_RGB32);
+    const QByteArray greyOnly = flat(qRgb(128, 128, 128), QImage::Format_Grayscale8);
+    const QByteArray red = flat(qRgb(180, 60, 60), QImage::Format_RGB32);
+    // Stored 128 in linear light is sRGB 188: the profile cannot go unnoticed.
+    const QByteArray linear = QColorSpace(QColorSpace::SRgbLinear).iccProfile();
+    const QByteArray greyLinear = GreyIccProfile(1.0);
+    const QRgb asStored = qRgb(128, 128, 128);
+    const QRgb linearShown = qRgb(188, 188, 188);
+
+    QTest::newRow("no profile") << grey << asStored;
+    QTest::newRow("linear light") << JpegWithIcc(grey, IccParts(linear, 1)) << linearShown;
+    QList<IccPart> shuffled = IccParts(linear, 3);
+    std::swap(shuffled[0], shuffled[2]);
+    QTest::newRow("linear light in three parts, stored last first")
+        << JpegWithIcc(grey, shuffled) << linearShown;
+    // Adobe RGB's red is deeper than sRGB's: a stored 180 shows as sRGB 208.
+    QTest::newRow("adobe rgb") << JpegWithIcc(
+        red, IccParts(QColorSpace(QColorSpace::AdobeRgb).iccProfile(), 1))
+                               << qRgb(208, 57, 57);
+    QTest::newRow("grey picture, grey linear profile")
+        << JpegWithIcc(greyOnly, IccParts(greyLinear, 1)) << linearShown;
+
+    // A profile that cannot be used is ignored, as the PNG decoder ignores one: the dots as
+    // stored, taken as sRGB.
+    QList<IccPart> missing = IccParts(linear, 3);
+    missing.removeAt(1);
+    QTest::newRow("a part missing") << JpegWithIcc(grey, missing) << asStored;
+    QList<IccPart> twice = IccParts(linear, 2);
+    twice[1].sequence = 1;
+    QTest::newRow("a part numbered twice") << JpegWithIcc(grey, twice) << asStored;
+    QTest::newRow("not a profile")
+        << JpegWithIcc(grey, { IccPart { 1, 1, QByteArray(200, 'x') } }) << asStored;
+    QTest::newRow("grey picture, colour profile")
+        << JpegWithIcc(greyOnly, IccParts(linear, 1)) << asStored;
+    QTest::newRow("colour picture, grey profile")
+        << JpegWithIcc(grey, IccParts(greyLinear, 1)) << asStored;
+}
+
+void TestPictureLoader::appliesJpegColourProfiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QRgb, inSrgb);
+
+    // Decoded whole and decoded at half its size, as the window asks for a large picture.
+    for (const QSize wanted : { QSize(), QSize(8, 8) }) {
+        const LoadedPicture picture = LoadPictureData(bytes, QStringLiteral("profiled.jpg"),
+                                                      [wanted](QSize) { return wanted; });
+        QVERIFY2(picture.ok(), qPrintable(Describe(picture.problem)));
+        QImage shown = picture.image;
+        if (shown.colorSpace().isValid())
+            shown.convertToColorSpace(QColorSpace::SRgb);
+        const QRgb dot = shown.pixel(shown.width() / 2, shown.height() / 2);
+        QVERIFY2(std::abs(qRed(dot) - qRed(inSrgb)) <= 2
+                     && std::abs(qGreen(dot) - qGreen(inSrgb)) <= 2
+                     && std::abs(qBlue(dot) - qBlue(inSrgb)) <= 2,
+                 qPrintable(QStringLiteral("decoded at %1 x %2: %3, expected %4")
+                                .arg(picture.image.width())
+                                .arg(picture.image.height())
+                                .arg(DescribeDot(dot), DescribeDot(inSrgb))));
+    }
 }
 
 void TestPictureLoader::refusesBrokenFiles_data()
@@ -519,18 +594,16 @@ void TestPictureLoader::refusesWhatCannotBeRead_data()
     QTest::addColumn<int>("problem");
     QTest::addColumn<QString>("detail");
 
-    QTest::newRow("gone since the list was read")
-        << UnreadableSetUp([](const QString &path) {
-               PictureFolder folder(QFileInfo(path).path());
-               return WriteSmallPng(path) && folder.List().size() == 1 && QFile::remove(path);
-           })
-        << int(Kind::Gone) << QString();
+    QTest::newRow("gone since the list was read") << UnreadableSetUp([](const QString &path) {
+        PictureFolder folder(QFileInfo(path).path());
+        return WriteSmallPng(path) && folder.List().size() == 1 && QFile::remove(path);
+    }) << int(Kind::Gone) << QString();
     QTest::newRow("link to nowhere") << UnreadableSetUp([](const QString &path) {
         return ::symlink("missing.png", QFile::encodeName(path).constData()) == 0;
     }) << int(Kind::Gone) << QString();
-    QTest::newRow("folder") << UnreadableSetUp([](const QString &path) {
-        return QDir().mkdir(path);
-    }) << int(Kind::NotAFile) << QString();
+    QTest::newRow("folder") << UnreadableSetUp(
+        [](const QString &path) { return QDir().mkdir(path); })
+                            << int(Kind::NotAFile) << QString();
     QTest::newRow("fifo, without waiting for a writer") << UnreadableSetUp([](const QString &path) {
         return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
     }) << int(Kind::NotAFile) << QString();
@@ -541,7 +614,8 @@ void TestPictureLoader::refusesWhatCannotBeRead_data()
     }) << int(Kind::NotAFile) << QString();
     QTest::newRow("device") << UnreadableSetUp([](const QString &path) {
         return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0;
-    }) << int(Kind::NotAFile) << QString();
+    }) << int(Kind::NotAFile)
+                            << QString();
     QTest::newRow("unreadable") << UnreadableSetUp([](const QString &path) {
         return WriteSmallPng(path) && QFile::setPermissions(path, QFileDevice::WriteOwner);
     }) << int(Kind::Unreadable) << "Permission denied";
@@ -582,11 +656,11 @@ void TestPictureLoader::decodesJpegOnlyAsLargeAsAsked_data()
     QTest::addColumn<QSize>("decoded");
     QTest::newRow("jpeg, nothing asked") << "jpg" << QSize() << QSize(2000, 1000);
     QTest::newRow("jpeg, a quarter exactly") << "jpg" << QSize(500, 250) << QSize(500, 250);
-    QTest::newRow("jpeg, between an eighth and a quarter") << "jpg" << QSize(300, 100)
-                                                           << QSize(500, 250);
+    QTest::newRow("jpeg, between an eighth and a quarter")
+        << "jpg" << QSize(300, 100) << QSize(500, 250);
     QTest::newRow("jpeg, an eighth") << "jpg" << QSize(10, 10) << QSize(250, 125);
-    QTest::newRow("jpeg, larger than the picture") << "jpg" << QSize(4000, 4000)
-                                                   << QSize(2000, 1000);
+    QTest::newRow("jpeg, larger than the picture")
+        << "jpg" << QSize(4000, 4000) << QSize(2000, 1000);
     QTest::newRow("png decodes whole") << "png" << QSize(500, 250) << QSize(2000, 1000);
 }
 
