@@ -692,6 +692,26 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>The maker&apos;s web page %1 could not be opened: this desktop has no web browser set up to open it.</source>
         <translation>无法打开制造商的网页 %1：此桌面没有设置可打开它的网页浏览器。</translation>
     </message>
+    <message>
+        <source>Right-click the port settings to pick the port.</source>
+        <translation>请右键单击通讯设置选择端口。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be read, so it was moved to %2; the settings start afresh.</source>
+        <translation>无法读取设置文件 %1，已将其移到 %2；设置从头开始。</translation>
+    </message>
+    <message>
+        <source>The settings file %1 could not be read, nor moved aside; the settings start afresh.</source>
+        <translation>无法读取设置文件 %1，也无法将其移开；设置从头开始。</translation>
+    </message>
+    <message>
+        <source>The serial device remembered in %1 is not a usable path (too long, or with control characters), so it was forgotten. %2</source>
+        <translation>%1 中记住的串口设备不是可用的路径（太长或含有控制字符），已被忘记。%2</translation>
+    </message>
+    <message>
+        <source>The remembered serial device %1 is not a device but a file, a folder or something else, so it was forgotten. %2</source>
+        <translation>记住的串口设备 %1 不是设备，而是文件、文件夹或其他东西，已被忘记。%2</translation>
+    </message>
 </context>
 <context>
     <name>PictureMessages</name>

@@ -87,7 +87,8 @@ QString Messages::Link(const LinkProblem &p)
     case Kind::Refused:
     case Kind::NotTaken: {
         const QString what = p.kind == Kind::Refused
-            ? tr("the device refused the %1 \"%2\" (%3).").arg(FieldName(p.field), p.wanted, p.osError)
+            ? tr("the device refused the %1 \"%2\" (%3).")
+                  .arg(FieldName(p.field), p.wanted, p.osError)
             : tr("the device does not take the %1 \"%2\"; it stays at \"%3\".")
                   .arg(FieldName(p.field), p.wanted, p.actual);
         if (p.whileOpening)
@@ -173,6 +174,34 @@ QString Messages::MakerPageUnavailable(const QString &url)
     return tr("The maker's web page %1 could not be opened: this desktop has no web browser set "
               "up to open it.")
         .arg(url);
+}
+
+QString Messages::Remembered(const PreferencesProblem &p)
+{
+    using Kind = PreferencesProblem::Kind;
+    const QString pick = tr("Right-click the port settings to pick the port.");
+    switch (p.kind) {
+    case Kind::None:
+        return {};
+    case Kind::FileSetAside:
+        return tr("The settings file %1 could not be read, so it was moved to %2; the settings "
+                  "start afresh.")
+            .arg(p.file, p.movedTo);
+    case Kind::FileUnreadable:
+        return tr("The settings file %1 could not be read, nor moved aside; the settings start "
+                  "afresh.")
+            .arg(p.file);
+    case Kind::DeviceNotAPath:
+        // The value itself is not shown: it may be megabytes long or move the terminal.
+        return tr("The serial device remembered in %1 is not a usable path (too long, or with "
+                  "control characters), so it was forgotten. %2")
+            .arg(p.file, pick);
+    case Kind::DeviceNotADevice:
+        return tr("The remembered serial device %1 is not a device but a file, a folder or "
+                  "something else, so it was forgotten. %2")
+            .arg(p.device, pick);
+    }
+    return {};
 }
 
 void Messages::InstallTranslations()

@@ -1,4 +1,6 @@
 #pragma once
+#include "preferencesproblem.h"
+
 #include "engine/enginehost.h"
 #include "serial/linkproblem.h"
 
@@ -18,6 +20,8 @@ public:
     // What the "当前" box shows for a closed port.
     static QString Closed();
     static QString MakerPageUnavailable(const QString &url);
+    // What the settings file held that is not used.
+    static QString Remembered(const PreferencesProblem &problem);
 
     // Loads the program's and Qt's own translations for the user's language; call once the
     // application object exists. English needs none.

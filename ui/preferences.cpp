@@ -2,9 +2,16 @@
 
 #include "serial/portsettings.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 
 #include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/stat.h>
+#endif
 
 namespace {
 const QString kDevice = QStringLiteral("port/device");
@@ -12,33 +19,165 @@ const QString kSettings = QStringLiteral("port/settings");
 const QString kRowPause = QStringLiteral("port/rowPauseMs");
 const QString kMode = QStringLiteral("send/colorMode");
 const QString kConversion = QStringLiteral("send/conversion");
+
+// Far longer than any value the program writes (a settings string, a conversion's words): a
+// hand-made value of megabytes is refused before it is parsed.
+constexpr qsizetype kMaxValueChars = 256;
+
+using Kind = PreferencesProblem::Kind;
+
+// Whether the port may be given this device: None for a path it may open, or none at all.
+Kind CheckDevice(const QString &device)
+{
+    // Counted in UTF-16 first, which never gives more than the bytes, so a huge value is
+    // refused before it is encoded.
+    if (device.size() > kMaxDevicePathBytes
+        || QFile::encodeName(device).size() > kMaxDevicePathBytes)
+        return Kind::DeviceNotAPath;
+    if (std::any_of(device.begin(), device.end(),
+                    [](QChar c) { return c.category() == QChar::Other_Control; }))
+        return Kind::DeviceNotAPath;
+    if (device.isEmpty())
+        return Kind::None;
+    // The path as the serial port opens the name: one that does not start with /, ./ or ../
+    // is in /dev.
+    QString path = device;
+    if (!path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("./"))
+        && !path.startsWith(QLatin1String("../")))
+        path.prepend(QLatin1String("/dev/"));
+#ifdef Q_OS_UNIX
+    // Followed through links. A name that is not there now (an adapter unplugged) is kept:
+    // opening it harms nothing, and says that it is not there.
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return errno == ENOENT ? Kind::None : Kind::DeviceNotADevice;
+    return S_ISCHR(status.st_mode) ? Kind::None : Kind::DeviceNotADevice;
+#else
+    const QFileInfo info(path);
+    return info.exists() && (info.isFile() || info.isDir()) ? Kind::DeviceNotADevice : Kind::None;
+#endif
+}
+
+// Settings files are text. A control byte other than tab, line feed, form feed or carriage
+// return means the file is something else: Qt would make keys of its bytes and write them
+// all back.
+bool LooksBinary(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    char block[64 * 1024];
+    qint64 got = 0;
+    while ((got = file.read(block, sizeof block)) > 0) {
+        for (qint64 i = 0; i < got; ++i) {
+            const auto c = quint8(block[i]);
+            if ((c < 0x20 && c != '\t' && c != '\n' && c != '\f' && c != '\r') || c == 0x7f)
+                return true;
+        }
+    }
+    return false;
+}
+
+// The text stored under key; empty when there is none, when it is of another kind (Qt reads
+// "@Variant(...)" into any type) or when it is longer than any value the program writes.
+QString Text(const QSettings &store, const QString &key)
+{
+    const QVariant value = store.value(key);
+    if (value.typeId() != QMetaType::QString)
+        return {};
+    QString text = value.toString();
+    return text.size() <= kMaxValueChars ? text : QString();
+}
+
+bool IsRowPause(int milliseconds)
+{
+    return std::find(std::begin(kRowPauses), std::end(kRowPauses), milliseconds)
+        != std::end(kRowPauses);
+}
+
 } // namespace
 
-Preferences Preferences::Load(const QSettings &store)
+Preferences Preferences::Load(QSettings &store)
 {
+    Preferences p;
+    const QString file = store.fileName();
+    if (store.status() == QSettings::FormatError || LooksBinary(file)) {
+        PreferencesProblem problem;
+        problem.file = file;
+        const QString aside = file + QStringLiteral(".bad");
+        QFile::remove(aside); // an older one gives way
+        if (QFile::rename(file, aside)) {
+            problem.kind = Kind::FileSetAside;
+            problem.movedTo = aside;
+        } else {
+            problem.kind = Kind::FileUnreadable;
+        }
+        // Forgets what Qt made of the file, so none of it is written back.
+        store.clear();
+        p.problems << problem;
+        p.Save(store);
+        return p;
+    }
+
     // Whatever was stored is checked as if typed: a hand-edited file cannot give the program
     // a value it would refuse from the user.
-    Preferences p;
-    p.device = store.value(kDevice).toString();
-    const QString settings = store.value(kSettings).toString();
-    p.settings = ParsePortSettings(settings).settings ? settings : StoredSettingsText();
-    p.mode = store.value(kMode).toString() == QLatin1String("inverted") ? ColorMode::Inverted
-                                                                        : ColorMode::Normal;
-    if (const auto choice = Convert::ParseChoice(store.value(kConversion).toString()))
+    bool refused = false;
+    if (const QVariant stored = store.value(kDevice); stored.isValid()) {
+        const bool text = stored.typeId() == QMetaType::QString;
+        const QString device = text ? stored.toString() : QString();
+        PreferencesProblem problem;
+        problem.kind = text ? CheckDevice(device) : Kind::DeviceNotAPath;
+        problem.file = file;
+        if (problem.isNone()) {
+            p.device = device;
+        } else {
+            if (problem.kind == Kind::DeviceNotADevice)
+                problem.device = device;
+            p.problems << problem;
+            refused = true;
+        }
+    }
+    const QString settings = Text(store, kSettings);
+    if (ParsePortSettings(settings).settings) {
+        p.settings = settings;
+    } else {
+        p.settings = StoredSettingsText();
+        refused |= store.contains(kSettings);
+    }
+    const QString mode = Text(store, kMode);
+    p.mode = mode == QLatin1String("inverted") ? ColorMode::Inverted : ColorMode::Normal;
+    refused |= store.contains(kMode) && mode != QLatin1String("inverted")
+        && mode != QLatin1String("normal");
+    if (const auto choice = Convert::ParseChoice(Text(store, kConversion)))
         p.conversion = *choice;
-    const int pause = store.value(kRowPause, 0).toInt();
-    if (std::find(std::begin(kRowPauses), std::end(kRowPauses), pause) != std::end(kRowPauses))
+    else
+        refused |= store.contains(kConversion);
+    bool isNumber = false;
+    const int pause = store.value(kRowPause).toInt(&isNumber);
+    if (isNumber && IsRowPause(pause))
         p.rowPauseMs = pause;
+    else
+        refused |= store.contains(kRowPause);
+
+    // What was refused is not kept on disk either, nor told of again next time.
+    if (refused)
+        p.Save(store);
     return p;
 }
 
 void Preferences::Save(QSettings &store) const
 {
-    store.setValue(kDevice, device);
-    store.setValue(kSettings, settings);
-    store.setValue(kMode, mode == ColorMode::Inverted ? QStringLiteral("inverted")
-                                                      : QStringLiteral("normal"));
+    // Checked on the way out too: a device may have been typed.
+    store.setValue(kDevice, CheckDevice(device) == Kind::None ? device : QString());
+    store.setValue(kSettings,
+                   ParsePortSettings(settings).settings ? settings : StoredSettingsText());
+    store.setValue(
+        kMode, mode == ColorMode::Inverted ? QStringLiteral("inverted") : QStringLiteral("normal"));
     store.setValue(kConversion, Convert::ToText(conversion));
-    store.setValue(kRowPause, rowPauseMs);
+    store.setValue(kRowPause, IsRowPause(rowPauseMs) ? rowPauseMs : 0);
     store.sync();
 }

@@ -1,7 +1,10 @@
 #pragma once
+#include "preferencesproblem.h"
+
 #include "convert/conversion.h"
 #include "engine/lineprotocol.h"
 
+#include <QList>
 #include <QString>
 
 class QSettings;
@@ -15,10 +18,19 @@ struct Preferences
     ColorMode mode = ColorMode::Normal;
     Convert::Choice conversion;
     int rowPauseMs = 0;
+    // What Load() found in the file and would not use; the file has been put right since.
+    QList<PreferencesProblem> problems;
 
-    static Preferences Load(const QSettings &store);
+    // Every value is checked as if typed, a device as one the port may open; a value that
+    // fails is left at its default, and the file is rewritten without it. A file Qt cannot
+    // read, or that is not text, is moved aside to <file>.bad and a fresh one written.
+    static Preferences Load(QSettings &store);
+    // Writes the choices; a device that could not be a serial port is not remembered.
     void Save(QSettings &store) const;
 };
 
 // The row pauses offered, in milliseconds.
 inline constexpr int kRowPauses[] = { 0, 1, 2, 5, 10, 20 };
+
+// The longest path the system opens, in bytes.
+inline constexpr qsizetype kMaxDevicePathBytes = 4096;

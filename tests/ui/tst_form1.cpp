@@ -2,6 +2,7 @@
 #include "engine/lineprotocol.h"
 #include "ptypair.h"
 #include "ui/form1.h"
+#include "ui/messages.h"
 #include "ui/portmenu.h"
 #include "ui/windowhost.h"
 #include "ui/picturepanel.h"
@@ -24,6 +25,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -209,6 +211,11 @@ private slots:
     void portMenuListsThePortsAndThePauses();
     void conversionRedrawsTheSourceAtOnce();
     void keyboardReachesTheButtons();
+
+    void remembersOnlyWhatItCanRead_data();
+    void remembersOnlyWhatItCanRead();
+    void savesOnlyADeviceItWouldOpen_data();
+    void savesOnlyADeviceItWouldOpen();
 };
 
 void TestForm1::geometry_data()
@@ -888,6 +895,155 @@ void TestForm1::keyboardReachesTheButtons()
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(f.LoadDone());
     QCOMPARE(f.control<PicturePanel>("Picture1")->ReadDot(0, 0), kBlack);
+}
+
+namespace {
+
+// The settings file's folder holds, for the rows to name: "file", a regular file; "null", a
+// link to /dev/null. "%DIR%" in a row stands for the folder.
+bool MakeThingsToName(const QTemporaryDir &dir)
+{
+    QFile file(dir.filePath(QStringLiteral("file")));
+    return file.open(QIODevice::WriteOnly) && file.write("not a port") > 0
+        && QFile::link(QStringLiteral("/dev/null"), dir.filePath(QStringLiteral("null")));
+}
+
+QString InDir(QString text, const QTemporaryDir &dir)
+{
+    return text.replace(QStringLiteral("%DIR%"), dir.path());
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+void TestForm1::remembersOnlyWhatItCanRead_data()
+{
+    using Kind = PreferencesProblem::Kind;
+    QTest::addColumn<QByteArray>("contents"); // of the settings file
+    QTest::addColumn<QString>("device"); // remembered
+    QTest::addColumn<bool>("inverted"); // the colour mode remembered
+    QTest::addColumn<int>("problem"); // told of; a file set aside is moved to .bad
+
+    const QByteArray mode("[send]\ncolorMode=inverted\n");
+    const auto withDevice
+        = [&](const QByteArray &device) { return "[port]\ndevice=" + device + "\n" + mode; };
+    QTest::newRow("a character device")
+        << withDevice("/dev/null") << QStringLiteral("/dev/null") << true << int(Kind::None);
+    QTest::newRow("a link to a character device")
+        << withDevice("%DIR%/null") << QStringLiteral("%DIR%/null") << true << int(Kind::None);
+    // Opening a name that is not there does no harm, and says so: an adapter unplugged at
+    // start is still the one remembered.
+    QTest::newRow("a device not plugged in")
+        << withDevice("/dev/morvane-unplugged") << QStringLiteral("/dev/morvane-unplugged") << true
+        << int(Kind::None);
+
+    QTest::newRow("a device of 10 MB") << withDevice("/dev/" + QByteArray(10'000'000, 'x'))
+                                       << QString() << true << int(Kind::DeviceNotAPath);
+    QTest::newRow("a device with control characters, escaped as Qt writes them")
+        << withDevice("/dev/null\\x1b[2J\\n") << QString() << true << int(Kind::DeviceNotAPath);
+    QTest::newRow("a regular file as device")
+        << withDevice("%DIR%/file") << QString() << true << int(Kind::DeviceNotADevice);
+    QTest::newRow("a folder as device")
+        << withDevice("%DIR%") << QString() << true << int(Kind::DeviceNotADevice);
+
+    QByteArray garbage(75'000, '\0');
+    for (int i = 0; i < garbage.size(); ++i)
+        garbage[i] = char((i * 7919 + i / 251) % 256);
+    QTest::newRow("binary garbage") << garbage << QString() << false << int(Kind::FileSetAside);
+    QTest::newRow("a raw control character")
+        << withDevice("/dev/null\x1b[2J") << QString() << false << int(Kind::FileSetAside);
+    QTest::newRow("lines Qt cannot read") << "[port\ndevice=/dev/null\nnot a setting\n" + mode
+                                          << QString() << false << int(Kind::FileSetAside);
+}
+
+void TestForm1::remembersOnlyWhatItCanRead()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(QString, device);
+    QFETCH(bool, inverted);
+    QFETCH(int, problem);
+    const bool setAside = problem == int(PreferencesProblem::Kind::FileSetAside);
+
+    QTemporaryDir dir;
+    QVERIFY(MakeThingsToName(dir));
+    const QString path = dir.filePath(QStringLiteral("Morvane.conf"));
+    const QByteArray written = InDir(QString::fromLatin1(contents), dir).toLatin1();
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(written) == written.size());
+    }
+    device = InDir(device, dir);
+
+    {
+        QSettings store(path, QSettings::IniFormat);
+        const Preferences remembered = Preferences::Load(store);
+        QCOMPARE(remembered.device, device);
+        QCOMPARE(remembered.mode, inverted ? ColorMode::Inverted : ColorMode::Normal);
+        QCOMPARE(remembered.problems.size(), problem == 0 ? 0 : 1);
+        if (problem != 0) {
+            QCOMPARE(int(remembered.problems.first().kind), problem);
+            // Told in a few words that neither carry a huge value nor move the terminal.
+            const QString told = Messages::Remembered(remembered.problems.first());
+            QVERIFY2(!told.isEmpty() && told.size() < 600, qPrintable(told.left(600)));
+            QVERIFY2(std::none_of(told.begin(), told.end(),
+                                  [](QChar c) { return c.category() == QChar::Other_Control; }),
+                     qPrintable(told));
+        }
+    }
+
+    // What is on disk now is a sound file that gives the same, with nothing refused to tell.
+    QCOMPARE(QFile::exists(path + QStringLiteral(".bad")), setAside);
+    if (setAside)
+        QCOMPARE(ReadAll(path + QStringLiteral(".bad")), written);
+    const QByteArray now = ReadAll(path);
+    QVERIFY2(now.size() < 1000, qPrintable(QString::number(now.size())));
+    QSettings again(path, QSettings::IniFormat);
+    QCOMPARE(again.status(), QSettings::NoError);
+    const Preferences reread = Preferences::Load(again);
+    QCOMPARE(reread.device, device);
+    QCOMPARE(reread.mode, inverted ? ColorMode::Inverted : ColorMode::Normal);
+    QVERIFY(reread.problems.isEmpty());
+}
+
+void TestForm1::savesOnlyADeviceItWouldOpen_data()
+{
+    QTest::addColumn<QString>("device");
+    QTest::addColumn<bool>("kept");
+
+    QTest::newRow("a character device") << QStringLiteral("/dev/null") << true;
+    QTest::newRow("a link to a character device") << QStringLiteral("%DIR%/null") << true;
+    QTest::newRow("a device not plugged in") << QStringLiteral("/dev/morvane-unplugged") << true;
+    QTest::newRow("a regular file") << QStringLiteral("%DIR%/file") << false;
+    QTest::newRow("a folder") << QStringLiteral("%DIR%") << false;
+    QTest::newRow("a path of 4,097 bytes")
+        << QStringLiteral("/dev/") + QString(4092, QLatin1Char('x')) << false;
+    QTest::newRow("a control character") << QStringLiteral("/dev/null\x1b[2J") << false;
+}
+
+void TestForm1::savesOnlyADeviceItWouldOpen()
+{
+    QFETCH(QString, device);
+    QFETCH(bool, kept);
+
+    QTemporaryDir dir;
+    QVERIFY(MakeThingsToName(dir));
+    const QString path = dir.filePath(QStringLiteral("Morvane.conf"));
+    Preferences chosen;
+    chosen.device = InDir(device, dir);
+    chosen.mode = ColorMode::Inverted;
+    {
+        QSettings store(path, QSettings::IniFormat);
+        chosen.Save(store);
+    }
+    QSettings again(path, QSettings::IniFormat);
+    QCOMPARE(again.value(QStringLiteral("port/device")).toString(),
+             kept ? chosen.device : QString());
+    QCOMPARE(again.value(QStringLiteral("send/colorMode")).toString(), QStringLiteral("inverted"));
 }
 
 QTEST_MAIN(TestForm1)
