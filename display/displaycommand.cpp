@@ -3,6 +3,7 @@
 #include "commandline.h"
 #include "displaywindow.h"
 #include "findingtext.h"
+#include "framesaver.h"
 #include "quitonsignal.h"
 #include "virtualdisplay.h"
 #include "virtualport.h"
@@ -66,7 +67,9 @@ void Describe(QCommandLineParser &parser)
         { kLink,
           DisplayCommand::tr("Also make a symbolic link to the device at PATH; removed on exit."),
           QStringLiteral("PATH") },
-        { kSave, DisplayCommand::tr("Save every complete frame as DIR/frame-0001.png, ..."),
+        { kSave,
+          DisplayCommand::tr("Save every complete frame as a new DIR/frame-0001.png, ..., "
+                             "numbered on after the frames already there."),
           QStringLiteral("DIR") },
         { kHeadless, DisplayCommand::tr("No window: one line a frame on standard output.") },
         { kInvert,
@@ -128,6 +131,12 @@ QString PortProblem(const VirtualPort &port, const QString &link)
                    "Could not make the link %1: something else is there; choose another path "
                    "or remove it.")
             .arg(link);
+    case VirtualPort::Problem::LinkInUse:
+        return DisplayCommand::tr(
+                   "Could not make the link %1: it leads to %2, which is still in use (by another "
+                   "display, perhaps); choose another path, or remove the link if nothing of "
+                   "yours uses %2.")
+            .arg(link, port.existingTarget());
     case VirtualPort::Problem::Link:
         return DisplayCommand::tr("Could not make the link %1: %2.")
             .arg(link, OsError(port.osError()));
@@ -207,6 +216,8 @@ int RunDisplayCommand(int argc, char *argv[])
         PrintError(PortProblem(port, options->link));
         return 2;
     }
+    VirtualDisplay display(options->size.width(), options->size.height(),
+                           options->inverted ? ColorMode::Inverted : ColorMode::Normal);
     if (!options->saveFolder.isEmpty() && !QDir().mkpath(options->saveFolder)) {
         PrintError(
             DisplayCommand::tr(
@@ -214,20 +225,25 @@ int RunDisplayCommand(int argc, char *argv[])
                 .arg(options->saveFolder));
         return 2;
     }
-
-    VirtualDisplay display(options->size.width(), options->size.height(),
-                           options->inverted ? ColorMode::Inverted : ColorMode::Normal);
-    display.setSaveFolder(options->saveFolder);
+    if (!options->saveFolder.isEmpty() && !display.setSaveFolder(options->saveFolder)) {
+        PrintError(DisplayCommand::tr("Could not read the folder %1 to save frames in: %2.")
+                       .arg(options->saveFolder, OsError(display.saver().osError())));
+        return 2;
+    }
     QObject::connect(&port, &VirtualPort::received, &display, &VirtualDisplay::feed);
-    QObject::connect(&display, &VirtualDisplay::saveFailed, [](const QString &path) {
-        PrintError(DisplayCommand::tr("Could not save %1; check that the folder can be written.")
-                       .arg(path));
+    QObject::connect(&display, &VirtualDisplay::saveFailed, [](const QString &path, int error) {
+        PrintError(SaveFailureText(path, error));
     });
 
     PrintLine(DisplayCommand::tr("Virtual display on %1 — send with: morvane --port %1")
                   .arg(port.devicePath()));
     if (!port.linkPath().isEmpty())
         PrintLine(DisplayCommand::tr("Also at %1").arg(port.linkPath()));
+    if (const qint64 highest = display.saver().highestFound(); highest > 0)
+        PrintLine(
+            DisplayCommand::tr("%1 already holds frames up to %2; new ones follow on from %3.")
+                .arg(options->saveFolder, FrameSaver::fileName(highest),
+                     FrameSaver::fileName(highest + 1)));
 
     std::unique_ptr<DisplayWindow> window;
     if (options->headless) {
@@ -245,5 +261,8 @@ int RunDisplayCommand(int argc, char *argv[])
         window->resize(window->sizeHint());
         window->show();
     }
-    return app->exec() == 0 ? 0 : 1;
+    if (app->exec() != 0)
+        return 1;
+    // Frames were lost: a script that asked for them must not take the run for a good one.
+    return display.savingFailed() ? 2 : 0;
 }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QStringList>
 #include <QVBoxLayout>
 
 namespace {
@@ -36,6 +37,7 @@ DisplayWindow::DisplayWindow(VirtualDisplay &display, const QString &devicePath,
                             this);
     m_findings = new QListWidget(this);
     m_findings->setMaximumHeight(m_findings->fontMetrics().height() * 5);
+    m_findings->setUniformItemSizes(true); // one line each: no need to measure every one
 
     auto *status = new QGridLayout;
     const auto row = [&](int at, const QString &name, QLabel *value) {
@@ -64,10 +66,15 @@ DisplayWindow::DisplayWindow(VirtualDisplay &display, const QString &devicePath,
             [this] { m_dots->showMemory(m_display.memory(), m_display.rowBeingWritten()); });
     connect(&display, &VirtualDisplay::frameEnded, this,
             [this](const DecodedFrame &frame, qint64 ms) { frameEnded(frame, ms); });
-    connect(&display, &VirtualDisplay::found, this, &DisplayWindow::addFinding);
-    connect(&display, &VirtualDisplay::saveFailed, this, [this](const QString &path) {
-        addLine(tr("Could not save %1; check that the folder can be written.").arg(path));
+    connect(&display, &VirtualDisplay::found, this, [this](const Finding &finding) {
+        addLine({ finding, {} });
     });
+    connect(&display, &VirtualDisplay::saveFailed, this, [this](const QString &path, int error) {
+        addLine({ {}, SaveFailureText(path, error) });
+    });
+    m_listTimer.setSingleShot(true);
+    m_listTimer.setInterval(kListIntervalMs);
+    connect(&m_listTimer, &QTimer::timeout, this, &DisplayWindow::listPending);
 
     m_rateClock.start();
     m_rateTimer.setInterval(kRateIntervalMs);
@@ -98,16 +105,28 @@ void DisplayWindow::frameEnded(const DecodedFrame &frame, qint64 milliseconds)
                                               .arg(frame.rowsEnded));
 }
 
-void DisplayWindow::addFinding(const Finding &finding)
+void DisplayWindow::addLine(Line line)
 {
-    addLine(FindingText(finding, m_display.memory().width));
+    // Older lines than the list keeps are never shown: dropped here, unworded.
+    m_pending.push_back(std::move(line));
+    if (m_pending.size() > std::size_t(kMaxListedFindings))
+        m_pending.pop_front();
+    if (!m_listTimer.isActive())
+        m_listTimer.start();
 }
 
-void DisplayWindow::addLine(const QString &text)
+void DisplayWindow::listPending()
 {
-    // The list keeps the newest; a stream of garbage must not grow it without end.
-    if (m_findings->count() >= kMaxListedFindings)
-        delete m_findings->takeItem(0);
-    m_findings->addItem(text);
+    QStringList lines;
+    lines.reserve(qsizetype(m_pending.size()));
+    for (const Line &line : m_pending)
+        lines << (line.text.isEmpty() ? FindingText(line.finding, m_display.memory().width)
+                                      : line.text);
+    m_pending.clear();
+    // The list keeps the newest; one removal, one insertion, one layout.
+    const int over = m_findings->count() + int(lines.size()) - kMaxListedFindings;
+    if (over > 0)
+        m_findings->model()->removeRows(0, over);
+    m_findings->addItems(lines);
     m_findings->scrollToBottom();
 }

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <deque>
+
 class DotView;
 class QLabel;
 class QListWidget;
@@ -19,6 +21,8 @@ class DisplayWindow : public QWidget
     Q_OBJECT
 public:
     static constexpr int kMaxListedFindings = 500;
+    // New lines go into the list together, at most this often.
+    static constexpr int kListIntervalMs = 50;
 
     DisplayWindow(VirtualDisplay &display, const QString &devicePath, QWidget *parent = nullptr);
 
@@ -30,8 +34,14 @@ public:
 private:
     void showRate();
     void frameEnded(const DecodedFrame &frame, qint64 milliseconds);
-    void addFinding(const Finding &finding);
-    void addLine(const QString &text);
+    // A finding, or a line of its own when text is not empty.
+    struct Line
+    {
+        Finding finding;
+        QString text;
+    };
+    void addLine(Line line);
+    void listPending();
 
     VirtualDisplay &m_display;
     DotView *m_dots = nullptr;
@@ -41,6 +51,10 @@ private:
     QLabel *m_device = nullptr;
     QLabel *m_polarity = nullptr;
     QListWidget *m_findings = nullptr;
+    // Lines waiting for the list, the newest kMaxListedFindings at most: laid out one by one,
+    // a stream of garbage kept the window too busy to see its close box or a signal.
+    std::deque<Line> m_pending;
+    QTimer m_listTimer;
     QTimer m_rateTimer;
     QElapsedTimer m_rateClock;
     // Bytes read by each of the last ticks, at the time of each: the rate is over the last second.

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <cstring>
+
 namespace {
 
 // The context of these words, named so that lupdate finds them.
@@ -57,4 +59,10 @@ QString FindingText(const Finding &f, int width)
         break;
     }
     return where + QStringLiteral(": ") + what;
+}
+
+QString SaveFailureText(const QString &path, int osError)
+{
+    return FindingWords::tr("Could not save %1: %2. No more frames are saved.")
+        .arg(path, QString::fromLocal8Bit(std::strerror(osError)));
 }

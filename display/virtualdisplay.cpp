@@ -2,8 +2,6 @@
 
 #include "framepicture.h"
 
-#include <QDir>
-
 namespace {
 
 constexpr int kQuietMs = 300;
@@ -23,11 +21,6 @@ VirtualDisplay::VirtualDisplay(int width, int height, ColorMode mode, QObject *p
     connect(&m_quiet, &QTimer::timeout, this, [this] { m_decoder.ReportStrayBytes(); });
 }
 
-QString VirtualDisplay::savedFrameName(int number)
-{
-    return QStringLiteral("frame-%1.png").arg(number, 4, 10, QLatin1Char('0'));
-}
-
 void VirtualDisplay::feed(const QByteArray &bytes)
 {
     m_decoder.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
@@ -38,10 +31,12 @@ void VirtualDisplay::feed(const QByteArray &bytes)
 void VirtualDisplay::frameDone(const DecodedFrame &frame)
 {
     ++m_framesEnded;
-    if (frame.complete && !m_saveFolder.isEmpty()) {
-        const QString path = QDir(m_saveFolder).filePath(savedFrameName(frame.number));
-        if (!FramePicture(frame, m_mode).save(path, "PNG"))
-            emit saveFailed(path);
+    // After a failure the frames would only be saved with gaps, or fail one by one: told
+    // once, saving stops.
+    if (frame.complete && m_saver.isOpen() && !m_saveFailed
+        && !m_saver.save(FramePicture(frame, m_mode), frame.number)) {
+        m_saveFailed = true;
+        emit saveFailed(m_saver.path(), m_saver.osError());
     }
     emit frameEnded(frame, m_frameClock.elapsed(), DotsChecksum(frame));
 }

@@ -1,4 +1,6 @@
 #pragma once
+#include "framesaver.h"
+
 #include "engine/streamdecoder.h"
 
 #include <QElapsedTimer>
@@ -16,9 +18,12 @@ public:
     // mode: the sender's mode whose black dots show dark.
     explicit VirtualDisplay(int width, int height, ColorMode mode, QObject *parent = nullptr);
 
-    // Every complete frame is written there as frame-0001.png, … by its frame number.
-    void setSaveFolder(const QString &folder) { m_saveFolder = folder; }
-    static QString savedFrameName(int number);
+    // Every complete frame is saved there from now on, as a new frame-NNNN.png numbered by the
+    // frame's number after the highest one the folder already held. False if the folder cannot
+    // be read; see saver(). A frame that cannot be saved ends the saving (saveFailed()).
+    bool setSaveFolder(const QString &folder) { return m_saver.open(folder); }
+    const FrameSaver &saver() const { return m_saver; }
+    bool savingFailed() const { return m_saveFailed; }
 
     void feed(const QByteArray &bytes);
 
@@ -32,7 +37,7 @@ signals:
     void frameEnded(const DecodedFrame &frame, qint64 milliseconds, quint32 checksum);
     void found(const Finding &finding);
     void updated(); // new bytes were read
-    void saveFailed(const QString &path);
+    void saveFailed(const QString &path, int osError); // once: no frame is saved after it
 
 private:
     // The decoder's listener, handing its news to the display.
@@ -56,7 +61,8 @@ private:
     StreamDecoder m_decoder;
     QTimer m_quiet;
     ColorMode m_mode = ColorMode::Normal;
-    QString m_saveFolder;
+    FrameSaver m_saver;
+    bool m_saveFailed = false;
     QElapsedTimer m_frameClock;
     int m_framesEnded = 0;
 };

@@ -1,7 +1,6 @@
 #include "virtualport.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QSocketNotifier>
 
 #include <algorithm>
@@ -9,12 +8,21 @@
 #include <fcntl.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 namespace {
 
 constexpr qsizetype kReadSize = 4096;
+
+// Where the symbolic link at path leads, as written in it; empty if it is no link.
+QByteArray LinkTarget(const QByteArray &path)
+{
+    QByteArray target(4096, Qt::Uninitialized);
+    const ssize_t n = ::readlink(path.constData(), target.data(), size_t(target.size()));
+    return n > 0 && n < target.size() ? target.left(n) : QByteArray();
+}
 
 } // namespace
 
@@ -73,16 +81,31 @@ bool VirtualPort::open()
 
 bool VirtualPort::makeLink(const QString &path)
 {
-    const QFileInfo existing(path);
-    // A link to a pseudo-terminal is what a display that was killed leaves behind; anything
-    // else at the path is someone's and stays.
-    if (existing.isSymLink() && existing.symLinkTarget().startsWith(QLatin1String("/dev/pts/")))
-        QFile::remove(path);
-    else if (existing.exists() || existing.isSymLink())
-        return fail(Problem::LinkExists, EEXIST);
-    if (::symlink(QFile::encodeName(m_devicePath).constData(), QFile::encodeName(path).constData())
-        == -1)
-        return fail(Problem::Link, errno);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat existing = {};
+    if (::lstat(name.constData(), &existing) == 0) {
+        // A link to a pseudo-terminal is what a display that was killed leaves behind; anything
+        // else at the path is someone's and stays.
+        const QByteArray target = S_ISLNK(existing.st_mode) ? LinkTarget(name) : QByteArray();
+        if (!target.startsWith("/dev/pts/"))
+            return fail(Problem::LinkExists, EEXIST);
+        // The pseudo-terminal's node lasts as long as someone has it open: while it is there, the
+        // link is in use (another display's, or a sender's still), and taking it over would
+        // leave that one without it.
+        struct stat device = {};
+        if (::stat(name.constData(), &device) == 0 || errno != ENOENT) {
+            m_existingTarget = QFile::decodeName(target);
+            return fail(Problem::LinkInUse, EBUSY);
+        }
+        if (::unlink(name.constData()) == -1 && errno != ENOENT)
+            return fail(Problem::Link, errno);
+    }
+    if (::symlink(QFile::encodeName(m_devicePath).constData(), name.constData()) == -1)
+        return fail(errno == EEXIST ? Problem::LinkExists : Problem::Link, errno);
+    struct stat made = {};
+    ::lstat(name.constData(), &made);
+    m_linkDevice = made.st_dev;
+    m_linkInode = made.st_ino;
     m_linkPath = path;
     return true;
 }
@@ -91,9 +114,12 @@ void VirtualPort::removeLink()
 {
     if (m_linkPath.isEmpty())
         return;
-    // Only the link this display made: another display may have replaced it since.
-    if (QFileInfo(m_linkPath).symLinkTarget() == m_devicePath)
-        QFile::remove(m_linkPath);
+    // Only the link this display made, still leading to its device: another may stand there now.
+    const QByteArray name = QFile::encodeName(m_linkPath);
+    struct stat now = {};
+    if (::lstat(name.constData(), &now) == 0 && S_ISLNK(now.st_mode) && now.st_dev == m_linkDevice
+        && now.st_ino == m_linkInode && LinkTarget(name) == QFile::encodeName(m_devicePath))
+        ::unlink(name.constData());
     m_linkPath.clear();
 }
 

@@ -20,6 +20,7 @@ public:
         None,
         OpenPty, // no pseudo-terminal pair could be had
         LinkExists, // something other than an old link to a pseudo-terminal is in the way
+        LinkInUse, // a link to a pseudo-terminal that is still open: see existingTarget()
         Link, // the symbolic link could not be made
     };
 
@@ -29,14 +30,18 @@ public:
     // Opens the pair in raw mode and starts reading; false: see problem() and osError().
     bool open();
     // A symbolic link to the slave, removed again when the port goes. An old link to a
-    // pseudo-terminal at the path is replaced (a display that was killed leaves one behind).
+    // pseudo-terminal that is gone is replaced (a display that was killed leaves one behind);
+    // one to a pseudo-terminal still open (another display's) is not.
     bool makeLink(const QString &path);
+    // Removes the link if it is still the one made here, leading here.
     void removeLink();
     // Reads no faster than a line at this baud rate; 0 reads what comes at once.
     void setBaud(int baud);
 
     QString devicePath() const { return m_devicePath; }
     QString linkPath() const { return m_linkPath; }
+    // Where the link found at the path led, for Problem::LinkInUse.
+    QString existingTarget() const { return m_existingTarget; }
     Problem problem() const { return m_problem; }
     int osError() const { return m_osError; }
 
@@ -53,6 +58,10 @@ private:
     int m_slave = -1;
     QString m_devicePath;
     QString m_linkPath;
+    // The link made, to tell it from one someone has put in its place since.
+    quint64 m_linkDevice = 0;
+    quint64 m_linkInode = 0;
+    QString m_existingTarget;
     Problem m_problem = Problem::None;
     int m_osError = 0;
     LineThrottle m_throttle;

@@ -155,8 +155,12 @@
         <translation>%1 中没有开始命令，因此没有帧；未写入图片。</translation>
     </message>
     <message>
-        <source>Could not write %1; check that its folder exists and can be written.</source>
-        <translation>无法写入 %1；请检查其所在文件夹是否存在且可写。</translation>
+        <source>Could not make the picture of frame %1.</source>
+        <translation>无法生成第 %1 帧的图片。</translation>
+    </message>
+    <message>
+        <source>Could not write %1: %2.</source>
+        <translation>无法写入 %1：%2。</translation>
     </message>
     <message>
         <source>1 finding</source>
@@ -198,8 +202,8 @@
         <translation>另在 PATH 处建立指向该设备的符号链接；退出时删除。</translation>
     </message>
     <message>
-        <source>Save every complete frame as DIR/frame-0001.png, ...</source>
-        <translation>把每个完整的帧保存为 DIR/frame-0001.png……</translation>
+        <source>Save every complete frame as a new DIR/frame-0001.png, ..., numbered on after the frames already there.</source>
+        <translation>把每个完整的帧另存为新文件 DIR/frame-0001.png……，编号接在文件夹中已有的帧之后。</translation>
     </message>
     <message>
         <source>No window: one line a frame on standard output.</source>
@@ -230,6 +234,10 @@
         <translation>无法建立链接 %1：该处已有别的东西；请选择另一个路径或将其删除。</translation>
     </message>
     <message>
+        <source>Could not make the link %1: it leads to %2, which is still in use (by another display, perhaps); choose another path, or remove the link if nothing of yours uses %2.</source>
+        <translation>无法建立链接 %1：它指向的 %2 仍在使用中（也许是另一个显示器）；请选择另一个路径，如果您没有程序在使用 %2，请删除该链接。</translation>
+    </message>
+    <message>
         <source>Could not make the link %1: %2.</source>
         <translation>无法建立链接 %1：%2。</translation>
     </message>
@@ -254,8 +262,8 @@
         <translation>无法建立保存帧的文件夹 %1；请用 --save 另选一个。</translation>
     </message>
     <message>
-        <source>Could not save %1; check that the folder can be written.</source>
-        <translation>无法保存 %1；请检查该文件夹是否可写。</translation>
+        <source>Could not read the folder %1 to save frames in: %2.</source>
+        <translation>无法读取保存帧的文件夹 %1：%2。</translation>
     </message>
     <message>
         <source>Virtual display on %1 — send with: morvane --port %1</source>
@@ -264,6 +272,10 @@
     <message>
         <source>Also at %1</source>
         <translation>也可通过 %1 访问</translation>
+    </message>
+    <message>
+        <source>%1 already holds frames up to %2; new ones follow on from %3.</source>
+        <translation>%1 中已有直到 %2 的帧；新帧从 %3 开始接着保存。</translation>
     </message>
 </context>
 <context>
@@ -307,10 +319,6 @@
     <message>
         <source>no frame yet</source>
         <translation>尚无帧</translation>
-    </message>
-    <message>
-        <source>Could not save %1; check that the folder can be written.</source>
-        <translation>无法保存 %1；请检查该文件夹是否可写。</translation>
     </message>
     <message>
         <source>%1 s (frame %2)</source>
@@ -362,6 +370,10 @@
     <message>
         <source>the stream ends before the frame&apos;s last row; the frame is cut short</source>
         <translation>数据流在帧的最后一行之前结束；该帧不完整</translation>
+    </message>
+    <message>
+        <source>Could not save %1: %2. No more frames are saved.</source>
+        <translation>无法保存 %1：%2。不再保存更多的帧。</translation>
     </message>
 </context>
 <context>

@@ -23,9 +23,10 @@ HeadlessDisplay::~HeadlessDisplay()
 
 bool HeadlessDisplay::start(const QStringList &options, int timeoutMs)
 {
-    m_process.start(program(),
-                    QStringList { QStringLiteral("display"), QStringLiteral("--headless") }
-                        + options);
+    QStringList arguments { QStringLiteral("display") };
+    if (m_headless)
+        arguments << QStringLiteral("--headless");
+    m_process.start(program(), arguments + options);
     const QString line = waitForLine(QStringLiteral("Virtual display on "), timeoutMs);
     const qsizetype end = line.indexOf(QStringLiteral(" — "));
     if (end < 0)

@@ -6,7 +6,8 @@
 #include <QStringList>
 
 // `morvane display --headless` run as a user runs it, for tests that send to it. The program
-// comes from $MORVANE_PROGRAM (set by CTest to the built morvane).
+// comes from $MORVANE_PROGRAM (set by CTest to the built morvane). With showWindow() before
+// start() it runs with its window instead, on the platform QT_QPA_PLATFORM names.
 class HeadlessDisplay
 {
 public:
@@ -16,6 +17,8 @@ public:
     ~HeadlessDisplay();
     HeadlessDisplay(const HeadlessDisplay &) = delete;
     HeadlessDisplay &operator=(const HeadlessDisplay &) = delete;
+
+    void showWindow() { m_headless = false; }
 
     // Starts it with these options after `display --headless`, and waits for the line that
     // names the device. False if it did not come; see log().
@@ -37,6 +40,7 @@ private:
     void collect();
 
     QProcess m_process;
+    bool m_headless = true;
     QString m_devicePath;
     QStringList m_lines;
     QByteArray m_partial;

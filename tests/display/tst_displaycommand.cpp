@@ -2,13 +2,106 @@
 // and the test reads what it prints and saves.
 #include "headlessdisplay.h"
 
+#include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
+#include <cerrno>
 #include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/resource.h>
 #include <thread>
+#include <unistd.h>
+
+namespace {
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Every name in the folder, links and hidden files too.
+QStringList Entries(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray Png(const QImage &picture)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Dots no compression can shrink much: a PNG of it is far larger than one of a blank frame.
+QImage NoisePicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+    QRandomGenerator random(7);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            picture.setPixel(x, y, random.bounded(2));
+    return picture;
+}
+
+QImage BlankPicture(int width, int height)
+{
+    QImage picture(width, height, QImage::Format_Mono);
+    picture.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+    picture.fill(0);
+    return picture;
+}
+
+// Writes random bytes to the device without pause until stop is set or the device goes;
+// sent counts what the device took.
+void SendNoise(const QString &path, const std::atomic<bool> &stop, std::atomic<qint64> &sent)
+{
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    QRandomGenerator random(1);
+    QByteArray noise(4096, Qt::Uninitialized);
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    QByteArray pending("r\r");
+    while (!stop) {
+        if (pending.isEmpty())
+            pending = noise;
+        const ssize_t n = ::write(fd, pending.constData(), size_t(pending.size()));
+        if (n > 0) {
+            pending.remove(0, n);
+            sent += n;
+        } else if (n < 0 && errno == EAGAIN) {
+            pollfd wait { fd, POLLOUT, 0 };
+            ::poll(&wait, 1, 50);
+        } else if (n < 0 && errno != EINTR) {
+            break; // the display has gone
+        }
+    }
+    ::close(fd);
+}
+
+} // namespace
 
 class TestDisplayCommand : public QObject
 {
@@ -24,6 +117,13 @@ private slots:
     void findingsGoToStandardError();
     void endsCleanlyOnSignal_data();
     void endsCleanlyOnSignal();
+    void windowEndsOnSignalWhileNoiseArrives();
+    void refusesALinkInUse_data();
+    void refusesALinkInUse();
+    void savesEachFrameAsANewFile_data();
+    void savesEachFrameAsANewFile();
+    void stopsSavingWhenItCannotWrite_data();
+    void stopsSavingWhenItCannotWrite();
     void refusesBadInvocations_data();
     void refusesBadInvocations();
 };
@@ -209,6 +309,209 @@ void TestDisplayCommand::endsCleanlyOnSignal()
 
     QCOMPARE(display.stop(signalNumber), 0);
     QVERIFY2(!QFileInfo(link).isSymLink(), "the link outlived the display");
+}
+
+// However fast garbage comes, the window's event loop keeps up: a signal ends it at once.
+void TestDisplayCommand::windowEndsOnSignalWhileNoiseArrives()
+{
+    HeadlessDisplay display;
+    display.showWindow();
+    QVERIFY2(display.start({}), qPrintable(display.log()));
+    std::atomic<bool> stop = false;
+    std::atomic<qint64> sent = 0;
+    std::thread sender([&] { SendNoise(display.devicePath(), stop, sent); });
+    // Far more than the pseudo-terminal holds: the display has read most of it.
+    const bool taken = QTest::qWaitFor([&] { return sent > 512 * 1024; }, 20000);
+    QElapsedTimer clock;
+    clock.start();
+    const int status = display.stop(SIGTERM, 5000);
+    const qint64 ended = clock.elapsed();
+    stop = true;
+    sender.join();
+    QVERIFY2(taken, qPrintable(QStringLiteral("the display took only %1 bytes").arg(sent)));
+    QVERIFY2(status == 0, qPrintable(QStringLiteral("SIGTERM did not end it (%1 ms)").arg(ended)));
+}
+
+void TestDisplayCommand::refusesALinkInUse_data()
+{
+    QTest::addColumn<bool>("heldByDisplay");
+    QTest::newRow("another display's link") << true;
+    QTest::newRow("a pseudo-terminal someone holds") << false;
+}
+
+// A link to a pseudo-terminal still in use stays as it is; the display it belongs to keeps
+// it and removes it when it ends.
+void TestDisplayCommand::refusesALinkInUse()
+{
+    QFETCH(bool, heldByDisplay);
+    QTemporaryDir folder;
+    const QString link = folder.filePath(QStringLiteral("morvane-display"));
+    HeadlessDisplay first;
+    int master = -1;
+    QString target;
+    if (heldByDisplay) {
+        QVERIFY2(first.start({ QStringLiteral("--link"), link }), qPrintable(first.log()));
+        target = first.devicePath();
+    } else {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
+        target = QString::fromLocal8Bit(::ptsname(master));
+        QVERIFY(QFile::link(target, link));
+    }
+
+    QProcess second;
+    second.start(HeadlessDisplay::program(),
+                 { QStringLiteral("display"), QStringLiteral("--headless"),
+                   QStringLiteral("--link"), link });
+    const bool ended = second.waitForFinished(10000);
+    const QString errors = QString::fromUtf8(second.readAllStandardError());
+    if (master >= 0)
+        ::close(master);
+    QVERIFY2(ended, "the second display took the link over");
+    QCOMPARE(second.exitCode(), 2);
+    QVERIFY2(errors.contains(link) && errors.contains(QStringLiteral("still in use")),
+             qPrintable(errors));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), target);
+
+    if (heldByDisplay) {
+        QVERIFY(SendToDevice(link, FrameStream(PatternPicture(240, 128), false)));
+        QVERIFY2(!first.waitForLine(QStringLiteral("frame 1:"), 10000).isEmpty(),
+                 qPrintable(first.log()));
+        QCOMPARE(first.stop(SIGTERM), 0);
+        QVERIFY2(!QFileInfo(link).isSymLink(), "the link outlived its display");
+    }
+}
+
+void TestDisplayCommand::savesEachFrameAsANewFile_data()
+{
+    // In the save folder before the display starts: "name" a file of an earlier run,
+    // "name>target" a link (%victim% a file elsewhere, %folder% the save folder).
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("lateLink"); // a link to the victim made once the display runs
+    QTest::addColumn<QStringList>("expected"); // where the two frames go
+    QTest::newRow("a link where the first frame goes")
+        << QStringList { "frame-0001.png>%victim%" } << QString()
+        << QStringList { "frame-0002.png", "frame-0003.png" };
+    QTest::newRow("a link to nothing")
+        << QStringList { "frame-0001.png>%folder%/made-through-the-link" } << QString()
+        << QStringList { "frame-0002.png", "frame-0003.png" };
+    QTest::newRow("frames of an earlier run")
+        << QStringList { "frame-0001.png", "frame-0007.png", "notes.txt" } << QString()
+        << QStringList { "frame-0008.png", "frame-0009.png" };
+    QTest::newRow("a link made while it runs")
+        << QStringList {} << QStringLiteral("frame-0001.png")
+        << QStringList { "frame-0002.png", "frame-0003.png" };
+}
+
+// Each frame is a file of its own: nothing is written through a link or over a file.
+void TestDisplayCommand::savesEachFrameAsANewFile()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, lateLink);
+    QFETCH(QStringList, expected);
+    QTemporaryDir outside;
+    QTemporaryDir folder;
+    const QString victim = outside.filePath(QStringLiteral("victim"));
+    const QByteArray victimText = "someone's file\n";
+    const QByteArray earlierText = "an earlier run's frame\n";
+    QVERIFY(WriteFile(victim, victimText));
+    const auto make = [&](const QString &entry) {
+        const QString path = folder.filePath(entry.section(QLatin1Char('>'), 0, 0));
+        QString target = entry.section(QLatin1Char('>'), 1);
+        if (target.isEmpty())
+            return WriteFile(path, earlierText);
+        target.replace(QStringLiteral("%victim%"), victim)
+            .replace(QStringLiteral("%folder%"), folder.path());
+        return QFile::link(target, path);
+    };
+    for (const QString &entry : before)
+        QVERIFY(make(entry));
+
+    HeadlessDisplay display;
+    QVERIFY2(display.start({ QStringLiteral("--save"), folder.path(), QStringLiteral("--size"),
+                             QStringLiteral("40x20") }),
+             qPrintable(display.log()));
+    if (!lateLink.isEmpty())
+        QVERIFY(make(lateLink + QStringLiteral(">%victim%")));
+    const QImage first = PatternPicture(40, 20);
+    const QImage second = first.mirrored(true, false);
+    QVERIFY(
+        SendToDevice(display.devicePath(), FrameStream(first, false) + FrameStream(second, false)));
+    QVERIFY2(!display.waitForLine(QStringLiteral("frame 2:"), 10000).isEmpty(),
+             qPrintable(display.log()));
+
+    QCOMPARE(ReadFile(victim), victimText);
+    QStringList names = expected;
+    for (const QString &entry : before + QStringList { lateLink }) {
+        const QString name = entry.section(QLatin1Char('>'), 0, 0);
+        if (name.isEmpty())
+            continue;
+        names << name;
+        const QFileInfo info(folder.filePath(name));
+        if (entry.contains(QLatin1Char('>')) || name == lateLink)
+            QVERIFY2(info.isSymLink(), qPrintable(name));
+        else
+            QCOMPARE(ReadFile(info.filePath()), earlierText);
+    }
+    names.sort();
+    QCOMPARE(Entries(folder.path()), names);
+    const QString one = BlackDotsDiffer(QImage(folder.filePath(expected[0])), first);
+    QVERIFY2(one.isEmpty(), qPrintable(one));
+    const QString two = BlackDotsDiffer(QImage(folder.filePath(expected[1])), second);
+    QVERIFY2(two.isEmpty(), qPrintable(two));
+}
+
+void TestDisplayCommand::stopsSavingWhenItCannotWrite_data()
+{
+    QTest::addColumn<bool>("roomForBlank"); // else no room for a byte
+    QTest::addColumn<QStringList>("saved");
+    QTest::addColumn<QString>("failed");
+    QTest::newRow("no room at all") << false << QStringList {} << "frame-0001.png";
+    QTest::newRow("room for a blank frame only")
+        << true << QStringList { "frame-0001.png" } << "frame-0002.png";
+}
+
+// A file size limit stands in for a full disk: the frame that does not fit is not left
+// behind cut short, it is told once, no frame is saved after it, and the display ends with 2.
+void TestDisplayCommand::stopsSavingWhenItCannotWrite()
+{
+    QFETCH(bool, roomForBlank);
+    QFETCH(QStringList, saved);
+    QFETCH(QString, failed);
+    const QImage blank = BlankPicture(240, 128);
+    const QImage noise = NoisePicture(240, 128);
+    const qsizetype blankSize = Png(blank).size();
+    const qsizetype noiseSize = Png(noise).size();
+    QVERIFY2(noiseSize > 2 * blankSize,
+             "the frames must differ in size for the limit to fall between");
+    const rlim_t limit = roomForBlank ? rlim_t(blankSize + noiseSize) / 2 : 0;
+
+    QTemporaryDir folder;
+    HeadlessDisplay display;
+    display.process().setChildProcessModifier([limit] {
+        // Over the limit a write fails with EFBIG, as on a full disk with ENOSPC, instead of
+        // the signal ending the program.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize { limit, limit };
+        ::setrlimit(RLIMIT_FSIZE, &fileSize);
+    });
+    QVERIFY2(display.start({ QStringLiteral("--save"), folder.path() }), qPrintable(display.log()));
+    QVERIFY(SendToDevice(display.devicePath(),
+                         FrameStream(blank, false) + FrameStream(noise, false)
+                             + FrameStream(blank, false)));
+    QVERIFY2(!display.waitForLine(QStringLiteral("frame 3:"), 10000).isEmpty(),
+             qPrintable(display.log()));
+    QCOMPARE(display.stop(SIGTERM), 2);
+
+    const QString errors = QString::fromUtf8(display.errors());
+    QCOMPARE(errors.count(QStringLiteral("Could not save")), 1);
+    QVERIFY2(errors.contains(folder.filePath(failed) + QStringLiteral(": File too large")),
+             qPrintable(errors));
+    QCOMPARE(Entries(folder.path()), saved);
+    for (const QString &name : saved) {
+        const QString differs = BlackDotsDiffer(QImage(folder.filePath(name)), blank);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
 }
 
 void TestDisplayCommand::refusesBadInvocations_data()

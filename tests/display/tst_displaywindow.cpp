@@ -1,11 +1,16 @@
 // The virtual display's window on the offscreen platform, fed in the test's own process.
 #include "display/displaywindow.h"
 #include "display/dotview.h"
+#include "display/findingtext.h"
 #include "display/virtualdisplay.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +32,8 @@ private slots:
     void dotsScaleInWholeSteps();
     void marksTheRowBeingWritten();
     void countsFramesAndListsFindings();
+    void takesNoiseInBoundedTime_data();
+    void takesNoiseInBoundedTime();
 };
 
 void TestDisplayWindow::darkDotsFollowThePolarity_data()
@@ -106,10 +113,54 @@ void TestDisplayWindow::countsFramesAndListsFindings()
     DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
     display.feed("r\r0101\r1010\rr\r01\n01\r10");
     QCOMPARE(window.framesLabel()->text(), QStringLiteral("1"));
-    QCOMPARE(window.findingsList()->count(), 1);
+    QTRY_COMPARE(window.findingsList()->count(), 1);
     QVERIFY2(window.findingsList()->item(0)->text().startsWith(
                  QStringLiteral("offset 16, frame 2, row 1: an LF")),
              qPrintable(window.findingsList()->item(0)->text()));
+}
+
+void TestDisplayWindow::takesNoiseInBoundedTime_data()
+{
+    QTest::addColumn<int>("kib");
+    QTest::newRow("4 KiB") << 4;
+    QTest::newRow("64 KiB") << 64;
+}
+
+// Garbage inside a frame is a finding a byte. The window takes them as fast as they come, as
+// the port hands the bytes over, and lists the newest of them in their order.
+void TestDisplayWindow::takesNoiseInBoundedTime()
+{
+    QFETCH(int, kib);
+    VirtualDisplay display(240, 128, ColorMode::Normal);
+    DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QList<Finding> findings;
+    connect(&display, &VirtualDisplay::found, this,
+            [&findings](const Finding &finding) { findings.append(finding); });
+    QRandomGenerator random(1);
+    QByteArray noise(kib * 1024, Qt::Uninitialized);
+    for (char &byte : noise)
+        byte = char(random.bounded(256));
+    noise.replace('\r', 'x'); // all in the frame's first row
+
+    QElapsedTimer clock;
+    clock.start();
+    display.feed("r\r");
+    for (qsizetype at = 0; at < noise.size(); at += 4096) {
+        display.feed(noise.mid(at, 4096));
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(!findings.isEmpty());
+    const QString last = FindingText(findings.last(), 240);
+    QListWidget *list = window.findingsList();
+    QTRY_VERIFY_WITH_TIMEOUT(list->count() > 0 && list->item(list->count() - 1)->text() == last,
+                             60000);
+    const qint64 took = clock.elapsed();
+    QVERIFY2(took < 10000, qPrintable(QStringLiteral("%1 KiB took %2 ms").arg(kib).arg(took)));
+    const int listed = std::min<int>(int(findings.size()), DisplayWindow::kMaxListedFindings);
+    QCOMPARE(list->count(), listed);
+    QCOMPARE(list->item(0)->text(), FindingText(findings[findings.size() - listed], 240));
 }
 
 QTEST_MAIN(TestDisplayWindow)
