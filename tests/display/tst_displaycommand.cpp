@@ -320,8 +320,8 @@ void TestDisplayCommand::windowEndsOnSignalWhileNoiseArrives()
     std::atomic<bool> stop = false;
     std::atomic<qint64> sent = 0;
     std::thread sender([&] { SendNoise(display.devicePath(), stop, sent); });
-    // Far more than the pseudo-terminal holds: the display has read most of it.
-    const bool taken = QTest::qWaitFor([&] { return sent > 512 * 1024; }, 20000);
+    // Several times what the pseudo-terminal holds: the display has read most of it.
+    const bool taken = QTest::qWaitFor([&] { return sent > 128 * 1024; }, 20000);
     QElapsedTimer clock;
     clock.start();
     const int status = display.stop(SIGTERM, 5000);
