@@ -3,6 +3,7 @@
 #include "framesize.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -17,6 +18,26 @@ constexpr char kLineFeed = '\n';
 constexpr bool IsDot(char c)
 {
     return c == LineProtocol::kZero || c == LineProtocol::kOne;
+}
+
+// '0' and '1' differ in the lowest bit alone, so eight bytes are checked at once.
+static_assert((LineProtocol::kZero | 1) == LineProtocol::kOne && (LineProtocol::kZero & 1) == 0);
+constexpr std::uint64_t kEveryByte = 0x0101010101010101u;
+constexpr std::uint64_t kDotBits = kEveryByte * std::uint8_t(~1u & 0xFFu);
+constexpr std::uint64_t kDotPattern = kEveryByte * std::uint8_t(LineProtocol::kZero);
+
+// The end of the run of dots that begins at p, at most end.
+const char *SkipDots(const char *p, const char *end)
+{
+    for (; end - p >= 8; p += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, p, sizeof word);
+        if ((word & kDotBits) != kDotPattern)
+            break;
+    }
+    while (p < end && IsDot(*p))
+        ++p;
+    return p;
 }
 
 } // namespace
@@ -38,19 +59,27 @@ void StreamDecoder::Feed(std::string_view bytes)
     const auto offsetOf = [&](const char *p) { return base + (p - begin); };
 
     for (const char *p = begin; p < end;) {
-        // The common case, a run of dots inside a row, is copied in one go.
-        if (m_state == State::InFrame && m_column < m_frame.width) {
-            const char *run = p;
-            const char *limit = p + std::min<std::ptrdiff_t>(end - p, m_frame.width - m_column);
-            while (run < limit && IsDot(*run))
-                ++run;
-            if (run != p) {
-                std::memcpy(&m_frame.dots[std::size_t(m_row) * std::size_t(m_frame.width)
-                                          + std::size_t(m_column)],
-                            p, std::size_t(run - p));
-                m_column += int(run - p);
-                p = run;
-                continue;
+        if (m_state == State::InFrame) {
+            // The common case, a run of dots inside a row, is copied in one go.
+            if (m_column < m_frame.width) {
+                const char *limit = p + std::min<std::int64_t>(end - p, m_frame.width - m_column);
+                const char *run = SkipDots(p, limit);
+                if (run != p) {
+                    std::memcpy(&m_frame.dots[std::size_t(m_row) * std::size_t(m_frame.width)
+                                              + std::size_t(m_column)],
+                                p, std::size_t(run - p));
+                    m_column += run - p;
+                    p = run;
+                    continue;
+                }
+            } else if (m_column > m_frame.width) {
+                // Past the width and already reported: the dots are only counted.
+                const char *run = SkipDots(p, end);
+                if (run != p) {
+                    m_column += run - p;
+                    p = run;
+                    continue;
+                }
             }
         }
         const char c = *p;
@@ -116,6 +145,7 @@ void StreamDecoder::InFrameByte(char c, std::int64_t offset)
 
 void StreamDecoder::Dot(char c, std::int64_t offset)
 {
+    // Dots past the width are counted, never stored.
     if (m_column < m_frame.width)
         m_frame.dots[std::size_t(m_row) * std::size_t(m_frame.width) + std::size_t(m_column)] = c;
     else if (m_column == m_frame.width)

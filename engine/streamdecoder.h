@@ -23,9 +23,9 @@ struct Finding
 {
     FindingKind kind = FindingKind::DataBeforeStart;
     std::int64_t offset = 0; // of the first byte concerned, from the stream's start
-    int frame = 0; // 1-based; for DataBeforeStart the frame that the next start begins
+    std::int64_t frame = 0; // 1-based; for DataBeforeStart the frame that the next start begins
     int row = -1; // 0-based row of the frame, -1 where there is none
-    int column = -1; // 0-based dot of the row, -1 where there is none
+    std::int64_t column = -1; // 0-based dot of the row, -1 where there is none
     std::int64_t count = 0; // bytes for DataBeforeStart, dots of the row for RowTooShort
     char byte = 0; // the byte itself for ForeignByte
 };
@@ -37,7 +37,8 @@ struct DecodedFrame
 {
     static constexpr char kUnwrittenDot = ' ';
 
-    int number = 0; // 1-based
+    // Counts that grow with the stream are 64-bit: a stream can be longer than 2^31 bytes.
+    std::int64_t number = 0; // 1-based
     int width = 0;
     int height = 0;
     std::string dots; // width * height characters, row by row: '0', '1' or kUnwrittenDot
@@ -45,7 +46,7 @@ struct DecodedFrame
     std::int64_t endOffset = 0; // one past its last byte
     int rowsEnded = 0; // rows closed by their CR
     bool complete = false; // every row ended by its CR
-    int findings = 0; // findings reported for this frame
+    std::int64_t findings = 0; // findings reported for this frame
 
     char Dot(int x, int y) const
     {
@@ -103,7 +104,8 @@ private:
     std::int64_t m_pendingR = 0; // offset of an 'r' that may begin a start command
     std::int64_t m_strayStart = -1; // first byte of a run outside frames, -1 if none
     std::int64_t m_strayCount = 0;
-    int m_frames = 0;
+    std::int64_t m_frames = 0;
     int m_row = 0;
-    int m_column = 0; // dots read in the row, past the width too
+    // Dots read in the row, past the width too: a row without its CR may go on for gigabytes.
+    std::int64_t m_column = 0;
 };

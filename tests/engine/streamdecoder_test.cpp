@@ -175,6 +175,74 @@ INSTANTIATE_TEST_SUITE_P(Streams, DamagedStream,
                                  + (piece == 0 ? "_Whole" : "_Pieces" + std::to_string(piece));
                          });
 
+// A row that never ends: more dots than a 32-bit count holds, fed in pieces as a reader
+// would. The dots past the width are dropped and reported once, and the byte that ends the
+// run is reported at its true column.
+struct EndlessRowCase
+{
+    const char *name;
+    std::string after; // what follows the run of dots
+    std::vector<Finding> findings; // after the one for the long row
+    bool complete;
+};
+
+constexpr std::int64_t kEndlessDots = (std::int64_t(1) << 31) + 300;
+constexpr std::int64_t kRunEnd = 6 + kEndlessDots; // "r\r0110", then the run
+constexpr std::int64_t kRunColumn = 4 + kEndlessDots;
+
+// Built field by field: a column past 2^31 does not fit every type of the fields.
+Finding At(FindingKind kind, std::int64_t offset, std::int64_t frame, int row, std::int64_t column,
+           char byte = 0)
+{
+    Finding f;
+    f.kind = kind;
+    f.offset = offset;
+    f.frame = frame;
+    f.row = row;
+    f.column = column;
+    f.byte = byte;
+    return f;
+}
+
+const EndlessRowCase kEndlessRows[] = {
+    { "EndedByCr", "\r1001\r", {}, true },
+    { "EndedByForeignByte",
+      "x\r1001\r",
+      { At(K::ForeignByte, kRunEnd, 1, 0, kRunColumn, 'x') },
+      true },
+    { "EndedByStreamEnd", "", { At(K::FrameCutShort, kRunEnd, 1, 0, kRunColumn) }, false },
+};
+
+class EndlessRow : public ::testing::TestWithParam<EndlessRowCase>
+{
+};
+
+TEST_P(EndlessRow, DotsPastTheWidthAreCountedNotStored)
+{
+    const EndlessRowCase &c = GetParam();
+    Collector seen;
+    StreamDecoder decoder(seen, 4, 2);
+    decoder.Feed("r\r0110");
+    // Pieces that do not divide the run, so its end falls inside one.
+    const std::string piece((1 << 20) + 7, '1');
+    std::int64_t left = kEndlessDots;
+    for (; left >= std::int64_t(piece.size()); left -= std::int64_t(piece.size()))
+        decoder.Feed(piece);
+    decoder.Feed(piece.substr(0, std::size_t(left)) + c.after);
+    decoder.Finish();
+
+    std::vector<Finding> findings { { K::RowTooLong, 6, 1, 0, 4 } };
+    findings.insert(findings.end(), c.findings.begin(), c.findings.end());
+    EXPECT_EQ(seen.findings, findings);
+    ASSERT_EQ(seen.frames.size(), 1u);
+    EXPECT_EQ(seen.frames[0].complete, c.complete);
+    EXPECT_EQ(seen.frames[0].dots, c.complete ? "01101001" : "0110    ");
+    EXPECT_EQ(decoder.Offset(), kRunEnd + std::int64_t(c.after.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, EndlessRow, ::testing::ValuesIn(kEndlessRows),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(StreamDecoder, FrameCountsItsFindingsAndOffsets)
 {
     const Collector seen = Decode("ab" + kClean + "r\r0x101\r1010\r\n", 0);
