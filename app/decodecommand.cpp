@@ -11,13 +11,14 @@
 #include "engine/framesize.h"
 #include "engine/streamdecoder.h"
 
+#include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
-#include <cstdio>
-#include <vector>
+#include <utility>
 
 using CommandLine::PrintError;
 
@@ -34,31 +35,8 @@ constexpr qint64 kReadSize = 64 * 1024;
 // give for a file they cannot load.
 constexpr int kFileProblem = ExitStatus::kPicture;
 
-// Keeps a copy of every frame, and tells every finding on standard error as it comes.
-class Collector : public StreamDecoder::Listener
-{
-public:
-    explicit Collector(QString source)
-        : m_source(std::move(source))
-    { }
-
-    void FrameEnded(const DecodedFrame &frame) override { frames.push_back(frame); }
-    void Found(const Finding &finding) override
-    {
-        ++findings;
-        PrintError(m_source + QStringLiteral(": ") + FindingText(finding, width));
-    }
-
-    std::vector<DecodedFrame> frames;
-    int findings = 0;
-    int width = 0;
-
-private:
-    QString m_source;
-};
-
 // OUT.png for a single frame; OUT-1.png, OUT-2.png, … when there are several.
-QString OutputName(const QString &output, int number, bool several)
+QString OutputName(const QString &output, qint64 number, bool several)
 {
     if (!several)
         return output;
@@ -67,6 +45,119 @@ QString OutputName(const QString &output, int number, bool several)
     const QString stem = output.left(output.size() - suffix.size());
     return stem + QLatin1Char('-') + QString::number(number) + suffix;
 }
+
+// Writes all of bytes to an unbuffered file. A write that comes short says nothing of why; the
+// next one fails at once with the reason (a full disk, say).
+bool WriteAll(QFileDevice &file, const QByteArray &bytes)
+{
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// Writes bytes as the file at path; the reason when they did not all reach it, nothing
+// otherwise. A file is replaced only once the new one is whole, so a failed write leaves no
+// empty or half picture behind.
+QString WriteWhole(const QString &path, const QByteArray &bytes)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile() && !info.isDir()) {
+        // A device or a pipe (/dev/stdout, say) cannot be replaced, only written to.
+        QFile device(path);
+        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteAll(device, bytes))
+            return device.errorString();
+        device.close();
+        return device.error() == QFileDevice::NoError ? QString() : device.errorString();
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteAll(file, bytes)
+        || !file.commit())
+        return file.errorString();
+    return {};
+}
+
+// Writes each frame's picture as the frame ends, and tells every finding on standard error as
+// it comes. What it keeps does not grow with the stream: the first frame's picture alone
+// waits, until a second frame shows whether it is OUT.png or OUT-1.png.
+class FrameWriter : public StreamDecoder::Listener
+{
+public:
+    FrameWriter(QString source, QString output, ColorMode mode, int width)
+        : m_source(std::move(source))
+        , m_output(std::move(output))
+        , m_mode(mode)
+        , m_width(width)
+    { }
+
+    void FrameStarted(const DecodedFrame &frame) override
+    {
+        if (frame.number == 2)
+            WriteFirst(OutputName(m_output, 1, true));
+    }
+    void FrameEnded(const DecodedFrame &frame) override
+    {
+        ++m_frames;
+        if (Failed())
+            return;
+        QByteArray png;
+        QBuffer buffer(&png);
+        if (!buffer.open(QIODevice::WriteOnly)
+            || !FramePicture(frame, m_mode).save(&buffer, "PNG")) {
+            m_failure
+                = DecodeCommand::tr("Could not make the picture of frame %1.").arg(frame.number);
+            return;
+        }
+        if (frame.number == 1)
+            m_first = png;
+        else
+            Write(OutputName(m_output, frame.number, true), png);
+    }
+    void Found(const Finding &finding) override
+    {
+        ++m_findings;
+        PrintError(m_source + QStringLiteral(": ") + FindingText(finding, m_width));
+    }
+
+    // The stream has ended: a lone frame is OUT.png.
+    void Finish()
+    {
+        if (m_frames == 1)
+            WriteFirst(m_output);
+    }
+
+    bool Failed() const { return !m_failure.isEmpty(); }
+    QString Failure() const { return m_failure; }
+    qint64 Frames() const { return m_frames; }
+    qint64 Findings() const { return m_findings; }
+
+private:
+    void WriteFirst(const QString &path)
+    {
+        if (!m_first.isNull())
+            Write(path, std::exchange(m_first, QByteArray()));
+    }
+    void Write(const QString &path, const QByteArray &png)
+    {
+        if (Failed())
+            return;
+        const QString reason = WriteWhole(path, png);
+        if (!reason.isEmpty())
+            m_failure = DecodeCommand::tr("Could not write %1: %2.").arg(path, reason);
+    }
+
+    QString m_source;
+    QString m_output;
+    ColorMode m_mode;
+    int m_width;
+    QByteArray m_first; // the first frame's picture, until its name is known
+    QString m_failure;
+    qint64 m_frames = 0;
+    qint64 m_findings = 0;
+};
 
 int UsageError(const QCommandLineParser &parser, const QString &problem)
 {
@@ -81,24 +172,27 @@ int RunDecodeCommand(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     Messages::InstallTranslations();
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        DecodeCommand::tr("Reads a stream (a file, or standard input) as the display device would, and writes "
-           "each frame as a picture: black where the stream means a black dot."));
+    parser.setApplicationDescription(DecodeCommand::tr(
+        "Reads a stream (a file, or standard input) as the display device would, and writes "
+        "each frame as a picture: black where the stream means a black dot."));
     parser.addHelpOption();
     const QString output = QStringLiteral("output");
     const QString size = QStringLiteral("size");
     const QString invert = QStringLiteral("invert");
     parser.addOptions({
         { { QStringLiteral("o"), output },
-          DecodeCommand::tr("The picture to write (PNG); several frames give OUT-1.png, OUT-2.png, ..."),
+          DecodeCommand::tr(
+              "The picture to write (PNG); several frames give OUT-1.png, OUT-2.png, ..."),
           QStringLiteral("OUT.png") },
         { size, DecodeCommand::tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
           QStringLiteral("WxH") },
-        { invert, DecodeCommand::tr("A '1' is a black dot (the sender's inverted mode), not a '0'.") },
+        { invert,
+          DecodeCommand::tr("A '1' is a black dot (the sender's inverted mode), not a '0'.") },
     });
-    parser.addPositionalArgument(QStringLiteral("STREAM"),
-                                 DecodeCommand::tr("The stream to read; standard input if none or \"-\"."),
-                                 QStringLiteral("[STREAM]"));
+    parser.addPositionalArgument(
+        QStringLiteral("STREAM"),
+        DecodeCommand::tr("The stream to read; standard input if none or \"-\"."),
+        QStringLiteral("[STREAM]"));
 
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
         return UsageError(parser, parser.errorText());
@@ -117,15 +211,17 @@ int RunDecodeCommand(int argc, char *argv[])
     if (parser.isSet(size)) {
         const auto parsed = CommandLine::ParseFrameSize(parser.value(size));
         if (!parsed)
-            return UsageError(parser,
-                              DecodeCommand::tr("--size takes WxH with a width of 1 to 255 and a height of 1 to "
-                                 "241; it was given \"%1\".")
-                                  .arg(parser.value(size)));
+            return UsageError(
+                parser,
+                DecodeCommand::tr("--size takes WxH with a width of 1 to 255 and a height of 1 to "
+                                  "241; it was given \"%1\".")
+                    .arg(parser.value(size)));
         frameSize = *parsed;
     }
 
     const QString source = positional.value(0, QStringLiteral("-"));
-    const QString sourceName = source == QLatin1String("-") ? DecodeCommand::tr("standard input") : source;
+    const QString sourceName
+        = source == QLatin1String("-") ? DecodeCommand::tr("standard input") : source;
     QFile stream;
     bool opened = false;
     if (source == QLatin1String("-")) {
@@ -135,47 +231,47 @@ int RunDecodeCommand(int argc, char *argv[])
         opened = stream.open(QIODevice::ReadOnly);
     }
     if (!opened) {
-        PrintError(DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
+        PrintError(
+            DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
         return kFileProblem;
     }
 
-    Collector collector(sourceName);
-    StreamDecoder decoder(collector, frameSize.width(), frameSize.height());
-    collector.width = decoder.Current().width;
+    const ColorMode mode = parser.isSet(invert) ? ColorMode::Inverted : ColorMode::Normal;
+    FrameWriter writer(sourceName, parser.value(output), mode, frameSize.width());
+    StreamDecoder decoder(writer, frameSize.width(), frameSize.height());
     QByteArray block(kReadSize, Qt::Uninitialized);
-    for (;;) {
+    // A picture that cannot be written ends the run: the frames after it would be lost too.
+    while (!writer.Failed()) {
         const qint64 n = stream.read(block.data(), kReadSize);
         if (n < 0) {
-            PrintError(DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
+            PrintError(
+                DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
             return kFileProblem;
         }
-        if (n == 0)
+        if (n == 0) {
+            decoder.Finish();
+            writer.Finish();
             break;
+        }
         decoder.Feed(std::string_view(block.constData(), std::size_t(n)));
     }
-    decoder.Finish();
+    if (writer.Failed()) {
+        PrintError(writer.Failure());
+        return kFileProblem;
+    }
 
-    if (collector.frames.empty()) {
-        PrintError(
-            DecodeCommand::tr("%1 holds no start command, so no frame; no picture written.").arg(sourceName));
+    if (writer.Frames() == 0) {
+        PrintError(DecodeCommand::tr("%1 holds no start command, so no frame; no picture written.")
+                       .arg(sourceName));
         return ExitStatus::kFindings;
     }
-    const bool several = collector.frames.size() > 1;
-    const ColorMode mode = parser.isSet(invert) ? ColorMode::Inverted : ColorMode::Normal;
-    for (const DecodedFrame &frame : collector.frames) {
-        const QString path = OutputName(parser.value(output), frame.number, several);
-        if (!FramePicture(frame, mode).save(path, "PNG")) {
-            PrintError(DecodeCommand::tr("Could not write %1; check that its folder exists and can be written.")
-                           .arg(path));
-            return kFileProblem;
-        }
-    }
-    if (collector.findings > 0) {
-        const QString findings
-            = collector.findings == 1 ? DecodeCommand::tr("1 finding") : DecodeCommand::tr("%1 findings").arg(collector.findings);
-        const QString frames = collector.frames.size() == 1
+    if (writer.Findings() > 0) {
+        const QString findings = writer.Findings() == 1
+            ? DecodeCommand::tr("1 finding")
+            : DecodeCommand::tr("%1 findings").arg(writer.Findings());
+        const QString frames = writer.Frames() == 1
             ? DecodeCommand::tr("1 frame")
-            : DecodeCommand::tr("%1 frames").arg(collector.frames.size());
+            : DecodeCommand::tr("%1 frames").arg(writer.Frames());
         PrintError(DecodeCommand::tr("%1: %2 in %3.").arg(sourceName, findings, frames));
         return ExitStatus::kFindings;
     }

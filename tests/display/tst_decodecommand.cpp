@@ -7,6 +7,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <functional>
+
+#include <sys/resource.h>
+
 namespace {
 
 struct Run
@@ -16,19 +21,41 @@ struct Run
 };
 
 // The program with no display and no Qt platform in its environment, input on stdin.
-Run Decode(const QStringList &arguments, const QByteArray &input = {})
+// inChild runs in the child before the program starts (to set a limit, say).
+Run Decode(const QStringList &arguments, const QByteArray &input = {},
+           const std::function<void()> &inChild = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : { "DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM" })
         environment.remove(QString::fromLatin1(name));
     process.setProcessEnvironment(environment);
+    if (inChild)
+        process.setChildProcessModifier(inChild);
     process.start(HeadlessDisplay::program(), QStringList { QStringLiteral("decode") } + arguments);
     process.write(input);
     process.closeWriteChannel();
-    if (!process.waitForFinished(10000) || process.exitStatus() != QProcess::NormalExit)
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
         return {};
     return { process.exitCode(), QString::fromUtf8(process.readAllStandardError()) };
+}
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MORVANE_ASAN
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(MORVANE_ASAN)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A limit the child sets on itself before the program starts.
+void Limit(int resource, rlim_t value)
+{
+    const rlimit limit { value, value };
+    setrlimit(resource, &limit);
 }
 
 } // namespace
@@ -44,6 +71,9 @@ private slots:
     void reportsFindingsWithOffsets();
     void refusesBadInvocations_data();
     void refusesBadInvocations();
+    void failedWritesAreReported_data();
+    void failedWritesAreReported();
+    void memoryStaysFlatOverManyFrames();
 
 private:
     QTemporaryDir m_folder;
@@ -187,6 +217,68 @@ void TestDecodeCommand::refusesBadInvocations()
     QCOMPARE(run.status, status);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
     QCOMPARE(run.errors.contains(QStringLiteral("Usage:")), status == 1);
+}
+
+void TestDecodeCommand::failedWritesAreReported_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<rlim_t>("fileSizeLimit"); // RLIM_INFINITY: none
+    QTest::addColumn<QString>("reason");
+    if (QFileInfo::exists(QStringLiteral("/dev/full")))
+        QTest::newRow("device that is always full")
+            << "/dev/full" << rlim_t(RLIM_INFINITY) << "No space left on device";
+    // A disk that fills up during the write: a picture is some hundred bytes.
+    QTest::newRow("file that cannot grow past 64 bytes")
+        << "%dir%/out.png" << rlim_t(64) << "File too large";
+}
+
+// Exit 2, the file and the reason named, and no file left that looks like a picture.
+void TestDecodeCommand::failedWritesAreReported()
+{
+    QFETCH(QString, output);
+    QFETCH(rlim_t, fileSizeLimit);
+    QFETCH(QString, reason);
+    QTemporaryDir folder;
+    output.replace(QStringLiteral("%dir%"), folder.path());
+    const Run run = Decode({ QStringLiteral("-o"), output },
+                           FrameStream(PatternPicture(240, 128), false), [fileSizeLimit] {
+                               // A write past the limit fails with EFBIG instead of a signal.
+                               std::signal(SIGXFSZ, SIG_IGN);
+                               Limit(RLIMIT_FSIZE, fileSizeLimit);
+                           });
+    QCOMPARE(run.status, 2);
+    QVERIFY2(run.errors.contains(QStringLiteral("Could not write ") + output),
+             qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(reason), qPrintable(run.errors));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// Every start command begins a frame of the largest size, cut short by the next one. The
+// program writes each as it ends and keeps none, so a limit below what the frames alone add
+// up to (4,000 x 61,455 dots: 246 MB) is no trouble.
+void TestDecodeCommand::memoryStaysFlatOverManyFrames()
+{
+    if (kAddressSanitizer)
+        QSKIP("AddressSanitizer reserves far more address space than the limit");
+    constexpr int kFrames = 4000;
+    // What the program needs with no stream at all, with room to spare: its libraries
+    // mapped, its heap, its stack.
+    constexpr rlim_t kAddressSpace = rlim_t(192) << 20;
+    // Many small files: a folder in memory where there is one, so the disk does not set the pace.
+    const QString base = QFileInfo(QStringLiteral("/dev/shm")).isWritable()
+        ? QStringLiteral("/dev/shm/tst_decodecommand-XXXXXX")
+        : QString();
+    QTemporaryDir folder(base);
+    QVERIFY(folder.isValid());
+    const Run run
+        = Decode({ QStringLiteral("--size"), QStringLiteral("255x241"), QStringLiteral("-o"),
+                   folder.filePath(QStringLiteral("f.png")) },
+                 QByteArray("r\r").repeated(kFrames), [] { Limit(RLIMIT_AS, kAddressSpace); });
+    QCOMPARE(run.status, 5); // each frame cut short by the next start command
+    QVERIFY2(run.errors.contains(QStringLiteral("%1 frames").arg(kFrames)),
+             qPrintable(run.errors.right(2000)));
+    QCOMPARE(QDir(folder.path()).entryList(QDir::Files).size(), kFrames);
+    QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("f-%1.png").arg(kFrames))));
 }
 
 QTEST_GUILESS_MAIN(TestDecodeCommand)
