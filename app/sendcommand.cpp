@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
@@ -61,11 +63,31 @@ public:
 
     bool PortWrite(std::string_view text) override
     {
-        if (!m_output)
-            return SendHost::PortWrite(text);
-        const qint64 written = m_output->write(text.data(), qint64(text.size()));
-        m_bytesWritten += std::max<qint64>(0, written);
-        return written == qint64(text.size());
+        if (!m_output) {
+            const bool taken = SendHost::PortWrite(text);
+            if (taken)
+                m_bytesWritten += qint64(text.size());
+            return taken;
+        }
+        // A write the disk takes only in part is tried again for the rest, so that the
+        // failure comes back with its reason (a full disk) rather than as a short count.
+        for (std::string_view rest = text; !rest.empty();) {
+            const qint64 written = m_output->write(rest.data(), qint64(rest.size()));
+            if (written <= 0)
+                return false;
+            m_bytesWritten += written;
+            rest.remove_prefix(std::size_t(written));
+        }
+        return true;
+    }
+
+    // Rows whose bytes have reached the system: what is still in the program's own queue is
+    // lost when the program ends.
+    int RowsHandedOver(int rowBytes) const
+    {
+        const qint64 handed = m_bytesWritten - (Link() ? Link()->HeldBytes() : 0)
+            - qint64(LineProtocol::kStartCommand.size());
+        return int(std::max<qint64>(0, handed) / rowBytes);
     }
     std::size_t QueuedBytes() override { return m_output ? 0 : SendHost::QueuedBytes(); }
     void SetPacing(bool run) override
@@ -104,7 +126,8 @@ public:
     void Row(int done)
     {
         m_done = done;
-        if (m_quiet || !m_terminal || (done < m_rows && m_lastDraw.isValid() && m_lastDraw.elapsed() < 100))
+        if (m_quiet || !m_terminal
+            || (done < m_rows && m_lastDraw.isValid() && m_lastDraw.elapsed() < 100))
             return;
         m_lastDraw.start();
         std::fprintf(stderr, "\r%s\033[K", qPrintable(Line()));
@@ -163,6 +186,40 @@ private:
     QElapsedTimer m_lastDraw;
 };
 
+// Where --output writes. A file is written whole or not at all: the frame goes to a temporary
+// file beside it that replaces it only once every byte is on disk, so a full disk leaves no
+// piece of a frame. Standard output, a device or a pipe is written directly.
+std::unique_ptr<QFileDevice> OpenOutput(const QString &path)
+{
+    if (path == QLatin1String("-")) {
+        auto out = std::make_unique<QFile>();
+        out->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                  QFileDevice::DontCloseHandle);
+        return out;
+    }
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile()) {
+        auto out = std::make_unique<QFile>(path);
+        out->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        return out;
+    }
+    // Unbuffered: a buffered short write is not always reported, and each failure must be.
+    auto out = std::make_unique<QSaveFile>(path);
+    out->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return out;
+}
+
+// false: the bytes did not all arrive; errorString() says why.
+bool CloseOutput(QFileDevice &file)
+{
+    if (auto *whole = qobject_cast<QSaveFile *>(&file))
+        return whole->commit();
+    if (!file.flush())
+        return false;
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
 int Usage(const QCommandLineParser &parser, const QString &problem)
 {
     CommandLine::PrintUsageError(parser, QStringLiteral("send"), problem);
@@ -170,16 +227,17 @@ int Usage(const QCommandLineParser &parser, const QString &problem)
 }
 
 // Waits until the bytes of the frame have left the machine, as far as the driver tells,
-// while they keep moving.
+// while they keep moving: first the program's own queue, as the window's close box does,
+// then the driver's buffer.
 bool WaitUntilSent(SerialLink &link)
 {
+    link.Drain();
     constexpr int kStillMs = 5000;
     QElapsedTimer still;
     still.start();
     qint64 last = link.QueuedBytes();
     while (link.IsOpen() && last > 0) {
         link.CheckDevice();
-        link.Drain(100);
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         const qint64 now = link.QueuedBytes();
         if (now < last)
@@ -222,11 +280,11 @@ int RunSendCommand(int argc, char *argv[])
                                                "(default: 240x128)."),
                                   QStringLiteral("WxH"), QStringLiteral("240x128"));
     const QCommandLineOption output(
-        {QStringLiteral("o"), QStringLiteral("output")},
+        { QStringLiteral("o"), QStringLiteral("output") },
         SendText::tr("Write the bytes to FILE instead of a port, without pacing (- is standard "
                      "output)."),
         QStringLiteral("FILE"));
-    const QCommandLineOption quiet({QStringLiteral("q"), QStringLiteral("quiet")},
+    const QCommandLineOption quiet({ QStringLiteral("q"), QStringLiteral("quiet") },
                                    SendText::tr("Print nothing but errors."));
     const QCommandLineOption rowDelay(QStringLiteral("row-delay"),
                                       SendText::tr("Pause after each row, in milliseconds (0 to "
@@ -258,44 +316,50 @@ int RunSendCommand(int argc, char *argv[])
     }
     const QStringList pictures = parser.positionalArguments();
     if (pictures.size() != 1)
-        return Usage(parser, pictures.isEmpty() ? SendText::tr("Name the picture to send.")
-                                                : SendText::tr("Name one picture only."));
+        return Usage(parser,
+                     pictures.isEmpty() ? SendText::tr("Name the picture to send.")
+                                        : SendText::tr("Name one picture only."));
 
     // Every argument is checked before the picture is read and long before the line is touched.
     const std::optional<QSize> frame = CommandLine::ParseFrameSize(parser.value(size));
     if (!frame)
-        return Usage(parser, SendText::tr("The frame size \"%1\" is not valid: give it as WxH, W "
-                                          "from 1 to 255 and H from 1 to 241, such as 240x128.")
-                                 .arg(parser.value(size)));
+        return Usage(parser,
+                     SendText::tr("The frame size \"%1\" is not valid: give it as WxH, W "
+                                  "from 1 to 255 and H from 1 to 241, such as 240x128.")
+                         .arg(parser.value(size)));
     const ParsedPortSettings parsedSettings = ParsePortSettings(parser.value(settings));
     if (!parsedSettings.settings)
         return Usage(parser, Messages::Settings(parsedSettings.problem));
     bool delayOk = false;
     const int delayMs = parser.value(rowDelay).toInt(&delayOk);
     if (!delayOk || delayMs < 0 || delayMs > 1000)
-        return Usage(parser, SendText::tr("The row delay \"%1\" is not valid: give milliseconds "
-                                          "from 0 to 1000.")
-                                 .arg(parser.value(rowDelay)));
+        return Usage(parser,
+                     SendText::tr("The row delay \"%1\" is not valid: give milliseconds "
+                                  "from 0 to 1000.")
+                         .arg(parser.value(rowDelay)));
     Convert::Choice choice;
     if (const auto mode = Convert::ParseMode(parser.value(convert)))
         choice = *mode;
     else
-        return Usage(parser, SendText::tr("The conversion \"%1\" is not valid: give exact, "
-                                          "threshold, threshold=N (N from 0 to 255), floyd, "
-                                          "atkinson or bayer.")
-                                 .arg(parser.value(convert)));
+        return Usage(parser,
+                     SendText::tr("The conversion \"%1\" is not valid: give exact, "
+                                  "threshold, threshold=N (N from 0 to 255), floyd, "
+                                  "atkinson or bayer.")
+                         .arg(parser.value(convert)));
     if (const auto placement = Convert::ParseFit(parser.value(fit)))
         choice.fit = *placement;
     else
-        return Usage(parser, SendText::tr("The placement \"%1\" is not valid: give actual, fit, "
-                                          "fill or stretch.")
-                                 .arg(parser.value(fit)));
+        return Usage(parser,
+                     SendText::tr("The placement \"%1\" is not valid: give actual, fit, "
+                                  "fill or stretch.")
+                         .arg(parser.value(fit)));
     if (const auto degrees = Convert::ParseRotation(parser.value(rotate)))
         choice.rotation = *degrees;
     else
-        return Usage(parser, SendText::tr("The rotation \"%1\" is not valid: give 0, 90, 180 or "
-                                          "270.")
-                                 .arg(parser.value(rotate)));
+        return Usage(parser,
+                     SendText::tr("The rotation \"%1\" is not valid: give 0, 90, 180 or "
+                                  "270.")
+                         .arg(parser.value(rotate)));
     choice.mirror = parser.isSet(mirror);
 
     // The frame as the source panel would show it after the same choices; a JPEG is decoded
@@ -311,21 +375,16 @@ int RunSendCommand(int argc, char *argv[])
     }
     const QImage placed = Convert::Place(picture.image, choice, area);
 
-    QFile file;
+    std::unique_ptr<QFileDevice> file;
     std::unique_ptr<SerialLink> link;
     QString device;
     if (parser.isSet(output)) {
         const QString path = parser.value(output);
         device = path == QLatin1String("-") ? SendText::tr("standard output") : path;
-        if (path == QLatin1String("-")) {
-            file.open(stdout, QIODevice::WriteOnly, QFileDevice::DontCloseHandle);
-        } else {
-            file.setFileName(path);
-            file.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        }
-        if (!file.isOpen()) {
+        file = OpenOutput(path);
+        if (!file->isOpen()) {
             CommandLine::PrintError(SendText::tr("The output file %1 cannot be written (%2).")
-                                        .arg(path, file.errorString()));
+                                        .arg(path, file->errorString()));
             return ExitStatus::kPort;
         }
     } else {
@@ -337,7 +396,7 @@ int RunSendCommand(int argc, char *argv[])
         }
     }
 
-    CommandHost host(link.get(), file.isOpen() ? &file : nullptr, *frame);
+    CommandHost host(link.get(), file.get(), *frame);
     host.Source().SetPicture(placed);
     host.Engine().SetColorMode(parser.isSet(invert) ? ColorMode::Inverted : ColorMode::Normal);
     host.SetRowPause(delayMs);
@@ -362,14 +421,12 @@ int RunSendCommand(int argc, char *argv[])
     }
 
     host.Engine().StartSend();
-    if (file.isOpen()) {
+    if (file) {
         while (host.Engine().SendStep()) { }
-        file.flush();
     } else if (host.Engine().State().SendActive) {
         loop.exec();
     }
-    const int rowsHandedOver = host.Engine().State().SendActive ? host.Engine().State().ScanY
-                                                                 : frame->height();
+    const int rowsHandedOver = host.RowsHandedOver(frame->width() + 1);
 
     progress.Clear();
     if (interrupted) {
@@ -380,19 +437,21 @@ int RunSendCommand(int argc, char *argv[])
                                     .arg(frame->height()));
         return ExitStatus::kInterrupted;
     }
-    if (host.m_problem) {
-        const LinkProblem line = link ? link->LastProblem() : LinkProblem {};
-        CommandLine::PrintError(
-            file.isOpen()
-                ? SendText::tr("The output file %1 could not be written (%2).")
-                      .arg(device, file.errorString())
-                : Messages::Send(*host.m_problem, line));
+    if (file) {
+        // Written to the end, every byte checked up to the close: a full disk is a failure,
+        // not a frame cut short.
+        if (host.m_problem || !CloseOutput(*file)) {
+            CommandLine::PrintError(SendText::tr("The output file %1 could not be written (%2).")
+                                        .arg(device, file->errorString()));
+            return ExitStatus::kPort;
+        }
+    } else if (host.m_problem) {
+        CommandLine::PrintError(Messages::Send(*host.m_problem, link->LastProblem()));
         return ExitStatus::kDeviceGone;
     }
     if (link && !WaitUntilSent(*link)) {
-        CommandLine::PrintError(Messages::Send({ SendProblem::Reason::LineFailed, {}, true,
-                                                 frame->height() },
-                                               link->LastProblem()));
+        CommandLine::PrintError(Messages::Send(
+            { SendProblem::Reason::LineFailed, {}, true, frame->height() }, link->LastProblem()));
         return ExitStatus::kDeviceGone;
     }
     progress.Finish(device);

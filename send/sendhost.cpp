@@ -35,7 +35,10 @@ std::size_t SendHost::QueuedBytes()
 void SendHost::SetPacing(bool run)
 {
     if (!run) {
-        m_timer.stop();
+        if (m_timer.isActive()) {
+            m_timer.stop();
+            emit pacingStopped();
+        }
         return;
     }
     if (m_timer.isActive())

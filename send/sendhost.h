@@ -37,6 +37,10 @@ public:
     std::size_t QueuedBytes() override;
     void SetPacing(bool run) override;
 
+signals:
+    // The steps stopped running: the frame was sent, or a problem ended it.
+    void pacingStopped();
+
 private:
     void Pace();
 

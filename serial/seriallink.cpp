@@ -1,10 +1,13 @@
 #include "seriallink.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
 #include <QSerialPortInfo>
+#include <QThread>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +15,7 @@
 #ifdef Q_OS_UNIX
 #include "portreadback.h"
 
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -160,17 +164,40 @@ qint64 SerialLink::QueuedBytes() const
     return queued;
 }
 
-bool SerialLink::Drain(int maxMs)
+qint64 SerialLink::HeldBytes() const
 {
-    // Waits in pieces and gives up as soon as a piece moves nothing: a line that never
-    // drains must not hold the program.
+    return IsOpen() ? m_port.bytesToWrite() : 0;
+}
+
+int SerialLink::DrainLimitMs(qint64 bytes, qint32 baudRate)
+{
+    // Ten bits a byte (start, eight data, stop), and four times that for a far end that
+    // reads slower than the line runs.
+    constexpr qint64 kMargin = 4;
+    const qint64 needMs = baudRate > 0 ? bytes * 10 * 1000 * kMargin / baudRate : kDrainCapMs;
+    return int(std::clamp<qint64>(needMs, kDrainFloorMs, kDrainCapMs));
+}
+
+bool SerialLink::Drain()
+{
     constexpr int kPieceMs = 100;
-    QDeadlineTimer deadline(maxMs);
+    QDeadlineTimer deadline(DrainLimitMs(m_port.bytesToWrite(), m_port.baudRate()));
+    QElapsedTimer still;
+    still.start();
     while (IsOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired()) {
         const qint64 before = m_port.bytesToWrite();
         const int piece = int(std::min<qint64>(kPieceMs, deadline.remainingTime()));
-        if (!m_port.waitForBytesWritten(piece) && m_port.bytesToWrite() >= before)
+        QElapsedTimer waited;
+        waited.start();
+        const bool moved = m_port.waitForBytesWritten(piece) || m_port.bytesToWrite() < before;
+        if (moved) {
+            still.restart();
+        } else if (still.elapsed() > kDrainStallMs) {
             break;
+        } else if (waited.elapsed() < piece) {
+            // Refused at once (the line is busy, not gone): no busy loop while waiting.
+            QThread::msleep(10);
+        }
     }
     return !IsOpen() || m_port.bytesToWrite() == 0;
 }
@@ -230,6 +257,15 @@ bool SerialLink::OpenWith(const PortSettings &settings)
         // The program never reads from the device.
         if (!m_port.open(QIODevice::WriteOnly)) {
             m_problem = OpenProblem();
+            return false;
+        }
+        // Qt locks the port by the name it was opened by, and its TIOCEXCL does not hold
+        // for root: a lock on the device itself keeps out a second sender that reached it
+        // by another name (a link, /dev/serial/by-id/...), whoever runs it.
+        if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) == -1) {
+            m_problem = Problem(LinkProblem::Kind::Busy, SystemErrorText(errno));
+            m_problem.whileOpening = true;
+            m_port.close();
             return false;
         }
         // DTR up, RTS down, as the device expects. A pseudo-terminal has no modem lines
@@ -328,7 +364,15 @@ bool SerialLink::SetField(const PortSettings &settings, PortField field)
 
 void SerialLink::OnErrorOccurred(QSerialPort::SerialPortError error)
 {
+    // Taken before anything else can change it: Qt reports from inside its failed call.
+    const int systemError = errno;
     if (m_quiet > 0 || m_lossPending || !m_port.isOpen())
+        return;
+    // A line whose buffer is full refuses a write for now; Qt keeps the bytes and tries
+    // again when the line takes more. That is a slow line, not a lost one.
+    if (error == QSerialPort::WriteError
+        && (systemError == EAGAIN || systemError == EINTR
+            || m_port.errorString() == SystemErrorText(EAGAIN)))
         return;
     switch (error) {
     case QSerialPort::NoError:

@@ -41,9 +41,24 @@ public:
     // and where the driver tells, those still in its buffer.
     qint64 QueuedBytes() const;
 
-    // Hands what the program has queued to the operating system, waiting at most maxMs and
-    // only while bytes are moving. true when nothing is left in the program's queue.
-    bool Drain(int maxMs);
+    // Bytes written that are still in the program's own queue: not yet handed to the system,
+    // so lost if the program ends now.
+    qint64 HeldBytes() const;
+
+    // Hands what the program has queued to the operating system. Waits as long as the queued
+    // bytes need at the configured speed (with a margin, kDrainFloorMs to kDrainCapMs), and
+    // gives up early only when the line has taken nothing for kDrainStallMs. true when
+    // nothing is left in the program's queue.
+    bool Drain();
+
+    // A tty takes bytes in steps: once its buffer is full it takes nothing until the far end
+    // has read a good part of it (2 KiB at a time on Linux), which at 1,000 bytes a second is
+    // a pause of 2 s on a line that works.
+    static constexpr int kDrainStallMs = 3000;
+    static constexpr int kDrainFloorMs = 4000;
+    static constexpr int kDrainCapMs = 5000;
+    // How long Drain() may take for this many bytes at this speed.
+    static int DrainLimitMs(qint64 bytes, qint32 baudRate);
 
     // Applies "115200,n,8,1" to the open port, or opens the port with it when it is closed.
     // A refused string leaves the port exactly as it was; false: see LastProblem(), which

@@ -16,22 +16,22 @@
 #include "picturemessages.h"
 #include "portmenu.h"
 
-#include "pictures/pictureloads.h"
 #include "engine/framesize.h"
+#include "pictures/pictureloads.h"
 #include "send/sourcepicture.h"
 
 #include <QApplication>
-#include <QInputDialog>
-#include <QSettings>
-#include <QShortcut>
 #include <QButtonGroup>
 #include <QCloseEvent>
-#include <QDir>
 #include <QDesktopServices>
+#include <QDir>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
+#include <QShortcut>
 #include <QTimer>
 #include <QUrl>
 
@@ -168,8 +168,7 @@ constexpr QSize kPanelDrawingArea(Dots(3630) - 2, Dots(1950) - 2);
 static_assert(kPanelDrawingArea.width() == SourcePicture::kWidth
               && kPanelDrawingArea.height() == SourcePicture::kHeight);
 
-Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *store,
-             QWidget *parent)
+Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *store, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
     , m_link(device)
     , m_folder(pictureFolder)
@@ -185,14 +184,15 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *sto
 
     BuildControls();
     PlaceControls();
-    m_host = new WindowHost(&m_link,
-                            { .preview = m_picture2,
-                              .width = m_text2,
-                              .height = m_text3,
-                              .barFrame = m_shape4,
-                              .bar = m_shape5,
-                              .light = m_shape10 },
-                            [this](const QString &message) { ShowMessage(message); }, this);
+    m_host = new WindowHost(
+        &m_link,
+        { .preview = m_picture2,
+          .width = m_text2,
+          .height = m_text3,
+          .barFrame = m_shape4,
+          .bar = m_shape5,
+          .light = m_shape10 },
+        [this](const QString &message) { ShowMessage(message); }, this);
     m_picture1->SetDots(m_host->Source().Image());
     m_loads = new PictureLoads(this);
     m_portMenu = new PortMenu(this);
@@ -233,19 +233,21 @@ void Form1::BuildControls()
     AddLabel(this, "Label6", QStringLiteral("上位机:"), { .back = transparent });
     AddLabel(this, "Label7", QStringLiteral("已发送:"), { .back = transparent });
     m_label3 = AddLabel<ClickLabel>(this, "Label3", QStringLiteral(">>"),
-                         { .text = kAccent, .font = UiFont(11.25, true) });
+                                    { .text = kAccent, .font = UiFont(11.25, true) });
     AddLabel(this, "Label2", QStringLiteral("<<"),
              { .text = kAccent, .font = UiFont(11.25, true) });
     AddLabel(this, "Label4", QStringLiteral("X"), { .text = kAccent });
     AddLabel(this, "Label5", QStringLiteral("Y"), { .text = kAccent });
     AddLabel(this, "Label11", OneCharPerLine(QStringLiteral("图片文件")), {});
-    m_label16 = AddLabel<ClickLabel>(this, "Label16", QStringLiteral("RE"),
-                         { .back = transparent, .font = UiFont(9.75), .bordered = true });
+    m_label16
+        = AddLabel<ClickLabel>(this, "Label16", QStringLiteral("RE"),
+                               { .back = transparent, .font = UiFont(9.75), .bordered = true });
     m_label15 = AddLabel(this, "Label15", OneCharPerLine(QStringLiteral("通讯设置")), {});
     m_label13 = AddLabel(this, "Label13", QStringLiteral("当前"), {});
     m_label14 = AddLabel(this, "Label14", QStringLiteral("更改"), {});
-    m_label12 = AddLabel<ClickLabel>(this, "Label12", QStringLiteral("ok"),
-                         { .font = UiFont(8.25), .bordered = true, .align = Qt::AlignCenter });
+    m_label12 = AddLabel<ClickLabel>(
+        this, "Label12", QStringLiteral("ok"),
+        { .font = UiFont(8.25), .bordered = true, .align = Qt::AlignCenter });
     AddLabel(this, "Label10", QStringLiteral("颜色"), {});
 
     AddShape(this, "Shape3", kBorderColour);
@@ -342,6 +344,10 @@ void Form1::BindEvents()
             [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
     connect(m_loads, &PictureLoads::loaded, this,
             [this](const PictureFile &, const LoadedPicture &picture) { ShowLoaded(picture); });
+    connect(m_host, &SendHost::pacingStopped, this, [this] {
+        if (m_pickedDuringSend)
+            ShowSource(*std::exchange(m_pickedDuringSend, std::nullopt));
+    });
 
     connect(m_image1, &ClickLabel::clicked, this, &Form1::EndProgram);
     connect(m_image2, &ClickLabel::clicked, this, [this] {
@@ -443,8 +449,14 @@ void Form1::Initialise(SplashWindow *splash)
     m_text4->setText(m_prefs.settings);
     ShowDeviceInUse();
     // Told once the window is up, not before the splash: the window works without a port.
+    // What the settings file held and was refused comes first: it may be why the port is
+    // not the one expected.
+    QStringList told;
+    for (const PreferencesProblem &problem : m_prefs.problems)
+        told << Messages::Remembered(problem);
     if (!m_link.OpenPort(m_prefs.settings))
-        m_portProblem = Messages::Link(m_link.LastProblem());
+        told << Messages::Link(m_link.LastProblem());
+    m_portProblem = told.join(QStringLiteral("\n\n"));
 }
 
 void Form1::EnsurePictureFolder()
@@ -495,7 +507,19 @@ void Form1::ShowLoaded(const LoadedPicture &picture)
         ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
         return;
     }
-    m_host->Source().SetPicture(picture.image);
+    // The frame on the wire is the picture shown when its send began: one picked during a
+    // send waits for the send's end, the newest pick winning.
+    if (Engine().State().SendActive) {
+        m_pickedDuringSend = picture.image;
+        return;
+    }
+    m_pickedDuringSend.reset();
+    ShowSource(picture.image);
+}
+
+void Form1::ShowSource(const QImage &image)
+{
+    m_host->Source().SetPicture(image);
     m_picture1->SetDots(m_host->Source().Image());
 }
 
@@ -503,10 +527,10 @@ void Form1::RedrawSource()
 {
     // The frame the picture is placed in: the X and Y boxes, within the panel; boxes that
     // hold no size place it in the default frame.
-    const int width = FrameSize::ParseWidth(m_text2->text().toStdString())
-                          .value_or(FrameSize::kDefaultWidth);
-    const int height = FrameSize::ParseHeight(m_text3->text().toStdString())
-                           .value_or(FrameSize::kDefaultHeight);
+    const int width
+        = FrameSize::ParseWidth(m_text2->text().toStdString()).value_or(FrameSize::kDefaultWidth);
+    const int height
+        = FrameSize::ParseHeight(m_text3->text().toStdString()).value_or(FrameSize::kDefaultHeight);
     const QSize frame(std::min(width, int(SourcePicture::kWidth)),
                       std::min(height, int(SourcePicture::kHeight)));
     if (!m_sourceFile)
@@ -590,11 +614,13 @@ void Form1::DescribeControls()
         { "Text2", tr("Frame width in dots (1–255)"), tr("Frame width") },
         { "Text3", tr("Frame height in dots (1–241)"), tr("Frame height") },
         { "Label16", tr("Re-read the picture folder"), tr("Refresh the picture list") },
-        { "File2", tr("Pictures in %1: click or press Enter to load one")
-                       .arg(QDir::toNativeSeparators(m_folder.Path())),
+        { "File2",
+          tr("Pictures in %1: click or press Enter to load one")
+              .arg(QDir::toNativeSeparators(m_folder.Path())),
           tr("Picture files") },
-        { "Text4", tr("New port settings: baud rate, parity, data bits, stop bits, as in "
-                      "115200,n,8,1; press ok to apply. Right-click to pick another port."),
+        { "Text4",
+          tr("New port settings: baud rate, parity, data bits, stop bits, as in "
+             "115200,n,8,1; press ok to apply. Right-click to pick another port."),
           tr("New port settings") },
         { "Label12", tr("Apply the new port settings"), tr("Apply port settings") },
         { "Option1", tr("Normal: a black dot is sent as 0"), tr("Normal colours") },
@@ -640,7 +666,7 @@ void Form1::ShowSettings()
 void Form1::EndProgram()
 {
     m_host->SetPacing(false);
-    m_link.Drain(kDrainOnCloseMs);
+    m_link.Drain();
     m_endHook();
 }
 

@@ -82,7 +82,8 @@ public:
     void ApplySettings(); // Label12 "ok"
     void ShowSettings(); // Timer82
     // The close box: ends the program at once, once what the program has queued for the
-    // line is handed to the system (bounded, and only while the line takes it).
+    // line is handed to the system (bounded, and only while the line takes it: see
+    // SerialLink::Drain()).
     void EndProgram();
 
     // Another device for the line: the port is closed and the chosen one opened with the
@@ -91,9 +92,6 @@ public:
     void SetRowPause(int milliseconds);
     void SetConversion(const Convert::Choice &choice);
     const Preferences &Choices() const { return m_prefs; }
-
-    // How long the close box waits at most for the line to take the queued rows.
-    static constexpr int kDrainOnCloseMs = 2000;
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -105,6 +103,7 @@ private:
     void BindEvents();
     void EnsurePictureFolder();
     void ShowLoaded(const LoadedPicture &picture);
+    void ShowSource(const QImage &image);
     void RedrawSource();
     void ShowDeviceInUse();
     void ShowPortMenu(const QPoint &globalPos);
@@ -123,6 +122,7 @@ private:
     QSettings *m_store = nullptr;
     Preferences m_prefs;
     std::optional<PictureFile> m_sourceFile; // the picture the panel shows, converted
+    std::optional<QImage> m_pickedDuringSend; // shown once the send has ended
     PortMenu *m_portMenu = nullptr;
     ConversionMenu *m_conversionMenu = nullptr;
 

@@ -6,15 +6,17 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QLineEdit>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
 #include <csignal>
+#include <optional>
+#include <sys/mount.h>
 
 namespace {
 
@@ -115,6 +117,27 @@ QByteArray WindowSends(const QString &picturePath, int width, int height, bool i
     return pty.received();
 }
 
+// A tmpfs of the given size over a folder, for as long as this lives; only root may mount.
+struct SmallDisk
+{
+    SmallDisk(const QString &folder, int bytes)
+        : path(QFile::encodeName(folder))
+    {
+        const QByteArray options = "size=" + QByteArray::number(bytes);
+        mounted = ::mount("tmpfs", path.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~SmallDisk()
+    {
+        if (mounted)
+            ::umount2(path.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    QByteArray path;
+    bool mounted = false;
+};
+
 } // namespace
 
 class TestCommandLine : public QObject
@@ -131,6 +154,10 @@ private slots:
     void decodeGivesBackTheDots();
     void convertedPicturesGiveCleanFrames_data();
     void convertedPicturesGiveCleanFrames();
+    void outputNotWrittenIsAFailure_data();
+    void outputNotWrittenIsAFailure();
+    void closedPipeEndsQuietly();
+    void interruptStopsAtOnce_data();
     void interruptStopsAtOnce();
     void deviceGoneMidSend();
     void versionAndPorts();
@@ -167,7 +194,8 @@ void TestCommandLine::sendEqualsTheWindow()
     const QByteArray window = WindowSends(m_picture, width, height, inverted);
     QCOMPARE(window.size(), 2 + qsizetype(height) * (width + 1));
 
-    QStringList options { QStringLiteral("--size"), QStringLiteral("%1x%2").arg(width).arg(height) };
+    QStringList options { QStringLiteral("--size"),
+                          QStringLiteral("%1x%2").arg(width).arg(height) };
     if (inverted)
         options << QStringLiteral("--invert");
 
@@ -188,7 +216,8 @@ void TestCommandLine::sendEqualsTheWindow()
     pty.startReading();
     QProcess process;
     process.setProcessEnvironment(Headless());
-    process.start(Program(), QStringList { "send", m_picture, "--port", pty.slavePath() } + options);
+    process.start(Program(),
+                  QStringList { "send", m_picture, "--port", pty.slavePath() } + options);
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
     QCOMPARE(process.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), window.size(), kWaitMs);
@@ -227,17 +256,17 @@ void TestCommandLine::badInvocations_data()
     QTest::newRow("picture missing")
         << QStringList { "send", "/nonexistent/none.png", "--port", "PTY" } << 2
         << "/nonexistent/none.png";
-    QTest::newRow("not a picture") << QStringList { "send", "NOTES", "--port", "PTY" } << 2
-                                   << "notes.txt";
-    QTest::newRow("port absent")
-        << QStringList { "send", picture, "--port", "/dev/morvane-no-such-port" } << 3
-        << "/dev/morvane-no-such-port does not exist";
-    QTest::newRow("port is a file") << QStringList { "send", picture, "--port", "NOTES" } << 3
-                                    << "is not a serial port";
-    QTest::newRow("window option unknown") << QStringList { "--bogus" } << 1
-                                           << "Unknown option 'bogus'";
-    QTest::newRow("unknown command") << QStringList { "sned", picture } << 1
-                                     << "Unknown command: sned";
+    QTest::newRow("not a picture")
+        << QStringList { "send", "NOTES", "--port", "PTY" } << 2 << "notes.txt";
+    QTest::newRow("port absent") << QStringList { "send", picture, "--port",
+                                                  "/dev/morvane-no-such-port" }
+                                 << 3 << "/dev/morvane-no-such-port does not exist";
+    QTest::newRow("port is a file")
+        << QStringList { "send", picture, "--port", "NOTES" } << 3 << "is not a serial port";
+    QTest::newRow("window option unknown")
+        << QStringList { "--bogus" } << 1 << "Unknown option 'bogus'";
+    QTest::newRow("unknown command")
+        << QStringList { "sned", picture } << 1 << "Unknown command: sned";
 }
 
 void TestCommandLine::badInvocations()
@@ -296,8 +325,8 @@ void TestCommandLine::sendReachesTheVirtualDisplay()
 void TestCommandLine::decodeGivesBackTheDots()
 {
     const QString stream = m_dir.filePath(QStringLiteral("decode.bin"));
-    QCOMPARE(RunProgram({ "send", m_picture, "--size", "200x100", "--invert", "-o", stream }).status,
-             0);
+    QCOMPARE(
+        RunProgram({ "send", m_picture, "--size", "200x100", "--invert", "-o", stream }).status, 0);
     const QString out = m_dir.filePath(QStringLiteral("decoded.png"));
     const Run run = RunProgram({ "decode", stream, "--size", "200x100", "--invert", "-o", out });
     QVERIFY2(run.status == 0, run.err.constData());
@@ -331,8 +360,8 @@ void TestCommandLine::convertedPicturesGiveCleanFrames()
     const QString path = m_dir.filePath(QStringLiteral("logo.png"));
     QVERIFY(logo.save(path));
     const QString stream = m_dir.filePath(QStringLiteral("logo.bin"));
-    QCOMPARE(RunProgram({ "send", path, "--convert", convert, "--fit", "fit", "-o", stream }).status,
-             0);
+    QCOMPARE(
+        RunProgram({ "send", path, "--convert", convert, "--fit", "fit", "-o", stream }).status, 0);
     const QString out = m_dir.filePath(QStringLiteral("logo-out.png"));
     QCOMPARE(RunProgram({ "decode", stream, "-o", out }).status, 0);
     const QImage frame(out);
@@ -352,24 +381,94 @@ void TestCommandLine::convertedPicturesGiveCleanFrames()
     QVERIFY2(black > 8000 && black < 10000, qPrintable(QString::number(black)));
 }
 
+void TestCommandLine::outputNotWrittenIsAFailure_data()
+{
+    QTest::addColumn<bool>("smallDisk");
+    QTest::newRow("a device that is always full") << false;
+    QTest::newRow("a disk with 20 KiB free") << true;
+}
+
+// A frame that did not reach its file is a failure, and leaves no piece of itself behind: a
+// file that was there keeps what it had.
+void TestCommandLine::outputNotWrittenIsAFailure()
+{
+    QFETCH(bool, smallDisk);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QString path = QStringLiteral("/dev/full");
+    std::optional<SmallDisk> disk;
+    if (smallDisk) {
+        disk.emplace(dir.path(), 20 * 1024);
+        if (!disk->mounted)
+            QSKIP("cannot mount a small tmpfs here (not root?)");
+        path = dir.filePath(QStringLiteral("frame.txt"));
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old frame") == 9);
+    }
+
+    const Run run = RunProgram({ "send", m_picture, "--output", path });
+    QCOMPARE(run.status, 3);
+    QVERIFY2(run.err.contains(path.toUtf8()), run.err.constData());
+    QVERIFY2(!run.err.contains("Sent"), run.err.constData());
+    if (smallDisk) {
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                 QStringList { QStringLiteral("frame.txt") });
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::ReadOnly));
+        QCOMPARE(old.readAll(), QByteArray("old frame"));
+    }
+}
+
+// A reader that has seen enough (`| head -c 10`) ends the writer as it ends any: SIGPIPE,
+// 141 in the shell, nothing said.
+void TestCommandLine::closedPipeEndsQuietly()
+{
+    QProcess shell;
+    shell.setProcessEnvironment(Headless());
+    shell.start(QStringLiteral("bash"),
+                { "-c", "\"$0\" send \"$1\" -o - | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
+                  Program(), m_picture });
+    QVERIFY(shell.waitForFinished(kWaitMs));
+    QCOMPARE(shell.exitCode(), 128 + SIGPIPE);
+    QCOMPARE(shell.readAllStandardError(), QByteArray());
+}
+
+void TestCommandLine::interruptStopsAtOnce_data()
+{
+    QTest::addColumn<bool>("deviceStopsReading");
+    QTest::newRow("the line keeps up") << false;
+    // Rows wait in the program's queue: they are lost at the signal and must not be counted.
+    QTest::newRow("the line is slower than the program") << true;
+}
+
 void TestCommandLine::interruptStopsAtOnce()
 {
+    QFETCH(bool, deviceStopsReading);
     PtyPair pty;
     pty.startReading();
     QProcess process;
     process.setProcessEnvironment(Headless());
     process.start(Program(), { "send", m_picture, "--port", pty.slavePath(), "--row-delay", "20" });
     QTRY_VERIFY_WITH_TIMEOUT(pty.received().size() > 5 * 241, kWaitMs);
+    qint64 filler = 0;
+    if (deviceStopsReading) {
+        pty.setReading(false);
+        filler = pty.fillBuffer();
+        QTest::qWait(300); // a row or two more into the program's queue
+    }
     ::kill(pid_t(process.processId()), SIGINT);
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
     QCOMPARE(process.exitCode(), 130);
     const QString said = QString::fromUtf8(process.readAllStandardError());
-    QVERIFY2(said.contains(QRegularExpression(QStringLiteral("stopped after \\d+ of 128 rows"))),
-             qPrintable(said));
-    const qsizetype atEnd = pty.received().size();
+    const QRegularExpressionMatch stopped
+        = QRegularExpression(QStringLiteral("stopped after (\\d+) of 128 rows")).match(said);
+    QVERIFY2(stopped.hasMatch(), qPrintable(said));
+
+    pty.setReading(true);
     QTest::qWait(200);
-    QCOMPARE(pty.received().size(), atEnd);
-    QVERIFY(atEnd < 2 + 128 * 241);
+    const qsizetype arrived = pty.received().size() - filler;
+    QCOMPARE(stopped.captured(1).toLongLong(), (arrived - 2) / 241);
+    QVERIFY(arrived < 2 + 128 * 241);
 }
 
 void TestCommandLine::deviceGoneMidSend()

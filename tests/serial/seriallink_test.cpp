@@ -1,8 +1,8 @@
+#include "asnobody.h"
 #include "engine/sendengine.h"
 #include "ptypair.h"
 #include "serial/seriallink.h"
 #include "ui/messages.h"
-#include "asnobody.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -336,14 +336,20 @@ void SerialLinkTest::openFailuresAreExplained_data()
     QTest::addColumn<LinkProblem::Kind>("kind");
     QTest::addColumn<QString>("mention");
 
-    QTest::newRow("absent")
-        << OpenSituation([](const QTemporaryDir &dir, PtyPair &, SerialLink &) {
-               return dir.filePath("ttyDisplay");
-           })
-        << LinkProblem::Kind::NotFound << "does not exist";
+    QTest::newRow("absent") << OpenSituation([](const QTemporaryDir &dir, PtyPair &, SerialLink &) {
+        return dir.filePath("ttyDisplay");
+    }) << LinkProblem::Kind::NotFound
+                            << "does not exist";
     QTest::newRow("held by another program")
         << OpenSituation([](const QTemporaryDir &, PtyPair &pty, SerialLink &holder) {
                return holder.OpenPort() ? pty.slavePath() : QString();
+           })
+        << LinkProblem::Kind::Busy << "in use by another program";
+    // The same device by another name: a lock on the name alone would let both write.
+    QTest::newRow("held by another program, reached through a link")
+        << OpenSituation([](const QTemporaryDir &dir, PtyPair &pty, SerialLink &holder) {
+               const QString link = dir.filePath("ttyDisplay");
+               return holder.OpenPort() && QFile::link(pty.slavePath(), link) ? link : QString();
            })
         << LinkProblem::Kind::Busy << "in use by another program";
     QTest::newRow("not a serial port")
@@ -533,8 +539,9 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
     QVERIFY2(problem.contains("stopped working"), qPrintable(problem));
     // Rows handed to the system may have been thrown away by the hang-up: the message
     // must not claim they arrived.
-    const QRegularExpression handedOver(QStringLiteral(
-        "after (\\d+) rows had been handed to the serial port; the device may have received fewer"));
+    const QRegularExpression handedOver(
+        QStringLiteral("after (\\d+) rows had been handed to the serial port; the device may have "
+                       "received fewer"));
     const QRegularExpressionMatch match = handedOver.match(problem);
     QVERIFY2(match.hasMatch(), qPrintable(problem));
     QVERIFY(match.captured(1).toInt() >= kHangUpRow);

@@ -2,10 +2,13 @@
 
 #include <QSocketNotifier>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <pty.h>
 #include <unistd.h>
+#include <utility>
 
 PtyPair::PtyPair()
 {
@@ -29,6 +32,7 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
+    stopSlowReader();
     m_notifier.reset();
     if (m_master >= 0)
         ::close(m_master);
@@ -50,6 +54,40 @@ void PtyPair::setReading(bool reading)
     m_notifier->setEnabled(reading);
     if (reading)
         readAvailable();
+}
+
+void PtyPair::startSlowReader(int bytesPerSecond)
+{
+    setReading(false);
+    m_slowReading = true;
+    m_slowReader = std::thread([this, bytesPerSecond] {
+        // By the clock, not by the steps taken: a thread that wakes late reads a little more,
+        // so the rate holds on a busy machine.
+        const auto start = std::chrono::steady_clock::now();
+        qint64 taken = 0;
+        char buffer[256];
+        while (m_slowReading) {
+            ::usleep(20000);
+            const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+                std::chrono::steady_clock::now() - start);
+            const qint64 due = elapsed.count() * bytesPerSecond / 1000 - taken;
+            const ssize_t n
+                = ::read(m_master, buffer, std::size_t(std::clamp<qint64>(due, 0, sizeof buffer)));
+            if (n > 0) {
+                m_slowReceived.append(buffer, n);
+                taken += n;
+            }
+        }
+    });
+}
+
+void PtyPair::stopSlowReader()
+{
+    if (!m_slowReader.joinable())
+        return;
+    m_slowReading = false;
+    m_slowReader.join();
+    m_received += std::exchange(m_slowReceived, QByteArray());
 }
 
 qint64 PtyPair::fillBuffer()

@@ -2,7 +2,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include <termios.h>
 
@@ -29,6 +31,12 @@ public:
     // pseudo-terminal's buffer fills and the link's writes wait.
     void setReading(bool reading);
 
+    // A far end that reads slowly, a few bytes at a time, in a thread of its own so that it
+    // goes on while the program under test blocks. Reading from the event loop stops.
+    void startSlowReader(int bytesPerSecond);
+    // Stops the slow reader; what it read is appended to received().
+    void stopSlowReader();
+
     // Fills the pseudo-terminal's buffer from the slave side, so that nothing the link writes
     // gets through until reading resumes, whatever size the system gives the buffer. Returns
     // the number of filler bytes, which arrive in received() ahead of the link's.
@@ -49,4 +57,7 @@ private:
     QString m_slavePath;
     QByteArray m_received;
     std::unique_ptr<QSocketNotifier> m_notifier;
+    std::thread m_slowReader;
+    std::atomic<bool> m_slowReading = false;
+    QByteArray m_slowReceived;
 };

@@ -3,12 +3,12 @@
 #include "ptypair.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
-#include "ui/portmenu.h"
-#include "ui/windowhost.h"
 #include "ui/picturepanel.h"
+#include "ui/portmenu.h"
 #include "ui/shapewidget.h"
 #include "ui/twips.h"
 #include "ui/uifont.h"
+#include "ui/windowhost.h"
 
 #include <QAbstractButton>
 #include <QDeadlineTimer>
@@ -38,9 +38,9 @@ constexpr int kSendTimeout = 120000;
 struct Fixture
 {
     explicit Fixture(bool withPort = true)
-        : form(std::make_unique<Form1>(
-            withPort ? pty.slavePath() : QStringLiteral("/dev/morvane-no-such-port"),
-            folder.path()))
+        : form(std::make_unique<Form1>(withPort ? pty.slavePath()
+                                                : QStringLiteral("/dev/morvane-no-such-port"),
+                                       folder.path()))
     {
         pty.startReading();
         form->SetMessageHook([this](const QString &message) { messages << message; });
@@ -167,6 +167,18 @@ bool IsBlack(const QImage &picture, int x, int y)
     return picture.valid(x, y) && picture.pixelColor(x, y) == QColor(Qt::black);
 }
 
+// The bytes a 240 x 128 send of the picture gives.
+QByteArray ExpectedFrame(const QImage &picture, ColorMode mode)
+{
+    QByteArray expected("r\r");
+    for (int y = 0; y < 128; ++y) {
+        for (int x = 0; x < 240; ++x)
+            expected += LineProtocol::DotChar(IsBlack(picture, x, y), mode);
+        expected += '\r';
+    }
+    return expected;
+}
+
 } // namespace
 
 class TestForm1 : public QObject
@@ -186,6 +198,7 @@ private slots:
     void sendsWholeFrame_data();
     void sendsWholeFrame();
     void scanWaitsForTheLine();
+    void picturePickedDuringSendWaitsForItsEnd();
     void modeButtons();
     void progressEndWidth_data();
     void progressEndWidth();
@@ -207,6 +220,7 @@ private slots:
     void namesAndTypedTextShowAsThemselves_data();
     void namesAndTypedTextShowAsThemselves();
     void rowsShownAsSentAreNotLostAtClose();
+    void rowsShownAsSentReachASlowDeviceAtClose();
     void remembersChoicesBetweenRuns();
     void portMenuListsThePortsAndThePauses();
     void conversionRedrawsTheSourceAtOnce();
@@ -264,7 +278,8 @@ void TestForm1::geometry()
     QFETCH(QString, name);
     QFETCH(QRect, twips);
     Fixture f;
-    QWidget *control = name == QLatin1String("Form1") ? f.form.get() : f.form->findChild<QWidget *>(name);
+    QWidget *control
+        = name == QLatin1String("Form1") ? f.form.get() : f.form->findChild<QWidget *>(name);
     QVERIFY(control);
     // Twips to dots by hand, 15 twips to the dot, rounded to the nearest dot.
     auto dots = [](int t) { return int(std::lround(t / 15.0)); };
@@ -405,12 +420,7 @@ void TestForm1::sendsWholeFrame()
     QVERIFY(f.form->Host().Pacing());
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
 
-    QByteArray expected("r\r");
-    for (int y = 0; y < 128; ++y) {
-        for (int x = 0; x < 240; ++x)
-            expected += LineProtocol::DotChar(IsBlack(picture, x, y), mode);
-        expected += '\r';
-    }
+    const QByteArray expected = ExpectedFrame(picture, mode);
     QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), expected.size(), kSendTimeout);
     QCOMPARE(f.pty.received(), expected);
 
@@ -454,6 +464,43 @@ void TestForm1::scanWaitsForTheLine()
     // No picture loaded: every dot reads the panel's background, not black.
     const QByteArray row = QByteArray(240, '1') + '\r';
     QCOMPARE(f.pty.received().mid(filler), "r\r" + row.repeated(128));
+}
+
+// A frame of two pictures is a broken frame: the one on the wire is the picture shown when the
+// send began, and a picture picked meanwhile is shown once the send has ended.
+void TestForm1::picturePickedDuringSendWaitsForItsEnd()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    const QImage first = TestPicture();
+    const QImage second = first.mirrored(true, false);
+    QVERIFY(second.save(f.folder.filePath(QStringLiteral("second.png"))));
+    QVERIFY(f.LoadByClick(first, QStringLiteral("first.png")));
+
+    f.pty.setReading(false);
+    const qint64 filler = f.pty.fillBuffer(); // the send stays in its first rows
+    QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(f.form->Link().QueuedBytes() > 0, kSendTimeout);
+    QVERIFY(f.ClickName(QStringLiteral("second.png")));
+    QVERIFY(f.form->Engine().State().SendActive);
+    QVERIFY(f.messages.isEmpty());
+
+    f.pty.setReading(true);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
+    const QByteArray expected = ExpectedFrame(first, ColorMode::Normal);
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), filler + expected.size(), kSendTimeout);
+    QVERIFY2(f.pty.received().mid(filler) == expected, "the frame mixes two pictures");
+
+    // The pick was not lost: the panel shows it now, and the next send sends it.
+    auto *panel = f.control<PicturePanel>("Picture1");
+    int differ = 0;
+    for (int y = 0; y < second.height(); ++y) {
+        for (int x = 0; x < second.width(); ++x) {
+            differ += (f.form->Host().Source().ReadDot(x, y) == kBlack) != IsBlack(second, x, y);
+            differ += (panel->ReadDot(x, y) == kBlack) != IsBlack(second, x, y);
+        }
+    }
+    QCOMPARE(differ, 0);
 }
 
 void TestForm1::modeButtons()
@@ -766,6 +813,38 @@ void TestForm1::rowsShownAsSentAreNotLostAtClose()
     QCOMPARE(f.pty.received().mid(filler, 2), QByteArray("r\r"));
 }
 
+// A device that reads 1,000 bytes a second, a few at a time: the line takes the rows in steps
+// with pauses of seconds between them, and closing once the bar is full still delivers every
+// row the bar shows as sent.
+void TestForm1::rowsShownAsSentReachASlowDeviceAtClose()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    // One row: the frame is whole and the bar full while it waits in the program's queue (the
+    // scan runs at most one row ahead of the line).
+    constexpr int rows = 1;
+    constexpr qint64 rowLine = 241;
+    f.control<QLineEdit>("Text3")->setText(QString::number(rows));
+    f.pty.setReading(false);
+    const qint64 filler = f.pty.fillBuffer();
+    QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
+    QCOMPARE(f.form->Link().HeldBytes(), 2 + rows * rowLine);
+    f.pty.startSlowReader(1000);
+
+    bool ended = false;
+    f.form->SetEndHook([&] { ended = true; });
+    QTest::mouseClick(f.control("Image1"), Qt::LeftButton); // the close box
+    QVERIFY(ended);
+    f.form.reset(); // the program ends: its port closes
+    f.pty.stopSlowReader();
+    f.pty.setReading(true);
+
+    // The rest is in the pseudo-terminal by now and arrives at once.
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), filler + 2 + rows * rowLine, 5000);
+    QCOMPARE(f.pty.received().mid(filler, 2), QByteArray("r\r"));
+}
+
 void TestForm1::remembersChoicesBetweenRuns()
 {
     QTemporaryDir dir;
@@ -798,8 +877,11 @@ void TestForm1::remembersChoicesBetweenRuns()
     QCOMPARE(form.Link().Device(), second.slavePath());
     QVERIFY(form.Link().IsOpen());
     QVERIFY(form.windowTitle().endsWith(second.slavePath()));
-    QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("Text5"))->toolTip().contains(second.slavePath()));
-    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text4"))->text(), QStringLiteral("9600,n,8,1"));
+    QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("Text5"))
+                ->toolTip()
+                .contains(second.slavePath()));
+    QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text4"))->text(),
+             QStringLiteral("9600,n,8,1"));
     QCOMPARE(FormatPortSettings(*form.Link().ShowSettings()), QStringLiteral("9600,n,8,1"));
     QCOMPARE(form.Engine().State().Mode, ColorMode::Inverted);
     QVERIFY(form.findChild<QAbstractButton *>(QStringLiteral("Option2"))->isChecked());
@@ -980,8 +1062,15 @@ void TestForm1::remembersOnlyWhatItCanRead()
     device = InDir(device, dir);
 
     {
+        // Read as the window reads it at start-up, which tells what it refused.
         QSettings store(path, QSettings::IniFormat);
-        const Preferences remembered = Preferences::Load(store);
+        QTemporaryDir folder;
+        Form1 form(QString(), folder.path(), &store);
+        QStringList messages;
+        form.SetMessageHook([&](const QString &m) { messages << m; });
+        form.Initialise();
+        form.show();
+        const Preferences &remembered = form.Choices();
         QCOMPARE(remembered.device, device);
         QCOMPARE(remembered.mode, inverted ? ColorMode::Inverted : ColorMode::Normal);
         QCOMPARE(remembered.problems.size(), problem == 0 ? 0 : 1);
@@ -993,6 +1082,7 @@ void TestForm1::remembersOnlyWhatItCanRead()
             QVERIFY2(std::none_of(told.begin(), told.end(),
                                   [](QChar c) { return c.category() == QChar::Other_Control; }),
                      qPrintable(told));
+            QTRY_VERIFY2(messages.join('\n').contains(told), qPrintable(messages.join('\n')));
         }
     }
 
