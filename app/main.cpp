@@ -125,12 +125,15 @@ int main(int argc, char *argv[])
         if (parser.isSet(rowDelay)) {
             bool ok = false;
             const int ms = parser.value(rowDelay).toInt(&ok);
-            if (!ok || std::find(std::begin(kRowPauses), std::end(kRowPauses), ms) == std::end(kRowPauses)) {
-                std::fprintf(stderr, "%s\n%s",
-                             qPrintable(MainText::tr("The row delay \"%1\" is not valid: give 0, 1, "
-                                                     "2, 5, 10 or 20.")
-                                            .arg(parser.value(rowDelay))),
-                             qPrintable(parser.helpText()));
+            if (!ok
+                || std::find(std::begin(kRowPauses), std::end(kRowPauses), ms)
+                    == std::end(kRowPauses)) {
+                std::fprintf(
+                    stderr, "%s\n%s",
+                    qPrintable(MainText::tr("The row delay \"%1\" is not valid: give 0, 1, "
+                                            "2, 5, 10 or 20.")
+                                   .arg(parser.value(rowDelay))),
+                    qPrintable(parser.helpText()));
                 return ExitStatus::kUsage;
             }
             rowPause = ms;

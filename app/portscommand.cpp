@@ -49,7 +49,8 @@ PortEntry Describe(const QSerialPortInfo &info)
     entry.manufacturer = info.manufacturer();
     entry.serialNumber = info.serialNumber();
     if (info.hasVendorIdentifier() && info.hasProductIdentifier())
-        entry.usb = Hex4(info.vendorIdentifier()) + QLatin1Char(':') + Hex4(info.productIdentifier());
+        entry.usb
+            = Hex4(info.vendorIdentifier()) + QLatin1Char(':') + Hex4(info.productIdentifier());
     if (::access(QFile::encodeName(entry.device).constData(), R_OK | W_OK) == 0) {
         entry.mayOpen = true;
     } else if (errno == EACCES) {
@@ -117,10 +118,11 @@ int RunPortsCommand(int argc, char *argv[])
     }
     for (const PortEntry &e : entries) {
         QStringList facts;
-        for (const QString &fact : { e.manufacturer, e.serialNumber.isEmpty()
-                                         ? QString()
-                                         : PortsText::tr("serial %1").arg(e.serialNumber),
-                                     e.usb.isEmpty() ? QString() : QStringLiteral("USB ") + e.usb })
+        for (const QString &fact :
+             { e.manufacturer,
+               e.serialNumber.isEmpty() ? QString()
+                                        : PortsText::tr("serial %1").arg(e.serialNumber),
+               e.usb.isEmpty() ? QString() : QStringLiteral("USB ") + e.usb })
             if (!fact.isEmpty())
                 facts << fact;
         QString line = e.device;

@@ -46,7 +46,8 @@ void AddChoices(QMenu *menu, std::initializer_list<std::pair<Value, QString>> it
         action->setCheckable(true);
         action->setChecked(value == current);
         group->addAction(action);
-        QObject::connect(action, &QAction::triggered, menu, [apply, value = value] { apply(value); });
+        QObject::connect(action, &QAction::triggered, menu,
+                         [apply, value = value] { apply(value); });
     }
 }
 
@@ -76,7 +77,8 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
                        { Mode::FloydSteinberg, ModeName(Mode::FloydSteinberg) },
                        { Mode::Atkinson, ModeName(Mode::Atkinson) },
                        { Mode::Bayer, ModeName(Mode::Bayer) } },
-                     choice.mode, [change](Mode mode) { change([mode](auto &c) { c.mode = mode; }); });
+                     choice.mode,
+                     [change](Mode mode) { change([mode](auto &c) { c.mode = mode; }); });
     QMenu *cut = addMenu(tr("Threshold cut"));
     QAction *automatic = cut->addAction(tr("Automatic (from the picture)"));
     automatic->setCheckable(true);
@@ -108,8 +110,9 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
                       { 90, tr("Turned 90° clockwise") },
                       { 180, tr("Turned 180°") },
                       { 270, tr("Turned 90° anticlockwise") } },
-                    choice.rotation,
-                    [change](int degrees) { change([degrees](auto &c) { c.rotation = degrees; }); });
+                    choice.rotation, [change](int degrees) {
+                        change([degrees](auto &c) { c.rotation = degrees; });
+                    });
     QAction *mirror = addAction(tr("Mirrored (left and right swapped)"));
     mirror->setCheckable(true);
     mirror->setChecked(choice.mirror);

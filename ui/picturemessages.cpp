@@ -49,7 +49,8 @@ QString DamageText(const PictureProblem &problem)
         // The decoder's own words say where; they are English whatever the language.
         return problem.detail.isEmpty()
             ? PictureMessages::tr("its JPEG data is damaged")
-            : PictureMessages::tr("its JPEG data is damaged, the decoder says \"%1\"").arg(problem.detail);
+            : PictureMessages::tr("its JPEG data is damaged, the decoder says \"%1\"")
+                  .arg(problem.detail);
     }
     return PictureMessages::tr("its dots cannot be decoded");
 }
@@ -60,15 +61,19 @@ QString Reason(const PictureProblem &problem)
     case Kind::None:
         return {};
     case Kind::Gone:
-        return PictureMessages::tr("the file is no longer there (it was moved or deleted after the list was "
-                  "read); press RE to read the picture folder again");
+        return PictureMessages::tr(
+            "the file is no longer there (it was moved or deleted after the list was "
+            "read); press RE to read the picture folder again");
     case Kind::NotAFile:
-        return PictureMessages::tr("it is a folder or a special file, not a picture file; pick a picture file");
+        return PictureMessages::tr(
+            "it is a folder or a special file, not a picture file; pick a picture file");
     case Kind::Unreadable:
-        return PictureMessages::tr("the file cannot be read (%1); check that you may read it").arg(problem.detail);
+        return PictureMessages::tr("the file cannot be read (%1); check that you may read it")
+            .arg(problem.detail);
     case Kind::TooManyBytes:
-        return PictureMessages::tr("the file holds %1 MB, more than the %2 MB a picture may have; make it "
-                  "smaller first")
+        return PictureMessages::tr(
+                   "the file holds %1 MB, more than the %2 MB a picture may have; make it "
+                   "smaller first")
             .arg(problem.bytes / (1024 * 1024))
             .arg(kMaxPictureFileBytes / (1024 * 1024));
     case Kind::Empty:
@@ -76,34 +81,41 @@ QString Reason(const PictureProblem &problem)
     case Kind::NotAPicture:
         return PictureMessages::tr("the file holds no picture (no BMP, GIF, JPEG or PNG data)");
     case Kind::OtherFormat:
-        return PictureMessages::tr("it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be "
-                  "loaded; save it in one of those formats")
+        return PictureMessages::tr(
+                   "it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be "
+                   "loaded; save it in one of those formats")
             .arg(QString::fromLatin1(problem.format));
     case Kind::UnsupportedKind:
         return problem.unsupported == PictureProblem::Unsupported::BmpHeader
-            ? PictureMessages::tr("its BMP header is of a rare kind that cannot be loaded; save it again as a "
-                 "24-bit BMP or as PNG")
-            : PictureMessages::tr("its BMP depth or compression is of a rare kind that cannot be loaded; save it "
-                 "again as a 24-bit BMP or as PNG");
+            ? PictureMessages::tr(
+                "its BMP header is of a rare kind that cannot be loaded; save it again as a "
+                "24-bit BMP or as PNG")
+            : PictureMessages::tr(
+                "its BMP depth or compression is of a rare kind that cannot be loaded; save it "
+                "again as a 24-bit BMP or as PNG");
     case Kind::Damaged:
-        return PictureMessages::tr("the file is damaged (%1); save it again from the program that made it")
+        return PictureMessages::tr(
+                   "the file is damaged (%1); save it again from the program that made it")
             .arg(DamageText(problem));
     case Kind::TooLarge:
-        return PictureMessages::tr("the picture is %1 x %2 dots, larger than the %3 dots a side and %4 million "
-                  "dots in all that can be loaded; make it smaller first")
+        return PictureMessages::tr(
+                   "the picture is %1 x %2 dots, larger than the %3 dots a side and %4 million "
+                   "dots in all that can be loaded; make it smaller first")
             .arg(problem.size.width())
             .arg(problem.size.height())
             .arg(kMaxPictureSide)
             .arg(kMaxPictureDots / 1'000'000);
     case Kind::TooMuchWork:
         if (problem.work == PictureProblem::Work::JpegScans)
-            return PictureMessages::tr("it would take too long to load: its JPEG data is made of more than %1 "
-                      "scans, where a picture needs a few dozen at most; save it again from the "
-                      "program that made it")
+            return PictureMessages::tr(
+                       "it would take too long to load: its JPEG data is made of more than %1 "
+                       "scans, where a picture needs a few dozen at most; save it again from the "
+                       "program that made it")
                 .arg(problem.limit);
-        return PictureMessages::tr("it would take too long to load: its PNG image data unpacks to more than the "
-                  "%1 bytes that its %2 x %3 dots need; save it again from the program that "
-                  "made it")
+        return PictureMessages::tr(
+                   "it would take too long to load: its PNG image data unpacks to more than the "
+                   "%1 bytes that its %2 x %3 dots need; save it again from the program that "
+                   "made it")
             .arg(problem.limit)
             .arg(problem.size.width())
             .arg(problem.size.height());
@@ -113,9 +125,10 @@ QString Reason(const PictureProblem &problem)
 
 QString CannotCreate(const FolderProblem &problem, const QString &why)
 {
-    return PictureMessages::tr("The picture folder \"%1\" could not be created: %2. Create the folder yourself (or "
-              "make room for it), then start the program again; until then the picture list "
-              "stays empty.")
+    return PictureMessages::tr(
+               "The picture folder \"%1\" could not be created: %2. Create the folder yourself (or "
+               "make room for it), then start the program again; until then the picture list "
+               "stays empty.")
         .arg(problem.folder, why);
 }
 
@@ -125,7 +138,8 @@ QString PictureMessage(const PictureProblem &problem)
 {
     if (problem.isNone())
         return {};
-    return PictureMessages::tr("Cannot load the picture \"%1\": %2.").arg(problem.file, Reason(problem));
+    return PictureMessages::tr("Cannot load the picture \"%1\": %2.")
+        .arg(problem.file, Reason(problem));
 }
 
 QString FolderMessage(const FolderProblem &problem)
@@ -139,17 +153,21 @@ QString FolderMessage(const FolderProblem &problem)
         return QStringLiteral("图片文件夹为：") + QStringLiteral("所在的盘符:/PICDATA")
             + QStringLiteral("创建成功!");
     case FolderProblem::Kind::FileInTheWay:
-        return CannotCreate(problem,
-                            PictureMessages::tr("a file of that name is in its place; rename or move that file"));
+        return CannotCreate(
+            problem,
+            PictureMessages::tr("a file of that name is in its place; rename or move that file"));
     case FolderProblem::Kind::DanglingLink:
         return CannotCreate(
-            problem, PictureMessages::tr("a link of that name is in its place and leads nowhere; remove that link"));
+            problem,
+            PictureMessages::tr(
+                "a link of that name is in its place and leads nowhere; remove that link"));
     case FolderProblem::Kind::CannotCreate:
         return CannotCreate(problem, problem.detail);
     case FolderProblem::Kind::NamesUnopenable:
-        return PictureMessages::tr("%n picture file(s) in the picture folder \"%1\" cannot be opened (%2) and are "
-                  "left out of the list; check that you may open that folder and its files.",
-                  nullptr, problem.count)
+        return PictureMessages::tr(
+                   "%n picture file(s) in the picture folder \"%1\" cannot be opened (%2) and are "
+                   "left out of the list; check that you may open that folder and its files.",
+                   nullptr, problem.count)
             .arg(problem.folder, problem.detail);
     }
     return {};

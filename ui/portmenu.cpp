@@ -69,8 +69,7 @@ void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs)
     pauses->setObjectName(QStringLiteral("RowPauseMenu"));
     auto *group = new QActionGroup(pauses);
     for (const int ms : kRowPauses) {
-        QAction *action
-            = pauses->addAction(ms == 0 ? tr("No pause") : tr("%1 ms").arg(ms));
+        QAction *action = pauses->addAction(ms == 0 ? tr("No pause") : tr("%1 ms").arg(ms));
         action->setCheckable(true);
         action->setChecked(ms == rowPauseMs);
         group->addAction(action);

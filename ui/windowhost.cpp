@@ -11,8 +11,7 @@
 
 #include <algorithm>
 
-WindowHost::WindowHost(SerialLink *link, const Controls &controls, Report report,
-                       QObject *parent)
+WindowHost::WindowHost(SerialLink *link, const Controls &controls, Report report, QObject *parent)
     : SendHost(link, parent)
     , m_controls(controls)
     , m_report(std::move(report))

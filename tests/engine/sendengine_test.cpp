@@ -162,10 +162,10 @@ const std::vector<Colour> kBlackWhiteBlack = { kBlack, kWhite, kBlack };
 INSTANTIATE_TEST_SUITE_P(
     Engine, Frame,
     testing::Values(
-        FrameCase { "AllBlack100x50Normal", Filled(100, 50, kBlack), 240, 128, "100", "50", ColorMode::Normal,
-                    "r\r" + Rows(50, std::string(100, '0')) },
-        FrameCase { "AllBlack100x50Inverted", Filled(100, 50, kBlack), 240, 128, "100", "50", ColorMode::Inverted,
-                    "r\r" + Rows(50, std::string(100, '1')) },
+        FrameCase { "AllBlack100x50Normal", Filled(100, 50, kBlack), 240, 128, "100", "50",
+                    ColorMode::Normal, "r\r" + Rows(50, std::string(100, '0')) },
+        FrameCase { "AllBlack100x50Inverted", Filled(100, 50, kBlack), 240, 128, "100", "50",
+                    ColorMode::Inverted, "r\r" + Rows(50, std::string(100, '1')) },
         FrameCase { "ThreeByTwoNormal",
                     { kBlackWhiteBlack, { kWhite, kWhite, kWhite } },
                     240,
@@ -207,13 +207,20 @@ INSTANTIATE_TEST_SUITE_P(
                     ColorMode::Inverted,
                     "r\r" + Rows(128, std::string(240, '0')) },
         // Beyond the drawing area a dot reads -1: not black.
-        FrameCase { "OutsideDrawingArea", Filled(240, 128, kBlack), 239, 127, "240", "128", ColorMode::Normal,
+        FrameCase { "OutsideDrawingArea", Filled(240, 128, kBlack), 239, 127, "240", "128",
+                    ColorMode::Normal,
                     "r\r" + Rows(127, std::string(239, '0') + "1") + std::string(240, '1') + "\r" },
         // Largest frame: the counters must not wrap.
-        FrameCase { "LargestFrame", Filled(255, 241, kBlack), 255, 241, "255", "241", ColorMode::Normal,
-                    "r\r" + Rows(241, std::string(255, '0')) },
-        FrameCase {
-            "BoxTextWithSpacesAndPoint", {}, 240, 128, " 4 ", "2.0", ColorMode::Normal, "r\r1111\r1111\r" }),
+        FrameCase { "LargestFrame", Filled(255, 241, kBlack), 255, 241, "255", "241",
+                    ColorMode::Normal, "r\r" + Rows(241, std::string(255, '0')) },
+        FrameCase { "BoxTextWithSpacesAndPoint",
+                    {},
+                    240,
+                    128,
+                    " 4 ",
+                    "2.0",
+                    ColorMode::Normal,
+                    "r\r1111\r1111\r" }),
     [](const testing::TestParamInfo<FrameCase> &info) { return std::string(info.param.name); });
 
 TEST(Engine, ModeSwitchInTheMiddleOfARow)
@@ -321,21 +328,20 @@ TEST_P(BadFrameSize, BoxTurningBadMidSendStopsAtOnce)
 
 INSTANTIATE_TEST_SUITE_P(
     Engine, BadFrameSize,
-    testing::Values(
-        BadBox { "EmptyWidth", "", "128", SendProblem::Reason::BadWidth },
-        BadBox { "SpacesOnly", "   ", "128", SendProblem::Reason::BadWidth },
-        BadBox { "Letters", "abc", "128", SendProblem::Reason::BadWidth },
-        BadBox { "TrailingJunk", "240px", "128", SendProblem::Reason::BadWidth },
-        BadBox { "ZeroWidth", "0", "128", SendProblem::Reason::BadWidth },
-        BadBox { "WidthTooLarge", "256", "128", SendProblem::Reason::BadWidth },
-        BadBox { "NegativeWidth", "-3", "128", SendProblem::Reason::BadWidth },
-        BadBox { "Fraction", "12.5", "128", SendProblem::Reason::BadWidth },
-        BadBox { "Hex", "0x10", "128", SendProblem::Reason::BadWidth },
-        BadBox { "Infinity", "inf", "128", SendProblem::Reason::BadWidth },
-        BadBox { "NotANumber", "nan", "128", SendProblem::Reason::BadWidth },
-        BadBox { "ZeroHeight", "240", "0", SendProblem::Reason::BadHeight },
-        BadBox { "HeightTooLarge", "240", "242", SendProblem::Reason::BadHeight },
-        BadBox { "EmptyHeight", "240", "", SendProblem::Reason::BadHeight }),
+    testing::Values(BadBox { "EmptyWidth", "", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "SpacesOnly", "   ", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "Letters", "abc", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "TrailingJunk", "240px", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "ZeroWidth", "0", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "WidthTooLarge", "256", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "NegativeWidth", "-3", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "Fraction", "12.5", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "Hex", "0x10", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "Infinity", "inf", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "NotANumber", "nan", "128", SendProblem::Reason::BadWidth },
+                    BadBox { "ZeroHeight", "240", "0", SendProblem::Reason::BadHeight },
+                    BadBox { "HeightTooLarge", "240", "242", SendProblem::Reason::BadHeight },
+                    BadBox { "EmptyHeight", "240", "", SendProblem::Reason::BadHeight }),
     [](const testing::TestParamInfo<BadBox> &info) { return std::string(info.param.name); });
 
 TEST(Engine, WidthLoweredBelowTheColumnEndsTheRow)

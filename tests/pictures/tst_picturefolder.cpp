@@ -121,7 +121,8 @@ void TestPictureFolder::reportsFolderItCannotCreate_data()
         const QString path = QDir(home).filePath("PICDATA");
         Touch(path);
         return path;
-    }) << Kind::FileInTheWay << QString();
+    }) << Kind::FileInTheWay
+                          << QString();
     QTest::newRow("dangling") << FolderSetUp([](const QString &home) {
         const QString path = QDir(home).filePath("PICDATA");
         return ::symlink("elsewhere", Native(path).constData()) == 0 ? path : QString();
