@@ -2,6 +2,8 @@
 
 #include "exitstatus.h"
 
+#include "content/pattern.h"
+#include "content/textframe.h"
 #include "convert/conversion.h"
 #include "display/commandline.h"
 #include "display/quitonsignal.h"
@@ -18,11 +20,13 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QSaveFile>
 #include <QTimer>
 
 #include <cstdio>
 #include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -226,6 +230,64 @@ int Usage(const QCommandLineParser &parser, const QString &problem)
     return ExitStatus::kUsage;
 }
 
+// Text needs the system's fonts, which Qt reaches only through a window-system plugin: the one
+// that draws off screen, so that a text is drawn alike with or without a display.
+bool WantsText(int argc, char *argv[])
+{
+    for (int i = 2; i < argc; ++i) {
+        const std::string_view argument(argv[i]);
+        if (argument == "--")
+            break;
+        if (argument == "--text" || argument.starts_with("--text="))
+            return true;
+    }
+    return false;
+}
+
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
+{
+    if (!WantsText(argc, argv))
+        return std::make_unique<QCoreApplication>(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // What Qt remarks on while it starts that plugin (no XDG_RUNTIME_DIR over ssh or in cron)
+    // concerns desktop sessions, not a send.
+    const QtMessageHandler previous
+        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    qInstallMessageHandler(previous);
+    return app;
+}
+
+// More than a frame of 240 x 128 dots can show at the smallest size, many times over.
+constexpr qsizetype kMaxTextChars = 10000;
+
+// `--text -`: the text from standard input, without the line breaks that end it (as a shell's
+// $(...) drops them). Null when it is longer than any frame could show.
+std::optional<QString> ReadTextFromInput()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = in.read(kMaxTextChars * 4 + 1);
+    if (bytes.size() > kMaxTextChars * 4)
+        return std::nullopt;
+    QString text = QString::fromUtf8(bytes);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+// Nothing dark as drawn: said, for a picture that shows something, before the send begins.
+void WarnIfNothingDark(const QImage &placed, QSize area)
+{
+    if (Convert::ShowsNothingDark(placed, area))
+        CommandLine::PrintError(
+            SendText::tr("Warning: nothing will show dark. As drawn (the default) only pure black "
+                         "is sent as black, and this picture has no pure black dot in the frame. "
+                         "Convert it: --convert floyd for photos, --convert threshold for "
+                         "drawings and screenshots."));
+}
+
 // Waits until the bytes of the frame have left the machine, as far as the driver tells,
 // while they keep moving: first the program's own queue, as the window's close box does,
 // then the driver's buffer.
@@ -255,7 +317,7 @@ bool WaitUntilSent(SerialLink &link)
 
 int RunSendCommand(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("morvane"));
     Messages::InstallTranslations();
 
@@ -304,8 +366,51 @@ int RunSendCommand(int argc, char *argv[])
                                     QStringLiteral("DEGREES"), QStringLiteral("0"));
     const QCommandLineOption mirror(QStringLiteral("mirror"),
                                     SendText::tr("Swap left and right (after the rotation)."));
+    const QCommandLineOption brightness(
+        QStringLiteral("brightness"),
+        SendText::tr("Converted modes: brighter or darker, -100 to 100 (default 0; each 25 "
+                     "doubles or halves the light)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption contrast(
+        QStringLiteral("contrast"),
+        SendText::tr("Converted modes: more or less contrast, -100 to 100 (default 0)."),
+        QStringLiteral("N"), QStringLiteral("0"));
+    const QCommandLineOption gamma(
+        QStringLiteral("gamma"),
+        SendText::tr("Converted modes: gamma, 0.2 to 5 (default 1; above 1 lifts the "
+                     "mid-tones)."),
+        QStringLiteral("G"), QStringLiteral("1"));
+    const QCommandLineOption autoLevels(
+        QStringLiteral("auto-levels"),
+        SendText::tr("Converted modes: stretch the picture's own range, its darkest 0.5 % of "
+                     "dots to black and brightest 0.5 % to white."));
+    const QCommandLineOption text(
+        QStringLiteral("text"),
+        SendText::tr("Send TEXT instead of a picture, black on white (\\n or a line break "
+                     "starts a new line; - reads it from standard input)."),
+        QStringLiteral("TEXT"));
+    const QCommandLineOption align(QStringLiteral("align"),
+                                   SendText::tr("Text: left, centre (the default) or right."),
+                                   QStringLiteral("HOW"), QStringLiteral("centre"));
+    const QCommandLineOption fontSize(
+        QStringLiteral("font-size"),
+        SendText::tr("Text: the font size in dots, %1 to %2 (default: the largest that fits).")
+            .arg(Content::kMinTextSize)
+            .arg(Content::kMaxTextSize),
+        QStringLiteral("DOTS"));
+    const QCommandLineOption font(
+        QStringLiteral("font"),
+        SendText::tr("Text: the font family (default: %1).").arg(QStringLiteral("AR PL UMing CN")),
+        QStringLiteral("FAMILY"));
+    const QCommandLineOption pattern(
+        QStringLiteral("pattern"),
+        SendText::tr("Send a test pattern instead of a picture: checker, stripes, border, grid, "
+                     "ramp, corners, black or white."),
+        QStringLiteral("NAME"));
     parser.addOptions(
         { port, settings, invert, size, output, quiet, rowDelay, convert, fit, rotate, mirror });
+    parser.addOptions(
+        { brightness, contrast, gamma, autoLevels, text, align, fontSize, font, pattern });
     parser.addHelpOption();
 
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
@@ -315,7 +420,16 @@ int RunSendCommand(int argc, char *argv[])
         return ExitStatus::kDone;
     }
     const QStringList pictures = parser.positionalArguments();
-    if (pictures.size() != 1)
+    const bool drawn = parser.isSet(text) || parser.isSet(pattern);
+    if (parser.isSet(text) && parser.isSet(pattern))
+        return Usage(parser, SendText::tr("Give --text or --pattern, not both."));
+    if (drawn && !pictures.isEmpty())
+        return Usage(
+            parser,
+            SendText::tr("%1 sends no picture: leave out \"%2\".")
+                .arg(parser.isSet(text) ? QStringLiteral("--text") : QStringLiteral("--pattern"),
+                     pictures.first()));
+    if (!drawn && pictures.size() != 1)
         return Usage(parser,
                      pictures.isEmpty() ? SendText::tr("Name the picture to send.")
                                         : SendText::tr("Name one picture only."));
@@ -362,18 +476,146 @@ int RunSendCommand(int argc, char *argv[])
                          .arg(parser.value(rotate)));
     choice.mirror = parser.isSet(mirror);
 
+    // Tone and placement change a picture's dots; a text or a pattern is black and white at
+    // the frame's size already. Tone acts in the converted modes only.
+    for (const QCommandLineOption *option : { &convert, &fit }) {
+        if (drawn && parser.isSet(*option))
+            return Usage(
+                parser,
+                SendText::tr("--%1 applies to pictures, not to --%2.")
+                    .arg(option->names().constFirst(),
+                         parser.isSet(text) ? QStringLiteral("text") : QStringLiteral("pattern")));
+    }
+    Convert::Tone tone;
+    for (const QCommandLineOption *option : { &brightness, &contrast }) {
+        const auto level = Convert::ParseToneLevel(parser.value(*option));
+        if (!level)
+            return Usage(parser,
+                         SendText::tr("--%1 \"%2\" is not valid: give a whole number from -100 "
+                                      "to 100.")
+                             .arg(option->names().constFirst(), parser.value(*option)));
+        (option == &brightness ? tone.brightness : tone.contrast) = *level;
+    }
+    if (const auto g = Convert::ParseGamma(parser.value(gamma)))
+        tone.gamma = *g;
+    else
+        return Usage(parser,
+                     SendText::tr("--gamma \"%1\" is not valid: give a number from 0.2 to 5, "
+                                  "such as 1.8.")
+                         .arg(parser.value(gamma)));
+    tone.autoLevels = parser.isSet(autoLevels);
+    for (const QCommandLineOption *option : { &brightness, &contrast, &gamma, &autoLevels }) {
+        if (parser.isSet(*option) && (drawn || choice.mode == Convert::Mode::AsDrawn))
+            return Usage(parser,
+                         drawn ? SendText::tr("--%1 applies to pictures, not to --%2.")
+                                     .arg(option->names().constFirst(),
+                                          parser.isSet(text) ? QStringLiteral("text")
+                                                             : QStringLiteral("pattern"))
+                               : SendText::tr("--%1 changes the converted modes only; add "
+                                              "--convert floyd (or threshold, atkinson, "
+                                              "bayer).")
+                                     .arg(option->names().constFirst()));
+    }
+
+    Content::TextStyle style;
+    for (const QCommandLineOption *option : { &align, &fontSize, &font }) {
+        if (parser.isSet(*option) && !parser.isSet(text))
+            return Usage(
+                parser,
+                SendText::tr("--%1 applies to --text only.").arg(option->names().constFirst()));
+    }
+    if (const auto how = Content::ParseAlign(parser.value(align)))
+        style.align = *how;
+    else
+        return Usage(parser,
+                     SendText::tr("--align \"%1\" is not valid: give left, centre or right.")
+                         .arg(parser.value(align)));
+    if (parser.isSet(fontSize)) {
+        bool ok = false;
+        style.size = parser.value(fontSize).toInt(&ok);
+        if (!ok || style.size < Content::kMinTextSize || style.size > Content::kMaxTextSize)
+            return Usage(parser,
+                         SendText::tr("--font-size \"%1\" is not valid: give dots from %2 to "
+                                      "%3.")
+                             .arg(parser.value(fontSize))
+                             .arg(Content::kMinTextSize)
+                             .arg(Content::kMaxTextSize));
+    }
+    std::optional<Content::Pattern> patternName;
+    if (parser.isSet(pattern)) {
+        patternName = Content::ParsePattern(parser.value(pattern));
+        if (!patternName)
+            return Usage(parser,
+                         SendText::tr("--pattern \"%1\" is not known: give checker, stripes, "
+                                      "border, grid, ramp, corners, black or white.")
+                             .arg(parser.value(pattern)));
+    }
+    QString textToDraw;
+    if (parser.isSet(text)) {
+        if (parser.isSet(font)) {
+            const auto family = Content::InstalledFamily(parser.value(font));
+            if (!family)
+                return Usage(parser,
+                             SendText::tr("--font \"%1\" is not installed (fc-list lists the "
+                                          "fonts there are).")
+                                 .arg(parser.value(font)));
+            style.family = *family;
+        }
+        if (parser.value(text) == QLatin1String("-")) {
+            const std::optional<QString> read = ReadTextFromInput();
+            if (!read)
+                return Usage(parser,
+                             SendText::tr("--text: the text on standard input is longer "
+                                          "than %1 characters.")
+                                 .arg(kMaxTextChars));
+            textToDraw = *read;
+        } else {
+            textToDraw = Content::Unescaped(parser.value(text));
+        }
+        if (textToDraw.size() > kMaxTextChars)
+            return Usage(parser,
+                         SendText::tr("--text is longer than %1 characters.").arg(kMaxTextChars));
+        if (textToDraw.trimmed().isEmpty())
+            return Usage(parser, SendText::tr("--text is empty: give the words to show."));
+    }
+
     // The frame as the source panel would show it after the same choices; a JPEG is decoded
     // only as large as the conversion needs.
     const QSize area(std::min(frame->width(), int(SourcePicture::kWidth)),
                      std::min(frame->height(), int(SourcePicture::kHeight)));
-    const LoadedPicture picture
-        = LoadPicture(PictureFile::FromPath(pictures.first()),
-                      [&](QSize size) { return Convert::DecodeSizeFor(size, choice, area); });
-    if (!picture.ok()) {
-        CommandLine::PrintError(PictureMessage(picture.problem));
-        return ExitStatus::kPicture;
+    QImage placed;
+    const QSize upright = Content::UprightSize(area, choice.rotation);
+    if (patternName) {
+        placed = Content::Mounted(Content::DrawPattern(*patternName, upright), choice.rotation,
+                                  choice.mirror);
+    } else if (parser.isSet(text)) {
+        const Content::TextFrame drawnText = Content::DrawText(textToDraw, upright, style);
+        placed = Content::Mounted(drawnText.image, choice.rotation, choice.mirror);
+        if (!parser.isSet(quiet)) {
+            for (const QString &word : drawnText.cutWords)
+                CommandLine::PrintError(
+                    SendText::tr("Warning: \"%1\" does not fit the frame's width at %2 dots; "
+                                 "it is cut at the edge.")
+                        .arg(word)
+                        .arg(drawnText.size));
+            if (drawnText.cutLines > 0)
+                CommandLine::PrintError(SendText::tr("Warning: %n line(s) of the text do not fit "
+                                                     "the frame at %1 dots and are left out.",
+                                                     nullptr, drawnText.cutLines)
+                                            .arg(drawnText.size));
+        }
+    } else {
+        const LoadedPicture picture
+            = LoadPicture(PictureFile::FromPath(pictures.first()),
+                          [&](QSize size) { return Convert::DecodeSizeFor(size, choice, area); });
+        if (!picture.ok()) {
+            CommandLine::PrintError(PictureMessage(picture.problem));
+            return ExitStatus::kPicture;
+        }
+        placed = Convert::Place(picture.image, choice, area, tone);
+        if (choice.mode == Convert::Mode::AsDrawn && !parser.isSet(quiet))
+            WarnIfNothingDark(placed, area);
     }
-    const QImage placed = Convert::Place(picture.image, choice, area);
 
     std::unique_ptr<QFileDevice> file;
     std::unique_ptr<SerialLink> link;

@@ -283,11 +283,14 @@ QImage BlackAndWhite(QSize frame, const std::vector<bool> &white)
     return out;
 }
 
-QImage Thresholded(const Plane &placed, QPoint offset, int threshold, QSize frame)
+QImage Thresholded(const Plane &placed, QPoint offset, int threshold, QSize frame, const Tone &tone)
 {
-    std::vector<std::uint8_t> grey(placed.light.size());
-    std::transform(placed.light.begin(), placed.light.end(), grey.begin(),
-                   [](float v) { return std::uint8_t(std::lround(v * 255)); });
+    std::vector<float> toned = placed.light;
+    ApplyToneEncoded(toned, tone);
+    std::vector<std::uint8_t> grey(toned.size());
+    std::transform(toned.begin(), toned.end(), grey.begin(), [](float v) {
+        return std::uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 255));
+    });
     int cut = std::clamp(threshold, 0, 255);
     if (threshold == kAutomaticThreshold) {
         std::vector<std::uint64_t> histogram(256, 0);
@@ -304,12 +307,15 @@ QImage Thresholded(const Plane &placed, QPoint offset, int threshold, QSize fram
     return BlackAndWhite(frame, white);
 }
 
-QImage Dithered(const Plane &placed, QPoint offset, Mode mode, QSize frame)
+QImage Dithered(const Plane &placed, QPoint offset, Mode mode, QSize frame, const Tone &tone)
 {
+    // Only the picture's own dots are toned: the white around a fitted picture stays white.
+    std::vector<float> toned = placed.light;
+    ApplyTone(toned, tone);
     Plane plane { frame.width(), frame.height(),
                   std::vector<float>(std::size_t(frame.width()) * frame.height(), 1.f) };
     for (int y = 0; y < placed.height; ++y)
-        std::copy_n(placed.light.begin() + std::ptrdiff_t(y) * placed.width, placed.width,
+        std::copy_n(toned.begin() + std::ptrdiff_t(y) * placed.width, placed.width,
                     plane.light.begin() + std::ptrdiff_t(y + offset.y()) * frame.width()
                         + offset.x());
     switch (mode) {
@@ -324,19 +330,25 @@ QImage Dithered(const Plane &placed, QPoint offset, Mode mode, QSize frame)
 
 } // namespace
 
-QImage Place(const QImage &picture, const Choice &choice, QSize frame)
+Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame)
 {
+    Prepared prepared { choice, frame, {}, {}, {} };
     const int turns = QuarterTurns(choice.rotation);
     const bool converts = choice.mode != Mode::AsDrawn;
-    if (!converts && choice.fit == Fit::Actual)
-        return turns == 0 && !choice.mirror ? picture : Oriented(picture, turns, choice.mirror);
-    if (frame.isEmpty())
-        return QImage();
-    if (picture.isNull()) {
-        QImage empty(frame, converts ? QImage::Format_RGB32 : QImage::Format_ARGB32_Premultiplied);
-        empty.fill(converts ? Qt::white : Qt::transparent);
-        return empty;
+    if (!converts && choice.fit == Fit::Actual) {
+        prepared.asDrawn
+            = turns == 0 && !choice.mirror ? picture : Oriented(picture, turns, choice.mirror);
+        return prepared;
     }
+    if (frame.isEmpty() || (picture.isNull() && !converts)) {
+        if (!frame.isEmpty()) {
+            prepared.asDrawn = QImage(frame, QImage::Format_ARGB32_Premultiplied);
+            prepared.asDrawn.fill(Qt::transparent);
+        }
+        return prepared;
+    }
+    if (picture.isNull())
+        return prepared; // converted: an empty plane, all white
 
     const Layout layout = LayoutFor(Turned(picture.size(), turns), choice.fit, frame);
     const QRect source = SourceRect(layout.crop, picture.size(), turns, choice.mirror);
@@ -351,22 +363,57 @@ QImage Place(const QImage &picture, const Choice &choice, QSize frame)
             && part.format() != QImage::Format_ARGB32_Premultiplied)
             part = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         const QImage placed = Oriented(Scaled(part, scaledSize), turns, choice.mirror);
-        QImage out(frame, QImage::Format_ARGB32_Premultiplied);
-        out.fill(Qt::transparent);
-        QPainter painter(&out);
+        prepared.asDrawn = QImage(frame, QImage::Format_ARGB32_Premultiplied);
+        prepared.asDrawn.fill(Qt::transparent);
+        QPainter painter(&prepared.asDrawn);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(layout.offset, placed);
-        return out;
+        return prepared;
     }
 
     const QImage srgb = InSrgb(picture);
-    if (choice.mode == Mode::Threshold) {
-        const Plane grey = PlaneOf(srgb, source, scaledSize, GreyOverWhite());
-        return Thresholded(Oriented(grey, turns, choice.mirror), layout.offset, choice.threshold,
-                           frame);
+    prepared.plane = choice.mode == Mode::Threshold
+        ? Oriented(PlaneOf(srgb, source, scaledSize, GreyOverWhite()), turns, choice.mirror)
+        : Oriented(PlaneOf(srgb, source, scaledSize, LightOverWhite()), turns, choice.mirror);
+    prepared.offset = layout.offset;
+    return prepared;
+}
+
+QImage Finish(const Prepared &prepared, const Tone &tone)
+{
+    const Choice &choice = prepared.choice;
+    if (choice.mode == Mode::AsDrawn || prepared.frame.isEmpty())
+        return prepared.asDrawn;
+    if (choice.mode == Mode::Threshold)
+        return Thresholded(prepared.plane, prepared.offset, choice.threshold, prepared.frame, tone);
+    return Dithered(prepared.plane, prepared.offset, choice.mode, prepared.frame, tone);
+}
+
+QImage Place(const QImage &picture, const Choice &choice, QSize frame, const Tone &tone)
+{
+    return Finish(Prepare(picture, choice, frame), tone);
+}
+
+bool ShowsNothingDark(const QImage &placed, QSize frame)
+{
+    const QRect area = placed.rect() & QRect(QPoint(0, 0), frame);
+    if (area.isEmpty())
+        return false;
+    const QImage dots
+        = placed.format() == QImage::Format_RGB32 || placed.format() == QImage::Format_ARGB32
+        ? placed
+        : placed.copy(area).convertToFormat(QImage::Format_ARGB32);
+    bool shown = false;
+    for (int y = 0; y < area.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(dots.constScanLine(y));
+        for (int x = 0; x < area.width(); ++x) {
+            const QRgb dot = dots.format() == QImage::Format_RGB32 ? row[x] | 0xff000000u : row[x];
+            if (dot == qRgb(0, 0, 0))
+                return false;
+            shown |= qAlpha(dot) != 0 && (dot & 0xffffff) != 0xffffff;
+        }
     }
-    const Plane light = PlaneOf(srgb, source, scaledSize, LightOverWhite());
-    return Dithered(Oriented(light, turns, choice.mirror), layout.offset, choice.mode, frame);
+    return shown;
 }
 
 QSize DecodeSizeFor(QSize pictureSize, const Choice &choice, QSize frame)

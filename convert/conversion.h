@@ -1,4 +1,7 @@
 #pragma once
+#include "kernels.h"
+#include "tone.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -45,7 +48,29 @@ struct Choice
 // - Any other mode: an opaque Format_RGB32 image of exactly `frame` size, each dot pure black
 //   or pure white; transparent dots and dots the picture does not reach are white.
 // A picture with an embedded colour profile is converted to sRGB before it is judged.
-QImage Place(const QImage &picture, const Choice &choice, QSize frame);
+// The tone acts in the converted modes only.
+QImage Place(const QImage &picture, const Choice &choice, QSize frame, const Tone &tone = {});
+
+// Place() in two steps: the picture read, averaged and turned once, then made black and white
+// with any tone, fast enough to follow a slider (the plane is never larger than the frame).
+struct Prepared
+{
+    Choice choice;
+    QSize frame;
+    QImage asDrawn; // as drawn: the result, which no tone changes
+    // Converted modes: the part of the frame the picture covers, turned; grey values (sRGB,
+    // 0..1) for a threshold, linear light for dithering.
+    Kernels::LightPlane plane;
+    QPoint offset; // where that part lies in the frame
+};
+Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame);
+QImage Finish(const Prepared &prepared, const Tone &tone = {});
+
+// Whether a frame sent as drawn would have no black dot although the picture shows something
+// other than white there: as drawn only pure, opaque black is black. `placed` is what Place()
+// gave as drawn, read from its top-left corner over `frame` dots; transparent dots count as
+// nothing shown.
+bool ShowsNothingDark(const QImage &placed, QSize frame);
 
 // The size a picture of `pictureSize` dots need be decoded at for Place() to lose nothing:
 // a reduction by 2, 4 or 8 (what a JPEG decoder does cheaply while decoding) that still

@@ -1034,5 +1034,111 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>The output file %1 could not be written (%2).</source>
         <translation>未能写入输出文件 %1（%2）。</translation>
     </message>
+    <message>
+        <source>Warning: nothing will show dark. As drawn (the default) only pure black is sent as black, and this picture has no pure black dot in the frame. Convert it: --convert floyd for photos, --convert threshold for drawings and screenshots.</source>
+        <translation>警告：不会有任何点显示为深色。按原样（默认）只有纯黑才作为黑色发送，而这张图片在画面内没有纯黑的点。请转换它：照片用 --convert floyd，图画和截图用 --convert threshold。</translation>
+    </message>
+    <message>
+        <source>Converted modes: brighter or darker, -100 to 100 (default 0; each 25 doubles or halves the light).</source>
+        <translation>转换模式：调亮或调暗，-100 到 100（默认 0；每 25 使光加倍或减半）。</translation>
+    </message>
+    <message>
+        <source>Converted modes: more or less contrast, -100 to 100 (default 0).</source>
+        <translation>转换模式：增加或降低对比度，-100 到 100（默认 0）。</translation>
+    </message>
+    <message>
+        <source>Converted modes: gamma, 0.2 to 5 (default 1; above 1 lifts the mid-tones).</source>
+        <translation>转换模式：伽马值，0.2 到 5（默认 1；大于 1 提亮中间调）。</translation>
+    </message>
+    <message>
+        <source>Converted modes: stretch the picture&apos;s own range, its darkest 0.5 % of dots to black and brightest 0.5 % to white.</source>
+        <translation>转换模式：拉伸图片自身的明暗范围，最暗的 0.5 % 的点变黑，最亮的 0.5 % 变白。</translation>
+    </message>
+    <message>
+        <source>Send TEXT instead of a picture, black on white (\n or a line break starts a new line; - reads it from standard input).</source>
+        <translation>发送文字 TEXT 而不是图片，白底黑字（\n 或换行开始新的一行；- 表示从标准输入读取）。</translation>
+    </message>
+    <message>
+        <source>Text: left, centre (the default) or right.</source>
+        <translation>文字：left（靠左）、centre（居中，默认）或 right（靠右）。</translation>
+    </message>
+    <message>
+        <source>Text: the font size in dots, %1 to %2 (default: the largest that fits).</source>
+        <translation>文字：字号，以点计，%1 到 %2（默认：放得下的最大字号）。</translation>
+    </message>
+    <message>
+        <source>Text: the font family (default: %1).</source>
+        <translation>文字：字体（默认：%1）。</translation>
+    </message>
+    <message>
+        <source>Send a test pattern instead of a picture: checker, stripes, border, grid, ramp, corners, black or white.</source>
+        <translation>发送测试图案而不是图片：checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
+    </message>
+    <message>
+        <source>Give --text or --pattern, not both.</source>
+        <translation>请给出 --text 或 --pattern，不能两个都给。</translation>
+    </message>
+    <message>
+        <source>%1 sends no picture: leave out &quot;%2&quot;.</source>
+        <translation>%1 不发送图片：请去掉“%2”。</translation>
+    </message>
+    <message>
+        <source>--%1 applies to pictures, not to --%2.</source>
+        <translation>--%1 只用于图片，不能与 --%2 一起用。</translation>
+    </message>
+    <message>
+        <source>--%1 &quot;%2&quot; is not valid: give a whole number from -100 to 100.</source>
+        <translation>--%1“%2”无效：请给出 -100 到 100 之间的整数。</translation>
+    </message>
+    <message>
+        <source>--gamma &quot;%1&quot; is not valid: give a number from 0.2 to 5, such as 1.8.</source>
+        <translation>--gamma“%1”无效：请给出 0.2 到 5 之间的数，例如 1.8。</translation>
+    </message>
+    <message>
+        <source>--%1 changes the converted modes only; add --convert floyd (or threshold, atkinson, bayer).</source>
+        <translation>--%1 只作用于转换模式；请加上 --convert floyd（或 threshold、atkinson、bayer）。</translation>
+    </message>
+    <message>
+        <source>--%1 applies to --text only.</source>
+        <translation>--%1 只用于 --text。</translation>
+    </message>
+    <message>
+        <source>--align &quot;%1&quot; is not valid: give left, centre or right.</source>
+        <translation>--align“%1”无效：请给出 left、centre 或 right。</translation>
+    </message>
+    <message>
+        <source>--font-size &quot;%1&quot; is not valid: give dots from %2 to %3.</source>
+        <translation>--font-size“%1”无效：请给出 %2 到 %3 之间的点数。</translation>
+    </message>
+    <message>
+        <source>--pattern &quot;%1&quot; is not known: give checker, stripes, border, grid, ramp, corners, black or white.</source>
+        <translation>--pattern“%1”未知：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
+    </message>
+    <message>
+        <source>--font &quot;%1&quot; is not installed (fc-list lists the fonts there are).</source>
+        <translation>--font“%1”没有安装（fc-list 列出已安装的字体）。</translation>
+    </message>
+    <message>
+        <source>--text: the text on standard input is longer than %1 characters.</source>
+        <translation>--text：标准输入上的文字超过 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>--text is longer than %1 characters.</source>
+        <translation>--text 超过 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>--text is empty: give the words to show.</source>
+        <translation>--text 为空：请给出要显示的文字。</translation>
+    </message>
+    <message>
+        <source>Warning: &quot;%1&quot; does not fit the frame&apos;s width at %2 dots; it is cut at the edge.</source>
+        <translation>警告：字号 %2 点时“%1”超出画面宽度，在边缘处截断。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Warning: %n line(s) of the text do not fit the frame at %1 dots and are left out.</source>
+        <translation>
+            <numerusform>警告：字号 %1 点时文字有 %n 行放不进画面，已略去。</numerusform>
+        </translation>
+    </message>
 </context>
 </TS>

@@ -1,4 +1,6 @@
 // The command line as a script runs it: the built program, no display, no platform plugin.
+#include "content/pattern.h"
+#include "content/textframe.h"
 #include "headlessdisplay.h"
 #include "ptypair.h"
 #include "ui/form1.h"
@@ -45,11 +47,13 @@ struct Run
     QByteArray err;
 };
 
-Run RunProgram(const QStringList &arguments)
+Run RunProgram(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess process;
     process.setProcessEnvironment(Headless());
     process.start(Program(), arguments);
+    process.write(input);
+    process.closeWriteChannel();
     Run run;
     if (!process.waitForFinished(kWaitMs)) {
         process.kill();
@@ -89,6 +93,25 @@ QImage BlackDots(QSize frame)
             if (fixture.pixelColor(x, y) == QColor(Qt::black))
                 dots.setPixelColor(x, y, Qt::black);
     return dots;
+}
+
+// Greys and colours, nothing pure black: what a photo or an anti-aliased drawing is as drawn.
+QImage GreysWithoutBlack()
+{
+    QImage picture(240, 128, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb(1 + x, 20 + y, 90));
+    return picture;
+}
+
+// A frame of `frame` dots as the display shows it: `dots` at the top left, white elsewhere.
+QImage InFrame(const QImage &dots, QSize frame)
+{
+    QImage shown(frame, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    QPainter(&shown).drawImage(0, 0, dots);
+    return shown;
 }
 
 // The window's send of a picture, byte for byte as its port receives it.
@@ -152,6 +175,11 @@ private slots:
     void sendReachesTheVirtualDisplay_data();
     void sendReachesTheVirtualDisplay();
     void decodeGivesBackTheDots();
+    void nothingDarkIsSaid_data();
+    void nothingDarkIsSaid();
+    void patternsGoOutAsDrawn_data();
+    void patternsGoOutAsDrawn();
+    void textGoesOutAsDrawn();
     void convertedPicturesGiveCleanFrames_data();
     void convertedPicturesGiveCleanFrames();
     void outputNotWrittenIsAFailure_data();
@@ -253,6 +281,51 @@ void TestCommandLine::badInvocations_data()
     QTest::newRow("row delay not a number")
         << QStringList { "send", picture, "--row-delay", "soon", "--port", "PTY" } << 1
         << "row delay \"soon\"";
+    QTest::newRow("brightness past 100")
+        << QStringList { "send",         picture, "--convert", "floyd",
+                         "--brightness", "101",   "--port",    "PTY" }
+        << 1 << "--brightness \"101\"";
+    QTest::newRow("contrast not a number")
+        << QStringList { "send",       picture, "--convert", "floyd",
+                         "--contrast", "high",  "--port",    "PTY" }
+        << 1 << "--contrast \"high\"";
+    QTest::newRow("gamma below 0.2")
+        << QStringList { "send", picture, "--convert", "bayer", "--gamma", "0.1", "--port", "PTY" }
+        << 1 << "--gamma \"0.1\"";
+    QTest::newRow("tone as drawn")
+        << QStringList { "send", picture, "--auto-levels", "--port", "PTY" } << 1
+        << "--auto-levels changes the converted modes only";
+    QTest::newRow("unknown pattern")
+        << QStringList { "send", "--pattern", "zebra", "--port", "PTY" } << 1
+        << "--pattern \"zebra\"";
+    QTest::newRow("empty text") << QStringList { "send", "--text", "", "--port", "PTY" } << 1
+                                << "--text is empty";
+    QTest::newRow("text of spaces and line breaks")
+        << QStringList { "send", "--text", " \\n ", "--port", "PTY" } << 1 << "--text is empty";
+    QTest::newRow("a picture and a text")
+        << QStringList { "send", picture, "--text", "hello", "--port", "PTY" } << 1
+        << "--text sends no picture";
+    QTest::newRow("a picture and a pattern")
+        << QStringList { "send", picture, "--pattern", "grid", "--port", "PTY" } << 1
+        << "--pattern sends no picture";
+    QTest::newRow("a text and a pattern")
+        << QStringList { "send", "--text", "hello", "--pattern", "grid", "--port", "PTY" } << 1
+        << "--text or --pattern";
+    QTest::newRow("unknown font") << QStringList { "send",         "--text", "hello", "--font",
+                                                   "No Such Font", "--port", "PTY" }
+                                  << 1 << "--font \"No Such Font\"";
+    QTest::newRow("font size too small")
+        << QStringList { "send", "--text", "hello", "--font-size", "3", "--port", "PTY" } << 1
+        << "--font-size \"3\"";
+    QTest::newRow("unknown alignment")
+        << QStringList { "send", "--text", "hello", "--align", "middle", "--port", "PTY" } << 1
+        << "--align \"middle\"";
+    QTest::newRow("text option without a text")
+        << QStringList { "send", picture, "--font-size", "20", "--port", "PTY" } << 1
+        << "--font-size applies to --text only";
+    QTest::newRow("conversion of a pattern")
+        << QStringList { "send", "--pattern", "ramp", "--convert", "floyd", "--port", "PTY" } << 1
+        << "--convert applies to pictures";
     QTest::newRow("picture missing")
         << QStringList { "send", "/nonexistent/none.png", "--port", "PTY" } << 2
         << "/nonexistent/none.png";
@@ -332,6 +405,121 @@ void TestCommandLine::decodeGivesBackTheDots()
     QVERIFY2(run.status == 0, run.err.constData());
     const QString differ = BlackDotsDiffer(QImage(out), BlackDots(QSize(200, 100)));
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
+}
+
+void TestCommandLine::nothingDarkIsSaid_data()
+{
+    QTest::addColumn<QString>("picture"); // a file in the test's folder
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<bool>("said");
+    QTest::newRow("greys and colours, as drawn") << "greys.png" << QStringList {} << true;
+    QTest::newRow("the same, quiet") << "greys.png" << QStringList { "-q" } << false;
+    QTest::newRow("the same, converted")
+        << "greys.png" << QStringList { "--convert", "floyd" } << false;
+    QTest::newRow("black dots among near-black ones") << "fixture.png" << QStringList {} << false;
+    QTest::newRow("plain white") << "white.png" << QStringList {} << false;
+}
+
+// A picture that would go out as a blank frame is sent all the same, but not in silence.
+void TestCommandLine::nothingDarkIsSaid()
+{
+    QFETCH(QString, picture);
+    QFETCH(QStringList, options);
+    QFETCH(bool, said);
+    QVERIFY(GreysWithoutBlack().save(m_dir.filePath(QStringLiteral("greys.png"))));
+    QImage white(240, 128, QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QVERIFY(white.save(m_dir.filePath(QStringLiteral("white.png"))));
+
+    const QString stream = m_dir.filePath(QStringLiteral("nothing-dark.bin"));
+    const Run run
+        = RunProgram(QStringList { "send", m_dir.filePath(picture), "-o", stream } + options);
+    QCOMPARE(run.status, 0);
+    QCOMPARE(QFileInfo(stream).size(), 2 + 128 * 241);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(QStringLiteral("nothing will show dark")) == said, qPrintable(err));
+    if (said) {
+        QVERIFY2(err.contains(QStringLiteral("--convert floyd")), qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral("--convert threshold")), qPrintable(err));
+    }
+}
+
+void TestCommandLine::patternsGoOutAsDrawn_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<int>("rotation");
+    QTest::newRow("checker") << "checker" << QSize(240, 128) << false << 0;
+    QTest::newRow("corners, 37 x 11, inverted") << "corners" << QSize(37, 11) << true << 0;
+    QTest::newRow("corners, turned 90") << "corners" << QSize(240, 128) << false << 90;
+    QTest::newRow("border, 255 x 130: the panel's part")
+        << "border" << QSize(255, 130) << true << 0;
+    QTest::newRow("ramp") << "ramp" << QSize(240, 128) << false << 0;
+}
+
+// A pattern follows the frame size, the mode and the turn, and needs no picture and no display.
+void TestCommandLine::patternsGoOutAsDrawn()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QSize, frame);
+    QFETCH(bool, inverted);
+    QFETCH(int, rotation);
+    const QString size = QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height());
+    QStringList mode;
+    if (inverted)
+        mode << QStringLiteral("--invert");
+    const QString stream = m_dir.filePath(QStringLiteral("pattern.bin"));
+    const Run sent
+        = RunProgram(QStringList { "send", "--pattern", pattern, "--size", size, "--rotate",
+                                   QString::number(rotation), "-o", stream, "-q" }
+                     + mode);
+    QVERIFY2(sent.status == 0, sent.err.constData());
+    QVERIFY2(sent.err.isEmpty(), sent.err.constData());
+    const QString out = m_dir.filePath(QStringLiteral("pattern.png"));
+    const Run decoded
+        = RunProgram(QStringList { "decode", stream, "--size", size, "-o", out } + mode);
+    QVERIFY2(decoded.status == 0, decoded.err.constData());
+
+    const QSize area = frame.boundedTo(QSize(240, 128));
+    const QImage upright = Content::DrawPattern(*Content::ParsePattern(pattern),
+                                                Content::UprightSize(area, rotation));
+    const QString differ
+        = BlackDotsDiffer(QImage(out), InFrame(Content::Mounted(upright, rotation, false), frame));
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+}
+
+// The same text from an argument (with "\n" or a real line break) or from standard input
+// goes out alike, drawn as the window's library draws it, with no display.
+void TestCommandLine::textGoesOutAsDrawn()
+{
+    const QByteArray frameBytes = QByteArray::number(2 + 128 * 241);
+    const Run escaped = RunProgram({ "send", "--text", "Line one\\nline 2", "-o", "-", "-q" });
+    QVERIFY2(escaped.status == 0, escaped.err.constData());
+    QVERIFY2(escaped.err.isEmpty(), escaped.err.constData());
+    QCOMPARE(QByteArray::number(escaped.out.size()), frameBytes);
+    const Run broken = RunProgram({ "send", "--text", "Line one\nline 2", "-o", "-", "-q" });
+    QVERIFY(broken.out == escaped.out);
+    const Run input
+        = RunProgram({ "send", "--text", "-", "-o", "-", "-q" }, QByteArray("Line one\nline 2\n"));
+    QVERIFY(input.out == escaped.out);
+
+    const QString stream = m_dir.filePath(QStringLiteral("text.bin"));
+    QFile file(stream);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(escaped.out) == escaped.out.size());
+    file.close();
+    const QString out = m_dir.filePath(QStringLiteral("text.png"));
+    QCOMPARE(RunProgram({ "decode", stream, "-o", out }).status, 0);
+    const Content::TextFrame drawn
+        = Content::DrawText(QStringLiteral("Line one\nline 2"), QSize(240, 128), {});
+    const QString differ = BlackDotsDiffer(QImage(out), drawn.image);
+    QVERIFY2(differ.isEmpty(), qPrintable(differ));
+
+    // A word too wide for the frame is cut, and said so; the frame goes out.
+    const Run cut = RunProgram({ "send", "--text", "Incomprehensibilities", "--font-size", "60",
+                                 "--align", "right", "-o", stream });
+    QCOMPARE(cut.status, 0);
+    QVERIFY2(cut.err.contains("\"Incomprehensibilities\" does not fit"), cut.err.constData());
 }
 
 // A large picture with a transparent ground and an anti-aliased black disc, fitted into the
