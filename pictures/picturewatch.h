@@ -1,0 +1,54 @@
+#pragma once
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFileSystemWatcher>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+// Follows one picture file as a script or an editor rewrites it. A change counts once the
+// file has been quiet for kQuietMs: a writer that writes in pieces is waited for. What settles
+// is offered through settled(); the one who loads it answers with Loaded() or Unloadable(), and
+// a file that does not load yet (a writer still busy) is offered again until it has stayed
+// unloadable for kBrokenMs, when broken() says so once; the watch goes on. A replace by rename
+// and a file removed and made again are followed, as the watch is on the name.
+class PictureWatch : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kQuietMs = 200;
+    static constexpr int kBrokenMs = 2000;
+
+    explicit PictureWatch(const QString &path, QObject *parent = nullptr);
+
+    QString Path() const { return m_path; }
+    void Loaded();
+    void Unloadable();
+
+signals:
+    // The file changed and has been quiet since: load it now.
+    void settled();
+    // The file has not loaded for kBrokenMs since it changed.
+    void broken();
+
+private:
+    // What tells one state of the file from another without reading it.
+    struct Signature
+    {
+        bool exists = false;
+        qint64 size = -1;
+        qint64 modifiedNs = -1;
+        quint64 inode = 0;
+        friend bool operator==(const Signature &, const Signature &) = default;
+    };
+    static Signature Read(const QString &path);
+    void OnSomethingChanged();
+    void Rearm();
+
+    QString m_path;
+    QFileSystemWatcher m_watcher;
+    QTimer m_quiet;
+    QElapsedTimer m_failing; // since the first failed load after a change
+    bool m_told = false; // broken() said for this change
+    Signature m_seen;
+};

@@ -1,0 +1,210 @@
+// A picture's frames one at a time, and a picture file followed as it is rewritten.
+#include "fixtures.h"
+#include "pictures/pictureframes.h"
+#include "pictures/picturewatch.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+
+using namespace Fixture;
+
+namespace {
+
+QByteArray Png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Black where the mask says #, as the GIF fixtures read a mask.
+QImage FromMask(const QStringList &mask)
+{
+    QImage image(int(mask.first().size()), int(mask.size()), QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y,
+                           mask[y][x] == QLatin1Char('#') ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+    return image;
+}
+
+bool SameDots(const QImage &a, const QImage &b)
+{
+    return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// Writes bytes over the file in place, as a program that opens and truncates it does.
+bool WriteInPlace(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
+}
+
+using Masks = QList<QStringList>;
+
+} // namespace
+
+class TestPictureFrames : public QObject
+{
+    Q_OBJECT
+private slots:
+    void framesOneAtATime_data();
+    void framesOneAtATime();
+    void refusedPictureHasNoFrames();
+    void watchFollowsTheFile_data();
+    void watchFollowsTheFile();
+    void watchWaitsForAWriterInPieces();
+    void watchTellsOfABrokenFileOnce();
+};
+
+void TestPictureFrames::framesOneAtATime_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<Masks>("frames");
+    const Masks three = { { "#..", "..." }, { ".#.", "..." }, { "..#", "..#" } };
+    QList<GifFrame> gifFrames;
+    for (const QStringList &mask : three)
+        gifFrames << GifFromMask(mask);
+    QTest::newRow("animated GIF, three frames") << Gif(3, 2, kGifPalette, gifFrames) << three;
+    QTest::newRow("GIF of one frame")
+        << Gif(3, 2, kGifPalette, { gifFrames.first() }) << Masks { three.first() };
+    QTest::newRow("PNG") << Png(FromMask(three.last())) << Masks { three.last() };
+}
+
+void TestPictureFrames::framesOneAtATime()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(Masks, frames);
+    PictureFrames source(file, QStringLiteral("moving.gif"));
+    // Twice: a loop starts again at the first frame.
+    for (int round = 0; round < 2; ++round) {
+        for (const QStringList &mask : frames) {
+            const PictureFrames::Frame frame = source.Next();
+            QVERIFY(frame.picture.ok());
+            QVERIFY(!frame.End());
+            QVERIFY2(SameDots(frame.picture.image, FromMask(mask)), qPrintable(mask.join('/')));
+            if (frames.size() > 1)
+                QVERIFY(frame.delayMs >= PictureFrames::kShortestDelayMs);
+        }
+        QVERIFY(source.Next().End());
+        QVERIFY(source.Next().End());
+        source.Rewind();
+    }
+}
+
+void TestPictureFrames::refusedPictureHasNoFrames()
+{
+    QByteArray cut = Gif(3, 2, kGifPalette, { GifFromMask({ "#..", "..." }) });
+    cut.chop(6);
+    PictureFrames source(cut, QStringLiteral("cut.gif"));
+    const PictureFrames::Frame frame = source.Next();
+    QVERIFY(!frame.picture.ok());
+    QVERIFY(!frame.End());
+    QCOMPARE(frame.picture.problem.file, QStringLiteral("cut.gif"));
+}
+
+void TestPictureFrames::watchFollowsTheFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("written in place") << "in place";
+    QTest::newRow("replaced by a rename") << "rename";
+    QTest::newRow("removed, then made again") << "remove";
+}
+
+void TestPictureFrames::watchFollowsTheFile()
+{
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("status.png"));
+    QVERIFY(WriteInPlace(path, Png(FromMask({ "#." }))));
+    PictureWatch watch(path);
+    QSignalSpy settled(&watch, &PictureWatch::settled);
+    // Another file of the folder is not the picture.
+    QVERIFY(WriteInPlace(dir.filePath(QStringLiteral("other.png")), "x"));
+    QTest::qWait(2 * PictureWatch::kQuietMs);
+    QCOMPARE(settled.count(), 0);
+
+    // Twice: a watch that lost the file after the first change must find it again.
+    for (int round = 1; round <= 2; ++round) {
+        const QByteArray next = Png(FromMask({ round == 1 ? ".#" : "##" }));
+        if (how == QLatin1String("in place")) {
+            QVERIFY(WriteInPlace(path, next));
+        } else if (how == QLatin1String("rename")) {
+            const QString temporary = dir.filePath(QStringLiteral(".status.png.new"));
+            QVERIFY(WriteInPlace(temporary, next));
+            QVERIFY(std::rename(QFile::encodeName(temporary).constData(),
+                                QFile::encodeName(path).constData())
+                    == 0);
+        } else {
+            QVERIFY(QFile::remove(path));
+            QTest::qWait(50);
+            QVERIFY(WriteInPlace(path, next));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(settled.count(), round, 5000);
+        watch.Loaded();
+    }
+    QTest::qWait(2 * PictureWatch::kQuietMs);
+    QCOMPARE(settled.count(), 2);
+}
+
+// A writer that stops half way for less than the quiet time is not taken at its half.
+void TestPictureFrames::watchWaitsForAWriterInPieces()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("status.png"));
+    QVERIFY(WriteInPlace(path, Png(FromMask({ "#." }))));
+    PictureWatch watch(path);
+    QSignalSpy settled(&watch, &PictureWatch::settled);
+
+    const QByteArray next = Png(FromMask({ ".#", "#." }));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+    QElapsedTimer lastWrite;
+    for (qsizetype at = 0; at < next.size(); at += 16) {
+        QVERIFY(file.write(next.mid(at, 16)) > 0);
+        lastWrite.start();
+        QTest::qWait(PictureWatch::kQuietMs / 4);
+        QCOMPARE(settled.count(), 0);
+    }
+    file.close();
+    QTRY_COMPARE_WITH_TIMEOUT(settled.count(), 1, 5000);
+    QVERIFY(lastWrite.elapsed() >= PictureWatch::kQuietMs);
+}
+
+// A file that stays unloadable is offered again and again, then said once; the next change
+// starts afresh.
+void TestPictureFrames::watchTellsOfABrokenFileOnce()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("status.png"));
+    QVERIFY(WriteInPlace(path, Png(FromMask({ "#." }))));
+    PictureWatch watch(path);
+    QSignalSpy broken(&watch, &PictureWatch::broken);
+    int offered = 0;
+    connect(&watch, &PictureWatch::settled, &watch, [&] {
+        ++offered;
+        watch.Unloadable();
+    });
+    QElapsedTimer since;
+    since.start();
+    QVERIFY(WriteInPlace(path, "not a picture"));
+    QTRY_COMPARE_WITH_TIMEOUT(broken.count(), 1, 10000);
+    QVERIFY(since.elapsed() >= PictureWatch::kBrokenMs);
+    QVERIFY2(offered > 2, qPrintable(QString::number(offered)));
+    QTest::qWait(PictureWatch::kBrokenMs / 2);
+    QCOMPARE(broken.count(), 1);
+
+    QVERIFY(WriteInPlace(path, "still not a picture"));
+    QTRY_COMPARE_WITH_TIMEOUT(broken.count(), 2, 10000);
+}
+
+QTEST_GUILESS_MAIN(TestPictureFrames)
+#include "tst_pictureframes.moc"
