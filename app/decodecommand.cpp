@@ -159,9 +159,9 @@ private:
     qint64 m_findings = 0;
 };
 
-int UsageError(const QCommandLineParser &parser, const QString &problem)
+int UsageError(const QString &problem)
 {
-    CommandLine::PrintUsageError(parser, QStringLiteral("decode"), problem);
+    CommandLine::PrintUsageError(QStringLiteral("decode"), problem);
     return ExitStatus::kUsage;
 }
 
@@ -195,24 +195,25 @@ int RunDecodeCommand(int argc, char *argv[])
         QStringLiteral("[STREAM]"));
 
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
-        return UsageError(parser, parser.errorText());
+        return UsageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("decode")));
         return ExitStatus::kDone;
     }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        CommandLine::ShowHelpAll(parser, QStringLiteral("decode"), false);
+    }
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return UsageError(parser,
-                          DecodeCommand::tr("Only one stream at a time; it was given %1.")
+        return UsageError(DecodeCommand::tr("Only one stream at a time; it was given %1.")
                               .arg(positional.join(QLatin1String(", "))));
     if (!parser.isSet(output) || parser.value(output).isEmpty())
-        return UsageError(parser, DecodeCommand::tr("Say where the picture goes: -o OUT.png."));
+        return UsageError(DecodeCommand::tr("Say where the picture goes: -o OUT.png."));
     QSize frameSize(FrameSize::kDefaultWidth, FrameSize::kDefaultHeight);
     if (parser.isSet(size)) {
         const auto parsed = CommandLine::ParseFrameSize(parser.value(size));
         if (!parsed)
             return UsageError(
-                parser,
                 DecodeCommand::tr("--size takes WxH with a width of 1 to 255 and a height of 1 to "
                                   "241; it was given \"%1\".")
                     .arg(parser.value(size)));

@@ -3,6 +3,7 @@
 #include "portscommand.h"
 #include "sendcommand.h"
 
+#include "display/commandline.h"
 #include "display/displaycommand.h"
 #include "resources/art.h"
 #include "resources/version.h"
@@ -88,6 +89,8 @@ int main(int argc, char *argv[])
     // question is answered without a display.
     QString device;
     std::optional<int> rowPause;
+    QCommandLineParser parser;
+    bool helpAll = false;
     {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("morvane"));
@@ -103,42 +106,43 @@ int main(int argc, char *argv[])
                                                        "(0, 1, 2, 5, 10 or 20; default: as last "
                                                        "chosen)."),
                                           QStringLiteral("MS"));
-        QCommandLineParser parser;
         Describe(parser, port);
         parser.addOption(rowDelay);
         if (!parser.parse(Arguments(argc, argv)) || !parser.positionalArguments().isEmpty()) {
             const QString problem = parser.errorText().isEmpty()
                 ? MainText::tr("Unknown command: %1").arg(parser.positionalArguments().first())
                 : parser.errorText();
-            std::fprintf(stderr, "%s\n%s", qPrintable(problem), qPrintable(parser.helpText()));
+            CommandLine::PrintUsageError({}, problem);
             return ExitStatus::kUsage;
         }
         if (parser.isSet(QStringLiteral("help"))) {
-            std::fputs(qPrintable(parser.helpText()), stdout);
+            std::fputs(qPrintable(CommandLine::CommandHelp(parser, {})), stdout);
             return ExitStatus::kDone;
         }
-        if (parser.isSet(QStringLiteral("version"))) {
+        helpAll = parser.isSet(QStringLiteral("help-all"));
+        if (!helpAll && parser.isSet(QStringLiteral("version"))) {
             std::printf("%s\n", qPrintable(VersionLine()));
             return ExitStatus::kDone;
         }
         device = parser.value(port); // empty: the window finds one
-        if (parser.isSet(rowDelay)) {
+        if (!helpAll && parser.isSet(rowDelay)) {
             bool ok = false;
             const int ms = parser.value(rowDelay).toInt(&ok);
             if (!ok
                 || std::find(std::begin(kRowPauses), std::end(kRowPauses), ms)
                     == std::end(kRowPauses)) {
-                std::fprintf(
-                    stderr, "%s\n%s",
-                    qPrintable(MainText::tr("The row delay \"%1\" is not valid: give 0, 1, "
-                                            "2, 5, 10 or 20.")
-                                   .arg(parser.value(rowDelay))),
-                    qPrintable(parser.helpText()));
+                CommandLine::PrintUsageError({},
+                                             MainText::tr("The row delay \"%1\" is not "
+                                                          "valid: give 0, 1, 2, 5, 10 or 20.")
+                                                 .arg(parser.value(rowDelay)));
                 return ExitStatus::kUsage;
             }
             rowPause = ms;
         }
     }
+    // Qt's own options are those of a window, which needs no display to be listed.
+    if (helpAll)
+        CommandLine::ShowHelpAll(parser, {}, true);
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(Form1::kTitle));

@@ -78,7 +78,7 @@ int RunPortsCommand(int argc, char *argv[])
     parser.addHelpOption();
     if (!parser.parse(CommandLine::CommandArguments(argc, argv))
         || !parser.positionalArguments().isEmpty()) {
-        CommandLine::PrintUsageError(parser, QStringLiteral("ports"),
+        CommandLine::PrintUsageError(QStringLiteral("ports"),
                                      parser.errorText().isEmpty()
                                          ? PortsText::tr("\"ports\" takes no arguments.")
                                          : parser.errorText());
@@ -87,6 +87,9 @@ int RunPortsCommand(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("help"))) {
         CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("ports")));
         return ExitStatus::kDone;
+    }
+    if (parser.isSet(QStringLiteral("help-all"))) {
+        CommandLine::ShowHelpAll(parser, QStringLiteral("ports"), false);
     }
 
     QList<PortEntry> entries;

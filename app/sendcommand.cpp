@@ -13,6 +13,7 @@
 #include "serial/seriallink.h"
 #include "ui/messages.h"
 #include "ui/picturemessages.h"
+#include "ui/preferences.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -118,11 +119,12 @@ private:
 class Progress
 {
 public:
-    Progress(int rows, int rowBytes, bool quiet)
+    Progress(int rows, int rowBytes, bool quiet, QString device)
         : m_rows(rows)
         , m_rowBytes(rowBytes)
         , m_quiet(quiet)
         , m_terminal(::isatty(STDERR_FILENO) == 1)
+        , m_device(std::move(device))
     {
         m_clock.start();
     }
@@ -139,7 +141,7 @@ public:
         m_drawn = true;
     }
 
-    void Finish(const QString &device)
+    void Finish()
     {
         if (m_quiet)
             return;
@@ -149,7 +151,7 @@ public:
         CommandLine::PrintError(SendText::tr("Sent %1 rows (%2 bytes) to %3 in %4 s.")
                                     .arg(m_done)
                                     .arg(Bytes())
-                                    .arg(device)
+                                    .arg(m_device)
                                     .arg(seconds, 0, 'f', 2));
     }
 
@@ -172,9 +174,10 @@ private:
         const double seconds = std::max<qint64>(1, m_clock.elapsed()) / 1000.0;
         const double rate = Bytes() / seconds;
         const double left = m_done > 0 ? seconds * (m_rows - m_done) / m_done : 0.0;
-        return SendText::tr("%1/%2 rows  %3 bytes  %4 B/s  %5 s left")
+        return SendText::tr("%1/%2 rows to %3  %4 bytes  %5 B/s  %6 s left")
             .arg(m_done)
             .arg(m_rows)
+            .arg(m_device)
             .arg(Bytes())
             .arg(qint64(rate))
             .arg(left, 0, 'f', 1);
@@ -184,6 +187,7 @@ private:
     int m_rowBytes;
     bool m_quiet;
     bool m_terminal;
+    QString m_device;
     int m_done = 0;
     bool m_drawn = false;
     QElapsedTimer m_clock;
@@ -224,9 +228,9 @@ bool CloseOutput(QFileDevice &file)
     return file.error() == QFileDevice::NoError;
 }
 
-int Usage(const QCommandLineParser &parser, const QString &problem)
+int Usage(const QCommandLineParser &, const QString &problem)
 {
-    CommandLine::PrintUsageError(parser, QStringLiteral("send"), problem);
+    CommandLine::PrintUsageError(QStringLiteral("send"), problem);
     return ExitStatus::kUsage;
 }
 
@@ -326,10 +330,12 @@ int RunSendCommand(int argc, char *argv[])
         SendText::tr("Sends one frame of a picture to the display, as the window would."));
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  SendText::tr("The picture (BMP, GIF, JPEG or PNG)."));
-    const QCommandLineOption port(QStringLiteral("port"),
-                                  SendText::tr("Serial device of the display (default: %1).")
-                                      .arg(SerialLink::DefaultDevice()),
-                                  QStringLiteral("DEVICE"), SerialLink::DefaultDevice());
+    const QCommandLineOption port(
+        QStringLiteral("port"),
+        SendText::tr("Serial device of the display (default: the one the window used last; else "
+                     "the one USB serial adapter present; else %1).")
+            .arg(SerialLink::DefaultDevice()),
+        QStringLiteral("DEVICE"));
     const QCommandLineOption settings(
         QStringLiteral("settings"),
         SendText::tr("Port settings: baud rate, parity, data bits, stop bits (default: %1).")
@@ -419,6 +425,8 @@ int RunSendCommand(int argc, char *argv[])
         CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("send")));
         return ExitStatus::kDone;
     }
+    if (parser.isSet(QStringLiteral("help-all")))
+        CommandLine::ShowHelpAll(parser, QStringLiteral("send"), false);
     const QStringList pictures = parser.positionalArguments();
     const bool drawn = parser.isSet(text) || parser.isSet(pattern);
     if (parser.isSet(text) && parser.isSet(pattern))
@@ -609,7 +617,7 @@ int RunSendCommand(int argc, char *argv[])
             = LoadPicture(PictureFile::FromPath(pictures.first()),
                           [&](QSize size) { return Convert::DecodeSizeFor(size, choice, area); });
         if (!picture.ok()) {
-            CommandLine::PrintError(PictureMessage(picture.problem));
+            CommandLine::PrintError(PictureMessage(picture.problem, Messages::Reader::CommandLine));
             return ExitStatus::kPicture;
         }
         placed = Convert::Place(picture.image, choice, area, tone);
@@ -630,10 +638,14 @@ int RunSendCommand(int argc, char *argv[])
             return ExitStatus::kPort;
         }
     } else {
-        link = std::make_unique<SerialLink>(parser.value(port));
+        // The window's rule: the device it used last, else the one USB adapter.
+        link = std::make_unique<SerialLink>(
+            parser.isSet(port) ? parser.value(port)
+                               : SerialLink::StartDevice(Preferences::RememberedDevice()));
         device = link->Device();
         if (!link->OpenPort(parser.value(settings))) {
-            CommandLine::PrintError(Messages::Link(link->LastProblem()));
+            CommandLine::PrintError(
+                Messages::Link(link->LastProblem(), Messages::Reader::CommandLine));
             return ExitStatus::kPort;
         }
     }
@@ -643,7 +655,7 @@ int RunSendCommand(int argc, char *argv[])
     host.Engine().SetColorMode(parser.isSet(invert) ? ColorMode::Inverted : ColorMode::Normal);
     host.SetRowPause(delayMs);
 
-    Progress progress(frame->height(), frame->width() + 1, parser.isSet(quiet));
+    Progress progress(frame->height(), frame->width() + 1, parser.isSet(quiet), device);
     QEventLoop loop;
     bool interrupted = false;
     host.m_onRow = [&](int rows) { progress.Row(rows); };
@@ -688,14 +700,16 @@ int RunSendCommand(int argc, char *argv[])
             return ExitStatus::kPort;
         }
     } else if (host.m_problem) {
-        CommandLine::PrintError(Messages::Send(*host.m_problem, link->LastProblem()));
+        CommandLine::PrintError(
+            Messages::Send(*host.m_problem, link->LastProblem(), Messages::Reader::CommandLine));
         return ExitStatus::kDeviceGone;
     }
     if (link && !WaitUntilSent(*link)) {
-        CommandLine::PrintError(Messages::Send(
-            { SendProblem::Reason::LineFailed, {}, true, frame->height() }, link->LastProblem()));
+        CommandLine::PrintError(
+            Messages::Send({ SendProblem::Reason::LineFailed, {}, true, frame->height() },
+                           link->LastProblem(), Messages::Reader::CommandLine));
         return ExitStatus::kDeviceGone;
     }
-    progress.Finish(device);
+    progress.Finish();
     return ExitStatus::kDone;
 }

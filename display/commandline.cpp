@@ -1,12 +1,127 @@
 #include "commandline.h"
 
 #include "engine/framesize.h"
+#include "ui/messages.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QRegularExpression>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// The context lupdate files these words under.
+struct CommandLineText
+{
+    Q_DECLARE_TR_FUNCTIONS(CommandLineText)
+};
+
+// Columns a character takes on a terminal: two for the wide characters of the East Asian
+// scripts and their full-width punctuation, one for the rest, as wcwidth() counts them.
+int Columns(QChar c)
+{
+    const char16_t u = c.unicode();
+    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF && u != 0x303F)
+        || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF)
+        || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60)
+        || (u >= 0xFFE0 && u <= 0xFFE6);
+    return wide ? 2 : 1;
+}
+
+int Columns(QStringView text)
+{
+    int columns = 0;
+    for (const QChar c : text)
+        columns += Columns(c);
+    return columns;
+}
+
+bool IsWide(QChar c)
+{
+    return Columns(c) == 2;
+}
+
+// Chinese text has no spaces: a line may break between any two characters, but not before
+// closing punctuation nor after opening punctuation.
+bool MayBreakBetween(QChar before, QChar after)
+{
+    static const QString noLineStart = QStringLiteral("，。、；：？！）》」』”’…,.;:?!)]>");
+    static const QString noLineEnd = QStringLiteral("（《「『“‘([<");
+    return (IsWide(before) || IsWide(after)) && before != u' ' && !noLineStart.contains(after)
+        && !noLineEnd.contains(before);
+}
+
+// Breaks text into lines of at most width columns, at a space (which goes) or where
+// MayBreakBetween(); a word wider than width stays whole.
+QStringList Wrap(const QString &text, int width)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        int used = 0;
+        qsizetype breakAt = -1;
+        bool atSpace = false;
+        qsizetype i = start;
+        for (; i < text.size(); ++i) {
+            if (i > start && text[i] == u' ') {
+                breakAt = i;
+                atSpace = true;
+            } else if (i > start && MayBreakBetween(text[i - 1], text[i])) {
+                breakAt = i;
+                atSpace = false;
+            }
+            used += Columns(text[i]);
+            if (used > width && breakAt > start)
+                break;
+        }
+        if (i == text.size()) {
+            lines << text.mid(start);
+            break;
+        }
+        lines << text.mid(start, breakAt - start);
+        start = breakAt + (atSpace ? 1 : 0);
+    }
+    return lines;
+}
+
+// Lines Qt broke apart: where it broke at a space the space is gone, where it broke inside a
+// run of Chinese there was none.
+QString Join(const QStringList &pieces)
+{
+    QString joined;
+    for (const QString &piece : pieces) {
+        if (!joined.isEmpty() && !piece.isEmpty()
+            && !(IsWide(joined.back()) && IsWide(piece.front())))
+            joined += u' ';
+        joined += piece;
+    }
+    return joined;
+}
+
+} // namespace
 
 namespace CommandLine {
+
+namespace {
+
+// The help's usage line names the program by the path it was started by.
+QString NamedAsTyped(QString help, const QString &command)
+{
+    const QString program
+        = QCoreApplication::instance() ? QCoreApplication::arguments().value(0) : QString();
+    const qsizetype at = program.isEmpty() ? -1 : help.indexOf(program);
+    if (at >= 0 && at < help.indexOf(QLatin1Char('\n')))
+        help.replace(at, program.size(), ProgramName(command));
+    return help;
+}
+
+} // namespace
 
 std::optional<QSize> ParseFrameSize(const QString &text)
 {
@@ -34,20 +149,107 @@ QStringList CommandArguments(int argc, char *argv[])
     return arguments;
 }
 
-QString CommandHelp(const QCommandLineParser &parser, const QString &command)
+QString ProgramName(const QString &command)
 {
-    QString help = parser.helpText();
-    const QString program = QCoreApplication::arguments().value(0);
-    if (const qsizetype at = program.isEmpty() ? -1 : help.indexOf(program); at >= 0)
-        help.insert(at + program.size(), QLatin1Char(' ') + command);
-    return help;
+    return command.isEmpty() ? QStringLiteral("morvane") : QStringLiteral("morvane ") + command;
 }
 
-void PrintUsageError(const QCommandLineParser &parser, const QString &command,
-                     const QString &problem)
+QString CommandHelp(const QCommandLineParser &parser, const QString &command)
+{
+    return FitHelp(NamedAsTyped(parser.helpText(), command));
+}
+
+void ShowHelpAll(QCommandLineParser &parser, const QString &command, bool gui)
+{
+    // Qt prints its own options only from process(), which then ends the process: it runs in
+    // a child whose output is fitted here.
+    std::fflush(stdout);
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        std::perror("morvane");
+        std::exit(EXIT_FAILURE);
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::close(ends[0]);
+        ::close(ends[1]);
+        // Qt lists the options of the application object there is; without one, the
+        // command's kind is made: a window's on the minimal platform, which needs no display.
+        QByteArray name = ProgramName(command).toLocal8Bit();
+        char platformOption[] = "-platform";
+        char platform[] = "minimal";
+        char *arguments[] = { name.data(), platformOption, platform, nullptr };
+        int count = gui ? 3 : 1;
+        std::unique_ptr<QCoreApplication> app;
+        if (!QCoreApplication::instance()) {
+            app = gui ? std::make_unique<QGuiApplication>(count, arguments)
+                      : std::make_unique<QCoreApplication>(count, arguments);
+            Messages::InstallTranslations();
+        }
+        parser.process({ QString::fromLocal8Bit(name), QStringLiteral("--help-all") });
+        std::_Exit(EXIT_FAILURE); // process() has ended the child
+    }
+    ::close(ends[1]);
+    QByteArray text;
+    char block[4096];
+    for (ssize_t got; child > 0 && (got = ::read(ends[0], block, sizeof block)) != 0;) {
+        if (got > 0)
+            text.append(block, std::size_t(got));
+        else if (errno != EINTR)
+            break;
+    }
+    ::close(ends[0]);
+    int status = 0;
+    while (child > 0 && ::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::exit(EXIT_FAILURE);
+    std::fputs(
+        FitHelp(NamedAsTyped(QString::fromLocal8Bit(text), command)).toLocal8Bit().constData(),
+        stdout);
+    std::exit(EXIT_SUCCESS);
+}
+
+QString FitHelp(const QString &help, int columns)
+{
+    // An option's or an argument's first line: two spaces, its names, and spaces up to the
+    // column where the descriptions begin.
+    static const QRegularExpression entry(
+        QStringLiteral("^  (?:--?[^\\s,]+(?:, --?[^\\s,]+)*(?: <[^>]*>)?|\\S+) +(?=\\S)"));
+    const QStringList lines = help.split(QLatin1Char('\n'));
+    QStringList fitted;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRegularExpressionMatch names = entry.match(lines[i]);
+        const qsizetype column = names.hasMatch() ? names.capturedLength() : 0;
+        // The entry: this line and the lines that go on in its description's column.
+        qsizetype end = i + 1;
+        const QString indent(column, u' ');
+        while (column > 0 && end < lines.size() && lines[end].startsWith(indent)
+               && lines[end].size() > column && lines[end][column] != u' ')
+            ++end;
+        bool tooWide = false;
+        for (qsizetype k = i; k < end; ++k)
+            tooWide |= Columns(lines[k]) > columns;
+        if (!tooWide || columns - column < 20) {
+            for (qsizetype k = i; k < end; ++k)
+                fitted << lines[k];
+        } else {
+            QStringList pieces;
+            for (qsizetype k = i; k < end; ++k)
+                pieces << lines[k].mid(column);
+            const QStringList wrapped = Wrap(Join(pieces), columns - int(column));
+            for (qsizetype k = 0; k < wrapped.size(); ++k)
+                fitted << (k == 0 ? lines[i].left(column) : indent) + wrapped[k];
+        }
+        i = end - 1;
+    }
+    return fitted.join(QLatin1Char('\n'));
+}
+
+void PrintUsageError(const QString &command, const QString &problem)
 {
     PrintError(problem);
-    PrintError(CommandHelp(parser, command));
+    PrintError(CommandLineText::tr("Try '%1 --help'.").arg(ProgramName(command)));
 }
 
 void PrintLine(const QString &line)

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// Pieces the display and decode commands share.
+// Pieces the commands and the window's options share.
 namespace CommandLine {
 
 // "240x128" (or "240X128"): each number as the X and Y boxes take it; nothing otherwise.
@@ -16,13 +16,24 @@ std::optional<QSize> ParseFrameSize(const QString &text);
 // QCommandLineParser::parse() expects.
 QStringList CommandArguments(int argc, char *argv[]);
 
-// The parser's help with the command word after the program's name in its usage line, in
-// whatever language the help is in.
+// The program as a user types it: "morvane", or "morvane send" for a command.
+QString ProgramName(const QString &command);
+
+// The parser's help with its usage line naming the program as ProgramName(command), whatever
+// path it was started by, in whatever language the help is in, within 80 columns.
 QString CommandHelp(const QCommandLineParser &parser, const QString &command);
 
-// A wrong invocation: the problem, then the command's help, on standard error.
-void PrintUsageError(const QCommandLineParser &parser, const QString &command,
-                     const QString &problem);
+// --help-all: the help with the options Qt itself takes for the command's application object
+// (a window's when gui), on standard output, without a display; ends the program with status
+// 0. No application object may be alive: Qt lists its options for the one it is given.
+[[noreturn]] void ShowHelpAll(QCommandLineParser &parser, const QString &command, bool gui);
+
+// Qt breaks the lines of a help by characters, and a Chinese character takes two columns:
+// lines too wide for columns are broken again, a description going on in its own column.
+QString FitHelp(const QString &help, int columns = 80);
+
+// A wrong invocation: the problem and where to read the usage, on standard error.
+void PrintUsageError(const QString &command, const QString &problem);
 
 // Writes a line to standard output or standard error at once, so a reader of a pipe sees
 // each line as it happens.

@@ -175,29 +175,33 @@ bool HasWindowSystem()
 int RunDisplayCommand(int argc, char *argv[])
 {
     std::optional<Options> options;
+    QCommandLineParser parser;
+    bool helpAll = false;
     {
         // Options are read with a passing application object (for the words in the user's
         // language) before the real one exists, so a wrong one never needs a window system.
         QCoreApplication probe(argc, argv);
         Messages::InstallTranslations();
-        QCommandLineParser parser;
         Describe(parser);
         const bool parsed = parser.parse(CommandLine::CommandArguments(argc, argv));
         if (parser.isSet(QStringLiteral("help"))) {
             PrintLine(Usage(parser));
             return 0;
         }
+        helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
         QString problem = parsed ? QString() : parser.errorText();
         options = parsed ? Read(parser, problem) : std::nullopt;
-        if (!options || (!options->headless && !HasWindowSystem())) {
+        if (!helpAll && (!options || (!options->headless && !HasWindowSystem()))) {
             if (options)
                 problem = DisplayCommand::tr(
                     "There is no display to show a window on; add --headless.");
-            PrintError(problem);
-            PrintError(Usage(parser));
+            CommandLine::PrintUsageError(QStringLiteral("display"), problem);
             return 1;
         }
     }
+    // A window's options, or with --headless none but the core's.
+    if (helpAll)
+        CommandLine::ShowHelpAll(parser, QStringLiteral("display"), !options || !options->headless);
 
     std::unique_ptr<QCoreApplication> app = options->headless
         ? std::make_unique<QCoreApplication>(argc, argv)

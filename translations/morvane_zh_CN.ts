@@ -2,6 +2,13 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_CN">
 <context>
+    <name>CommandLineText</name>
+    <message>
+        <source>Try &apos;%1 --help&apos;.</source>
+        <translation>请运行“%1 --help”查看用法。</translation>
+    </message>
+</context>
+<context>
     <name>ConversionMenu</name>
     <message>
         <source>As drawn (only pure black is black)</source>
@@ -522,6 +529,10 @@
         <source>Current port settings</source>
         <translation>当前端口设置</translation>
     </message>
+    <message>
+        <source>Rows sent: %1</source>
+        <translation>已发送行数：%1</translation>
+    </message>
 </context>
 <context>
     <name>MainText</name>
@@ -724,6 +735,46 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>The remembered serial device %1 is not a device but a file, a folder or something else, so it was forgotten. %2</source>
         <translation>记住的串口设备 %1 不是设备，而是文件、文件夹或其他东西，已被忘记。%2</translation>
     </message>
+    <message>
+        <source>&apos;morvane ports&apos; lists the serial ports.</source>
+        <translation>“morvane ports”会列出各个串口。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 did not take the data. Check the device and its cable, then run the command again.</source>
+        <translation>串口 %1 未接收数据。请检查设备及其电缆，然后重新运行该命令。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 does not exist. Connect the device, or name its serial port with --port; %2</source>
+        <translation>串口 %1 不存在。请连接设备，或用 --port 指定它的串口；%2</translation>
+    </message>
+    <message>
+        <source>You may not use the serial port %1: your user must be in the &quot;dialout&quot; group (sudo usermod -aG dialout $USER, then log out and in again). &apos;morvane ports&apos; tells which ports you may open.</source>
+        <translation>您无权使用串口 %1：您的用户必须属于“dialout”组（sudo usermod -aG dialout $USER，然后注销并重新登录）。“morvane ports”会说明您可以打开哪些串口。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is in use by another program. Close that program and run the command again, or name another port with --port.</source>
+        <translation>串口 %1 正被其他程序使用。请关闭该程序后重新运行该命令，或用 --port 指定其他串口。</translation>
+    </message>
+    <message>
+        <source>%1 is not a serial port (%2). Name the serial port of the device with --port; %3</source>
+        <translation>%1 不是串口（%2）。请用 --port 指定设备的串口；%3</translation>
+    </message>
+    <message>
+        <source>The serial port %1 cannot be opened (%2). Check the device, then run the command again.</source>
+        <translation>无法打开串口 %1（%2）。请检查设备，然后重新运行该命令。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 was not opened: %2 Give other --settings.</source>
+        <translation>串口 %1 未打开：%2请用 --settings 给出其他设置。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 stopped working (%2): the device was unplugged or hung up. Connect it again and run the command again.</source>
+        <translation>串口 %1 停止工作（%2）：设备已拔出或已挂断。请重新连接，然后重新运行该命令。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is not open. Connect the device and run the command again.</source>
+        <translation>串口 %1 未打开。请连接设备，然后重新运行该命令。</translation>
+    </message>
 </context>
 <context>
     <name>PictureMessages</name>
@@ -865,6 +916,14 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
             <numerusform>图片文件夹“%1”中有 %n 个图片文件无法打开（%2），未列入列表；请检查您是否有权打开该文件夹及其中的文件。</numerusform>
         </translation>
     </message>
+    <message>
+        <source>there is no such file; check the file&apos;s name</source>
+        <translation>没有这个文件；请检查文件名</translation>
+    </message>
+    <message>
+        <source>The picture folder %1 was created.</source>
+        <translation>图片文件夹为：%1创建成功!</translation>
+    </message>
 </context>
 <context>
     <name>PortMenu</name>
@@ -935,20 +994,12 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>已在 %4 秒内把 %1 行（%2 字节）发送到 %3。</translation>
     </message>
     <message>
-        <source>%1/%2 rows  %3 bytes  %4 B/s  %5 s left</source>
-        <translation>%1/%2 行  %3 字节  %4 B/s  剩余 %5 秒</translation>
-    </message>
-    <message>
         <source>Sends one frame of a picture to the display, as the window would.</source>
         <translation>像窗口那样，把图片的一帧发送到显示器。</translation>
     </message>
     <message>
         <source>The picture (BMP, GIF, JPEG or PNG).</source>
         <translation>图片（BMP、GIF、JPEG 或 PNG）。</translation>
-    </message>
-    <message>
-        <source>Serial device of the display (default: %1).</source>
-        <translation>显示设备的串口设备（默认：%1）。</translation>
     </message>
     <message>
         <source>Port settings: baud rate, parity, data bits, stop bits (default: %1).</source>
@@ -1035,8 +1086,16 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>未能写入输出文件 %1（%2）。</translation>
     </message>
     <message>
+        <source>%1/%2 rows to %3  %4 bytes  %5 B/s  %6 s left</source>
+        <translation>%1/%2 行，发往 %3  %4 字节  %5 B/s  剩余 %6 秒</translation>
+    </message>
+    <message>
         <source>Warning: nothing will show dark. As drawn (the default) only pure black is sent as black, and this picture has no pure black dot in the frame. Convert it: --convert floyd for photos, --convert threshold for drawings and screenshots.</source>
         <translation>警告：不会有任何点显示为深色。按原样（默认）只有纯黑才作为黑色发送，而这张图片在画面内没有纯黑的点。请转换它：照片用 --convert floyd，图画和截图用 --convert threshold。</translation>
+    </message>
+    <message>
+        <source>Serial device of the display (default: the one the window used last; else the one USB serial adapter present; else %1).</source>
+        <translation>显示设备的串口设备（默认：窗口上次使用的设备；否则为唯一连接着的 USB 串口适配器；否则为 %1）。</translation>
     </message>
     <message>
         <source>Converted modes: brighter or darker, -100 to 100 (default 0; each 25 doubles or halves the light).</source>

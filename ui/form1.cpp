@@ -3,6 +3,7 @@
 #include "clickarea.h"
 #include "dragarea.h"
 #include "filelist.h"
+#include "focusframe.h"
 #include "messages.h"
 #include "picturepanel.h"
 #include "shapewidget.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
 #include <QInputDialog>
@@ -33,6 +35,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 
 #include <algorithm>
@@ -199,6 +202,8 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *sto
     m_conversionMenu = new ConversionMenu(this);
     DescribeControls();
     BindEvents();
+    OrderTabStops();
+    new FocusFrame(this);
 
     m_timer81->start(kLightPeriod);
     m_timer82->start(kSettingsPeriod);
@@ -338,6 +343,8 @@ void Form1::BindEvents()
 {
     connect(m_label3, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
     connect(m_label12, &ClickLabel::clicked, this, &Form1::ApplySettings);
+    // Enter in the box of new settings applies them, as "ok" beside it does.
+    connect(m_text4, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
     connect(m_label16, &ClickLabel::clicked, this, &Form1::RefreshList);
     connect(m_file2, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
     connect(m_file2, &FileList::listProblem, this,
@@ -359,9 +366,10 @@ void Form1::BindEvents()
         showMinimized();
     });
 
-    // The settings panel's menu: the ports, another device, the pause after each row.
-    for (QWidget *w : std::initializer_list<QWidget *> { m_shape12, m_text4, m_text5, m_label13,
-                                                         m_label14, m_label15 }) {
+    // The settings panel's menu: the ports, another device, the pause after each row. The
+    // panel's frame takes no clicks: see contextMenuEvent().
+    for (QWidget *w :
+         std::initializer_list<QWidget *> { m_text4, m_text5, m_label13, m_label14, m_label15 }) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
@@ -644,6 +652,25 @@ void Form1::DescribeControls()
     m_text5->setAccessibleName(tr("Current port settings"));
 }
 
+// Tab goes through the controls as they are laid out, row by row, left to right: the title
+// bar, the source panel and the send controls beside it, then the file list, the settings
+// and the colour mode.
+void Form1::OrderTabStops()
+{
+    const char *order[]
+        = { "Image2",  "Image1", "Picture1", "Label3",  "Text2",   "Text3",  "File2",
+            "Label16", "Text5",  "Text4",    "Label12", "Option1", "Option2" };
+    QWidget *before = nullptr;
+    for (const char *name : order) {
+        QWidget *w = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
+        if (!w)
+            qFatal("Form1: no control %s to reach with Tab", name);
+        if (before)
+            setTabOrder(before, w);
+        before = w;
+    }
+}
+
 void Form1::ApplySettings()
 {
     if (!m_link.ApplySettings(m_text4->text())) {
@@ -668,6 +695,32 @@ void Form1::EndProgram()
     m_host->SetPacing(false);
     m_link.Drain();
     m_endHook();
+}
+
+bool Form1::event(QEvent *event)
+{
+    // The progress bar and its frame take no clicks, so the window answers for them.
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        if (m_shape4->geometry().contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), tr("Rows sent: %1").arg(m_host->RowsShown()),
+                               this, m_shape4->geometry());
+            return true;
+        }
+    }
+    return QWidget::event(event);
+}
+
+void Form1::contextMenuEvent(QContextMenuEvent *event)
+{
+    // The settings panel's frame takes no clicks (see ShapeWidget): a right-click on it
+    // outside its boxes comes to the window.
+    if (m_shape12->geometry().contains(event->pos())) {
+        ShowPortMenu(event->globalPos());
+        event->accept();
+        return;
+    }
+    QWidget::contextMenuEvent(event);
 }
 
 void Form1::showEvent(QShowEvent *event)

@@ -94,6 +94,8 @@ public:
     const Preferences &Choices() const { return m_prefs; }
 
 protected:
+    bool event(QEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -110,6 +112,7 @@ private:
     void ShowConversionMenu(const QPoint &globalPos);
     void Remember();
     void DescribeControls();
+    void OrderTabStops();
 
     SerialLink m_link;
     PictureFolder m_folder;

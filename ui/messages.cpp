@@ -25,7 +25,7 @@ QString BoxProblem(const QString &box, int min, int max, const std::string &type
 
 } // namespace
 
-QString Messages::Send(const SendProblem &problem, const LinkProblem &line)
+QString Messages::Send(const SendProblem &problem, const LinkProblem &line, Reader reader)
 {
     switch (problem.reason) {
     case SendProblem::Reason::BadWidth:
@@ -37,7 +37,7 @@ QString Messages::Send(const SendProblem &problem, const LinkProblem &line)
     case SendProblem::Reason::LineFailed:
         break;
     }
-    QString message = Link(line);
+    QString message = Link(line, reader);
     if (problem.wasSending) {
         // What was handed to the system may still have been lost on the way: a hang-up
         // throws away what the driver held.
@@ -52,8 +52,10 @@ QString Messages::Send(const SendProblem &problem, const LinkProblem &line)
     return message;
 }
 
-QString Messages::Link(const LinkProblem &p)
+QString Messages::Link(const LinkProblem &p, Reader reader)
 {
+    if (reader == Reader::CommandLine)
+        return CommandLineLink(p);
     using Kind = LinkProblem::Kind;
     const QString again = tr("then press \"ok\" to open the port.");
     switch (p.kind) {
@@ -86,11 +88,7 @@ QString Messages::Link(const LinkProblem &p)
             .arg(p.device, p.osError, again);
     case Kind::Refused:
     case Kind::NotTaken: {
-        const QString what = p.kind == Kind::Refused
-            ? tr("the device refused the %1 \"%2\" (%3).")
-                  .arg(FieldName(p.field), p.wanted, p.osError)
-            : tr("the device does not take the %1 \"%2\"; it stays at \"%3\".")
-                  .arg(FieldName(p.field), p.wanted, p.actual);
+        const QString what = Refusal(p);
         if (p.whileOpening)
             return tr("The serial port %1 was not opened: %2").arg(p.device, what);
         return tr("Settings not applied to the serial port %1: %2 The port keeps \"%3\".")
@@ -108,6 +106,65 @@ QString Messages::Link(const LinkProblem &p)
         return tr("The serial port %1 did not take the data: %2.").arg(p.device, p.osError);
     }
     return {};
+}
+
+// The same problems told to a command line's user, who starts the program again with other
+// options rather than pressing a button.
+QString Messages::CommandLineLink(const LinkProblem &p)
+{
+    using Kind = LinkProblem::Kind;
+    const QString list = tr("'morvane ports' lists the serial ports.");
+    switch (p.kind) {
+    case Kind::None:
+        return tr("The serial port %1 did not take the data. Check the device and its cable, "
+                  "then run the command again.")
+            .arg(p.device);
+    case Kind::BadSettings:
+        return tr("The serial port %1 was not opened: %2").arg(p.device, Settings(p.settings));
+    case Kind::NotFound:
+        return tr("The serial port %1 does not exist. Connect the device, or name its serial "
+                  "port with --port; %2")
+            .arg(p.device, list);
+    case Kind::NoPermission:
+        return tr("You may not use the serial port %1: your user must be in the \"dialout\" "
+                  "group (sudo usermod -aG dialout $USER, then log out and in again). 'morvane "
+                  "ports' tells which ports you may open.")
+            .arg(p.device);
+    case Kind::Busy:
+        return tr("The serial port %1 is in use by another program. Close that program and run "
+                  "the command again, or name another port with --port.")
+            .arg(p.device);
+    case Kind::NotSerialPort:
+        return tr("%1 is not a serial port (%2). Name the serial port of the device with --port; "
+                  "%3")
+            .arg(p.device, p.osError, list);
+    case Kind::CannotOpen:
+        return tr("The serial port %1 cannot be opened (%2). Check the device, then run the "
+                  "command again.")
+            .arg(p.device, p.osError);
+    case Kind::Refused:
+    case Kind::NotTaken:
+        return tr("The serial port %1 was not opened: %2 Give other --settings.")
+            .arg(p.device, Refusal(p));
+    case Kind::Gone:
+        return tr("The serial port %1 stopped working (%2): the device was unplugged or hung up. "
+                  "Connect it again and run the command again.")
+            .arg(p.device, p.osError);
+    case Kind::NotOpen:
+        return tr("The serial port %1 is not open. Connect the device and run the command again.")
+            .arg(p.device);
+    case Kind::WriteRefused:
+        return tr("The serial port %1 did not take the data: %2.").arg(p.device, p.osError);
+    }
+    return {};
+}
+
+QString Messages::Refusal(const LinkProblem &p)
+{
+    return p.kind == LinkProblem::Kind::Refused
+        ? tr("the device refused the %1 \"%2\" (%3).").arg(FieldName(p.field), p.wanted, p.osError)
+        : tr("the device does not take the %1 \"%2\"; it stays at \"%3\".")
+              .arg(FieldName(p.field), p.wanted, p.actual);
 }
 
 QString Messages::Settings(const SettingsProblem &p)

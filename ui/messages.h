@@ -13,8 +13,13 @@ class Messages
 {
     Q_DECLARE_TR_FUNCTIONS(Messages)
 public:
-    static QString Send(const SendProblem &problem, const LinkProblem &line);
-    static QString Link(const LinkProblem &problem);
+    // Who is told what to do next: the window's user with its controls (press "ok"), or a
+    // command line's with its options (--port, `morvane ports`).
+    enum class Reader { Window, CommandLine };
+
+    static QString Send(const SendProblem &problem, const LinkProblem &line,
+                        Reader reader = Reader::Window);
+    static QString Link(const LinkProblem &problem, Reader reader = Reader::Window);
     static QString Settings(const SettingsProblem &problem);
     static QString FieldName(PortField field);
     // What the "当前" box shows for a closed port.
@@ -26,4 +31,9 @@ public:
     // Loads the program's and Qt's own translations for the user's language; call once the
     // application object exists. English needs none.
     static void InstallTranslations();
+
+private:
+    static QString CommandLineLink(const LinkProblem &problem);
+    // Why the device did not take a setting: it refused it, or kept another value.
+    static QString Refusal(const LinkProblem &problem);
 };

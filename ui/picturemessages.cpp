@@ -55,12 +55,15 @@ QString DamageText(const PictureProblem &problem)
     return PictureMessages::tr("its dots cannot be decoded");
 }
 
-QString Reason(const PictureProblem &problem)
+QString Reason(const PictureProblem &problem, Messages::Reader reader)
 {
     switch (problem.kind) {
     case Kind::None:
         return {};
     case Kind::Gone:
+        // A name typed on the command line was never in the list.
+        if (reader == Messages::Reader::CommandLine)
+            return PictureMessages::tr("there is no such file; check the file's name");
         return PictureMessages::tr(
             "the file is no longer there (it was moved or deleted after the list was "
             "read); press RE to read the picture folder again");
@@ -134,12 +137,12 @@ QString CannotCreate(const FolderProblem &problem, const QString &why)
 
 } // namespace
 
-QString PictureMessage(const PictureProblem &problem)
+QString PictureMessage(const PictureProblem &problem, Messages::Reader reader)
 {
     if (problem.isNone())
         return {};
     return PictureMessages::tr("Cannot load the picture \"%1\": %2.")
-        .arg(problem.file, Reason(problem));
+        .arg(problem.file, Reason(problem, reader));
 }
 
 QString FolderMessage(const FolderProblem &problem)
@@ -148,10 +151,9 @@ QString FolderMessage(const FolderProblem &problem)
     case FolderProblem::Kind::None:
         return {};
     case FolderProblem::Kind::Created:
-        // The notice names the folder as it is named on a system with drive letters, word
-        // for word, in every language; the three pieces are joined with nothing between them.
-        return QStringLiteral("图片文件夹为：") + QStringLiteral("所在的盘符:/PICDATA")
-            + QStringLiteral("创建成功!");
+        // The folder by its real path: there are no drive letters here. The Chinese words are
+        // the notice's own, joined to the path with nothing between.
+        return PictureMessages::tr("The picture folder %1 was created.").arg(problem.folder);
     case FolderProblem::Kind::FileInTheWay:
         return CannotCreate(
             problem,

@@ -169,6 +169,19 @@ Preferences Preferences::Load(QSettings &store)
     return p;
 }
 
+QString Preferences::RememberedDevice()
+{
+    // ~/.config/Morvane/Morvane.conf, as the window opens it.
+    const QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
+                          QStringLiteral("Morvane"));
+    if (store.status() != QSettings::NoError)
+        return {};
+    const QVariant stored = store.value(kDevice);
+    if (stored.typeId() != QMetaType::QString || CheckDevice(stored.toString()) != Kind::None)
+        return {};
+    return stored.toString();
+}
+
 void Preferences::Save(QSettings &store) const
 {
     // Checked on the way out too: a device may have been typed.

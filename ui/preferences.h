@@ -27,6 +27,11 @@ struct Preferences
     static Preferences Load(QSettings &store);
     // Writes the choices; a device that could not be a serial port is not remembered.
     void Save(QSettings &store) const;
+
+    // The device the window remembers in the user's settings file, checked as Load() checks
+    // it; empty when there is none or it would be refused. Only reads: the command line uses
+    // it and leaves the window's file as it is.
+    static QString RememberedDevice();
 };
 
 // The row pauses offered, in milliseconds.

@@ -10,6 +10,9 @@ inline const QColor kBarColour(128, 128, 128);
 inline const QColor kBarBorder(224, 224, 224);
 inline const QColor kTitleText(224, 224, 224);
 inline const QColor kAccent(255, 128, 0);
+// The control that has the keyboard's focus is framed in it: on the grey window it stands
+// out as the captions in the accent colour do.
+inline const QColor kFocusColour = kAccent;
 
 // Style sheets of the flat controls: single-dot borders in the default border colour, no
 // sunken or raised edges. An invalid background is transparent.

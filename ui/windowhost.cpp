@@ -34,6 +34,7 @@ std::string WindowHost::HeightText()
 
 void WindowHost::SetProgressWidth(int points)
 {
+    m_rowsShown = Engine().State().ScanY;
     // The bar stays within its frame: frames taller than 128 rows would otherwise draw it
     // past the window's edge.
     const int dots = std::clamp(Dots(points * kTwipsPerPoint), 0, m_controls.barFrame->width());

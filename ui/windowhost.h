@@ -34,7 +34,11 @@ public:
     void SetLight(Colour colour) override;
     void ShowProblem(const SendProblem &problem) override;
 
+    // The rows the progress bar shows as sent: the frame being sent, else the last one.
+    int RowsShown() const { return m_rowsShown; }
+
 private:
     Controls m_controls;
     Report m_report;
+    int m_rowsShown = 0;
 };

@@ -8,12 +8,6 @@ namespace {
 using Kind = PictureProblem::Kind;
 using Damage = PictureProblem::Damage;
 
-// The notice written out code point by code point, so that no look-alike character (an
-// ASCII colon for the full-width one, a space between the pieces) can pass.
-const QString kCreatedNotice = QString::fromUtf16(u"\u56fe\u7247\u6587\u4ef6\u5939\u4e3a\uff1a"
-                                                  u"\u6240\u5728\u7684\u76d8\u7b26:/PICDATA"
-                                                  u"\u521b\u5efa\u6210\u529f!");
-
 const QString kFile = QStringLiteral("/home/a/PICDATA/caf\uFFFD <b>.png");
 
 PictureProblem Problem(Kind kind)
@@ -149,7 +143,9 @@ void TestPictureMessages::foldersInWords_data()
     const QString after = QStringLiteral(
         ". Create the folder yourself (or make room for it), then start the program again; until "
         "then the picture list stays empty.");
-    QTest::newRow("created") << folder(FolderProblem::Kind::Created) << kCreatedNotice;
+    QTest::newRow("created: the real path")
+        << folder(FolderProblem::Kind::Created)
+        << QStringLiteral("The picture folder /home/a/PICDATA was created.");
     QTest::newRow("a file in its place")
         << folder(FolderProblem::Kind::FileInTheWay)
         << "The picture folder \"/home/a/PICDATA\" could not be created: a file of that name is "

@@ -8,6 +8,7 @@
 #include "ui/shapewidget.h"
 #include "ui/twips.h"
 #include "ui/uifont.h"
+#include "ui/uistyle.h"
 #include "ui/windowhost.h"
 
 #include <QAbstractButton>
@@ -23,6 +24,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -225,6 +227,11 @@ private slots:
     void portMenuListsThePortsAndThePauses();
     void conversionRedrawsTheSourceAtOnce();
     void keyboardReachesTheButtons();
+    void tabFollowsTheLayout();
+    void focusIsVisible_data();
+    void focusIsVisible();
+    void settingsFrameOpensThePortMenu();
+    void progressBarTellsTheRowsSent();
 
     void remembersOnlyWhatItCanRead_data();
     void remembersOnlyWhatItCanRead();
@@ -662,10 +669,15 @@ void TestForm1::settings_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<int>("messages");
+    QTest::addColumn<bool>("byEnter"); // Enter in the box instead of a click on "ok"
     QTest::newRow("another baud rate") << "9600,n,8,1"
-                                       << "9600,n,8,1" << 0;
+                                       << "9600,n,8,1" << 0 << false;
     QTest::newRow("refused") << "fast please"
-                             << "115200,n,8,1" << 1;
+                             << "115200,n,8,1" << 1 << false;
+    QTest::newRow("another baud rate, Enter") << "9600,n,8,1"
+                                              << "9600,n,8,1" << 0 << true;
+    QTest::newRow("refused, Enter") << "fast please"
+                                    << "115200,n,8,1" << 1 << true;
 }
 
 void TestForm1::settings()
@@ -673,12 +685,17 @@ void TestForm1::settings()
     QFETCH(QString, typed);
     QFETCH(QString, shown);
     QFETCH(int, messages);
+    QFETCH(bool, byEnter);
     Fixture f;
     QVERIFY(f.Start());
     auto *current = f.control<QLineEdit>("Text5");
     QTRY_COMPARE(current->text(), QStringLiteral("115200,n,8,1"));
-    f.control<QLineEdit>("Text4")->setText(typed);
-    QTest::mouseClick(f.control("Label12"), Qt::LeftButton);
+    auto *changes = f.control<QLineEdit>("Text4");
+    changes->setText(typed);
+    if (byEnter)
+        QTest::keyClick(changes, Qt::Key_Return);
+    else
+        QTest::mouseClick(f.control("Label12"), Qt::LeftButton);
     QCOMPARE(f.messages.size(), messages);
     current->setText(QStringLiteral("typed over")); // Timer82 puts the port's own string back
     QTRY_COMPARE(current->text(), shown);
@@ -977,6 +994,102 @@ void TestForm1::keyboardReachesTheButtons()
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(f.LoadDone());
     QCOMPARE(f.control<PicturePanel>("Picture1")->ReadDot(0, 0), kBlack);
+}
+
+// Tab goes row by row, left to right; the two colour buttons are one stop, as radio buttons
+// are (the arrow keys go between them).
+void TestForm1::tabFollowsTheLayout()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    const QStringList layout { "Image2", "Image1",  "Picture1", "Label3", "Text2",   "Text3",
+                               "File2",  "Label16", "Text5",    "Text4",  "Label12", "Option1" };
+    f.control("Image2")->setFocus();
+    QStringList visited;
+    for (int i = 0; i < layout.size() + 1; ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, layout + QStringList { "Image2" });
+}
+
+void TestForm1::focusIsVisible_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : { "Image2", "Image1", "Picture1", "Label3", "Text2", "Text3", "File2",
+                              "Label16", "Text5", "Text4", "Label12", "Option1", "Option2" })
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+// The control with the focus is framed in the focus colour, all round; without the focus, no
+// dot of its edge has that colour.
+void TestForm1::focusIsVisible()
+{
+    QFETCH(QString, name);
+    Fixture f;
+    QVERIFY(f.Start());
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    QWidget *control = f.form->findChild<QWidget *>(name);
+    QVERIFY(control);
+    QVERIFY(control->focusPolicy() & Qt::TabFocus);
+    // The share of the control's outermost dots that are in the focus colour.
+    const auto edgeInFocusColour = [&] {
+        const QImage window = f.form->grab().toImage();
+        const QRect edge = control->geometry();
+        QList<QPoint> dots;
+        for (int x = edge.left(); x <= edge.right(); ++x)
+            dots << QPoint(x, edge.top()) << QPoint(x, edge.bottom());
+        for (int y = edge.top() + 1; y < edge.bottom(); ++y)
+            dots << QPoint(edge.left(), y) << QPoint(edge.right(), y);
+        const auto found = std::count_if(dots.begin(), dots.end(), [&](QPoint dot) {
+            return window.pixelColor(dot) == kFocusColour;
+        });
+        return double(found) / double(dots.size());
+    };
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus();
+    QCOMPARE(edgeInFocusColour(), 0.0);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(edgeInFocusColour(), 1.0);
+}
+
+// The settings panel's frame takes no clicks of its own: a right-click on it between its
+// boxes still opens the port menu.
+void TestForm1::settingsFrameOpensThePortMenu()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    auto *menu = f.form->findChild<PortMenu *>();
+    QVERIFY(menu);
+    const QRect frame = f.control("Shape12")->geometry();
+    QPoint spot;
+    for (int y = frame.top() + 1; y < frame.bottom() && spot.isNull(); ++y)
+        for (int x = frame.left() + 1; x < frame.right() && spot.isNull(); ++x)
+            if (!f.form->childAt(x, y))
+                spot = QPoint(x, y);
+    QVERIFY(!spot.isNull());
+    QContextMenuEvent click(QContextMenuEvent::Mouse, spot, f.form->mapToGlobal(spot));
+    QApplication::sendEvent(f.form.get(), &click);
+    QTRY_VERIFY(menu->isVisible());
+    menu->close();
+}
+
+void TestForm1::progressBarTellsTheRowsSent()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    f.control<QLineEdit>("Text2")->setText(QStringLiteral("3"));
+    f.control<QLineEdit>("Text3")->setText(QStringLiteral("2"));
+    QVERIFY(f.Send());
+    const QPoint bar = f.control("Shape4")->geometry().center();
+    QHelpEvent ask(QEvent::ToolTip, bar, f.form->mapToGlobal(bar));
+    QApplication::sendEvent(f.form.get(), &ask);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("Rows sent: 2"));
+    QToolTip::hideText();
 }
 
 namespace {
