@@ -114,6 +114,54 @@
         <source>Source picture: %1. Right-click (or Shift+F10) to change how it is converted.</source>
         <translation>源图片：%1。右键单击（或按 Shift+F10）可更改转换方式。</translation>
     </message>
+    <message>
+        <source>Tone…</source>
+        <translation>色调…</translation>
+    </message>
+    <message>
+        <source>Instead of a picture</source>
+        <translation>代替图片</translation>
+    </message>
+    <message>
+        <source>Text…</source>
+        <translation>文字…</translation>
+    </message>
+    <message>
+        <source>Test pattern</source>
+        <translation>测试图案</translation>
+    </message>
+    <message>
+        <source>Checkerboard of single dots</source>
+        <translation>单点棋盘格</translation>
+    </message>
+    <message>
+        <source>Vertical stripes, one dot wide</source>
+        <translation>竖条纹，一点宽</translation>
+    </message>
+    <message>
+        <source>Border, one dot</source>
+        <translation>边框，一点宽</translation>
+    </message>
+    <message>
+        <source>Grid, a line every 8 dots</source>
+        <translation>网格，每 8 点一条线</translation>
+    </message>
+    <message>
+        <source>Ramp, black to white</source>
+        <translation>渐变，由黑到白</translation>
+    </message>
+    <message>
+        <source>Corners: a different mark in each</source>
+        <translation>四角：每个角一个不同的标记</translation>
+    </message>
+    <message>
+        <source>All black</source>
+        <translation>全黑</translation>
+    </message>
+    <message>
+        <source>All white</source>
+        <translation>全白</translation>
+    </message>
 </context>
 <context>
     <name>DecodeCommand</name>
@@ -532,6 +580,14 @@
     <message>
         <source>Rows sent: %1</source>
         <translation>已发送行数：%1</translation>
+    </message>
+    <message>
+        <source>Text to show, black on white, as large as it fits (a new line starts a new line):</source>
+        <translation>要显示的文字，白底黑字，尽可能大（换行即开始新的一行）：</translation>
+    </message>
+    <message>
+        <source>Nothing will show dark: as drawn, only pure black is sent as black, and this picture has no pure black dot in the frame. Right-click here to convert it (threshold for drawings and screenshots, dithering for photos).</source>
+        <translation>不会有任何点显示为深色：按原样时只有纯黑才作为黑色发送，而这张图片在画面内没有纯黑的点。在这里右击可以转换它（图画和截图用阈值，照片用抖动）。</translation>
     </message>
 </context>
 <context>
@@ -1198,6 +1254,42 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>
             <numerusform>警告：字号 %1 点时文字有 %n 行放不进画面，已略去。</numerusform>
         </translation>
+    </message>
+    <message>
+        <source>Tone</source>
+        <translation>色调</translation>
+    </message>
+    <message>
+        <source>&amp;Brightness:</source>
+        <translation>亮度(&amp;B)：</translation>
+    </message>
+    <message>
+        <source>&amp;Contrast:</source>
+        <translation>对比度(&amp;C)：</translation>
+    </message>
+    <message>
+        <source>&amp;Gamma:</source>
+        <translation>伽马(&amp;G)：</translation>
+    </message>
+    <message>
+        <source>Each 25 doubles or halves the light</source>
+        <translation>每 25 使光加倍或减半</translation>
+    </message>
+    <message>
+        <source>Steeper or flatter through middle grey; black and white stay</source>
+        <translation>在中灰处更陡或更平；黑与白保持不变</translation>
+    </message>
+    <message>
+        <source>Above 1 lifts the mid-tones, below 1 sinks them</source>
+        <translation>大于 1 提亮中间调，小于 1 压暗中间调</translation>
+    </message>
+    <message>
+        <source>&amp;Auto levels: the darkest 0.5 % of the dots black, the brightest 0.5 % white</source>
+        <translation>自动色阶(&amp;A)：最暗的 0.5 % 的点变黑，最亮的 0.5 % 变白</translation>
+    </message>
+    <message>
+        <source>The tone changes the converted modes only (threshold and dithering); as drawn, the picture is sent as it is.</source>
+        <translation>色调只作用于转换模式（阈值和抖动）；按原样时，图片原样发送。</translation>
     </message>
 </context>
 </TS>

@@ -95,6 +95,9 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
     fixed->setCheckable(true);
     fixed->setChecked(choice.threshold != Convert::kAutomaticThreshold);
     connect(fixed, &QAction::triggered, this, &ConversionMenu::fixedCutWanted);
+    QAction *tone = addAction(tr("Tone…"));
+    tone->setObjectName(QStringLiteral("ToneAction"));
+    connect(tone, &QAction::triggered, this, &ConversionMenu::toneWanted);
 
     addSection(tr("Placement"));
     AddChoices<Fit>(this,
@@ -118,6 +121,42 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
     mirror->setChecked(choice.mirror);
     connect(mirror, &QAction::triggered, this,
             [change](bool on) { change([on](auto &c) { c.mirror = on; }); });
+
+    addSection(tr("Instead of a picture"));
+    QAction *text = addAction(tr("Text…"));
+    text->setObjectName(QStringLiteral("TextAction"));
+    connect(text, &QAction::triggered, this, &ConversionMenu::textWanted);
+    QMenu *patterns = addMenu(tr("Test pattern"));
+    patterns->setObjectName(QStringLiteral("PatternMenu"));
+    for (Content::Pattern pattern : Content::kPatterns) {
+        QAction *action = patterns->addAction(PatternName(pattern));
+        action->setObjectName(Content::PatternText(pattern));
+        connect(action, &QAction::triggered, this,
+                [this, pattern] { emit patternChosen(pattern); });
+    }
+}
+
+QString ConversionMenu::PatternName(Content::Pattern pattern)
+{
+    switch (pattern) {
+    case Content::Pattern::Checker:
+        return tr("Checkerboard of single dots");
+    case Content::Pattern::Stripes:
+        return tr("Vertical stripes, one dot wide");
+    case Content::Pattern::Border:
+        return tr("Border, one dot");
+    case Content::Pattern::Grid:
+        return tr("Grid, a line every 8 dots");
+    case Content::Pattern::Ramp:
+        return tr("Ramp, black to white");
+    case Content::Pattern::Corners:
+        return tr("Corners: a different mark in each");
+    case Content::Pattern::Black:
+        return tr("All black");
+    case Content::Pattern::White:
+        break;
+    }
+    return tr("All white");
 }
 
 QString ConversionMenu::Describe(const Convert::Choice &choice)

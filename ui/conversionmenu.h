@@ -1,10 +1,11 @@
 #pragma once
+#include "content/pattern.h"
 #include "convert/conversion.h"
 
 #include <QMenu>
 
-// The source panel's menu: how the picture becomes black and white dots, where it goes in
-// the frame, and how it is turned.
+// The source panel's menu: how the picture becomes black and white dots, its tone, where it
+// goes in the frame, and how it is turned; and, instead of a picture, a text or a test pattern.
 class ConversionMenu : public QMenu
 {
     Q_OBJECT
@@ -15,9 +16,16 @@ public:
 
     // The choice in words, for the panel's tooltip.
     static QString Describe(const Convert::Choice &choice);
+    // A test pattern's name in the menu.
+    static QString PatternName(Content::Pattern pattern);
 
 signals:
     void choiceChanged(const Convert::Choice &choice);
     // "Fixed cut…": the window asks for the value.
     void fixedCutWanted();
+    // "Tone…": the window opens its dialog.
+    void toneWanted();
+    // "Text…": the window asks for the text.
+    void textWanted();
+    void patternChosen(Content::Pattern pattern);
 };

@@ -16,6 +16,9 @@
 #include "conversionmenu.h"
 #include "picturemessages.h"
 #include "portmenu.h"
+#include "tonedialog.h"
+
+#include "content/textframe.h"
 
 #include "engine/framesize.h"
 #include "pictures/pictureloads.h"
@@ -200,6 +203,7 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *sto
     m_loads = new PictureLoads(this);
     m_portMenu = new PortMenu(this);
     m_conversionMenu = new ConversionMenu(this);
+    m_toneDialog = new ToneDialog(this);
     DescribeControls();
     BindEvents();
     OrderTabStops();
@@ -407,6 +411,21 @@ void Form1::BindEvents()
         choice.threshold = cut;
         SetConversion(choice);
     });
+    connect(m_conversionMenu, &ConversionMenu::toneWanted, this, &Form1::ShowToneDialog);
+    connect(m_toneDialog, &ToneDialog::toneChanged, this,
+            [this](const Convert::Tone &tone) { SetTone(tone, false); });
+    connect(m_toneDialog, &QDialog::finished, this, &Form1::Remember);
+    connect(m_conversionMenu, &ConversionMenu::patternChosen, this, &Form1::ShowPattern);
+    connect(m_conversionMenu, &ConversionMenu::textWanted, this, [this] {
+        bool ok = false;
+        const QString text = QInputDialog::getMultiLineText(
+            this, QString::fromLatin1(kTitle),
+            tr("Text to show, black on white, as large as it fits (a new line starts a new "
+               "line):"),
+            m_sourceText.value_or(QString()), &ok);
+        if (ok && !text.trimmed().isEmpty())
+            ShowText(text);
+    });
     // The context-menu key works by itself; Shift+F10 is its other name.
     auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
@@ -448,7 +467,7 @@ void Form1::Initialise(SplashWindow *splash)
     if (m_prefs.mode == ColorMode::Inverted)
         m_modes->button(int(ColorMode::Inverted))->setChecked(true);
     m_host->SetRowPause(m_prefs.rowPauseMs);
-    m_picture1->setToolTip(ConversionMenu::Describe(m_prefs.conversion));
+    DescribeSource();
     m_file2->setPath(m_folder.Path());
     if (m_link.Device().isEmpty())
         m_link.SetDevice(SerialLink::StartDevice(m_prefs.device));
@@ -501,6 +520,9 @@ void Form1::LoadSourcePicture(const QString &name)
 void Form1::LoadPictureFile(const PictureFile &file)
 {
     m_sourceFile = file;
+    m_sourcePattern.reset();
+    m_sourceText.reset();
+    m_prepared.reset();
     RedrawSource();
 }
 
@@ -515,50 +537,145 @@ void Form1::ShowLoaded(const LoadedPicture &picture)
         ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
         return;
     }
+    QImage image = picture.image;
+    if (m_preparing && *m_preparing) {
+        m_prepared = *std::exchange(m_preparing, nullptr);
+        // The tone may have moved while the picture was read.
+        image = Convert::Finish(*m_prepared, m_prefs.tone);
+    }
     // The frame on the wire is the picture shown when its send began: one picked during a
     // send waits for the send's end, the newest pick winning.
     if (Engine().State().SendActive) {
-        m_pickedDuringSend = picture.image;
+        m_pickedDuringSend = image;
         return;
     }
     m_pickedDuringSend.reset();
-    ShowSource(picture.image);
+    ShowSource(image);
 }
 
 void Form1::ShowSource(const QImage &image)
 {
     m_host->Source().SetPicture(image);
     m_picture1->SetDots(m_host->Source().Image());
+
+    // A picture that would go out as a blank frame is said once, at the panel, without
+    // stopping anything; the panel's tooltip keeps saying it.
+    m_nothingDark = m_sourceFile && m_prefs.conversion.mode == Convert::Mode::AsDrawn
+        && Convert::ShowsNothingDark(image, FrameArea());
+    DescribeSource();
+    if (m_nothingDark && m_nothingDarkTold != m_sourceFile->nativePath) {
+        m_nothingDarkTold = m_sourceFile->nativePath;
+        QToolTip::showText(m_picture1->mapToGlobal(m_picture1->rect().center()),
+                           m_picture1->toolTip(), m_picture1, QRect(), 10000);
+    }
 }
 
-void Form1::RedrawSource()
+QSize Form1::FrameArea() const
 {
-    // The frame the picture is placed in: the X and Y boxes, within the panel; boxes that
-    // hold no size place it in the default frame.
+    // The X and Y boxes, within the panel; boxes that hold no size mean the default frame.
     const int width
         = FrameSize::ParseWidth(m_text2->text().toStdString()).value_or(FrameSize::kDefaultWidth);
     const int height
         = FrameSize::ParseHeight(m_text3->text().toStdString()).value_or(FrameSize::kDefaultHeight);
-    const QSize frame(std::min(width, int(SourcePicture::kWidth)),
-                      std::min(height, int(SourcePicture::kHeight)));
+    return { std::min(width, int(SourcePicture::kWidth)),
+             std::min(height, int(SourcePicture::kHeight)) };
+}
+
+void Form1::RedrawSource()
+{
+    const QSize frame = FrameArea();
+    const Convert::Choice choice = m_prefs.conversion;
+    // A pattern or a text is drawn upright and turned as the display is mounted, as the
+    // command line draws it.
+    const QSize upright = Content::UprightSize(frame, choice.rotation);
+    std::optional<QImage> drawn;
+    if (m_sourcePattern)
+        drawn = Content::DrawPattern(*m_sourcePattern, upright);
+    else if (m_sourceText)
+        drawn = Content::DrawText(*m_sourceText, upright, {}).image;
+    if (drawn) {
+        const QImage mounted = Content::Mounted(*drawn, choice.rotation, choice.mirror);
+        if (Engine().State().SendActive)
+            m_pickedDuringSend = mounted;
+        else
+            ShowSource(mounted);
+        return;
+    }
     if (!m_sourceFile)
         return;
     // Read, decoded (a JPEG only as large as the conversion needs) and converted off this
-    // thread: a large or hostile file must not stop the window or a running send.
-    const Convert::Choice choice = m_prefs.conversion;
+    // thread: a large or hostile file must not stop the window or a running send. What it
+    // was before its tone is kept, for the tone to be changed without reading it again.
+    const Convert::Tone tone = m_prefs.tone;
+    auto preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>();
+    m_preparing = preparing;
     m_loads->request(
         *m_sourceFile,
         [choice, frame](QSize size) { return Convert::DecodeSizeFor(size, choice, frame); },
-        [choice, frame](const QImage &decoded) { return Convert::Place(decoded, choice, frame); });
+        [choice, frame, tone, preparing](const QImage &decoded) {
+            auto prepared = std::make_shared<const Convert::Prepared>(
+                Convert::Prepare(decoded, choice, frame));
+            *preparing = prepared;
+            return Convert::Finish(*prepared, tone);
+        });
 }
 
 void Form1::SetConversion(const Convert::Choice &choice)
 {
     m_prefs.conversion = choice;
-    m_picture1->setToolTip(ConversionMenu::Describe(choice));
+    m_prepared.reset();
+    m_nothingDark &= choice.mode == Convert::Mode::AsDrawn;
+    DescribeSource();
     Remember();
     if (!Engine().State().SendActive)
         RedrawSource();
+}
+
+void Form1::SetTone(const Convert::Tone &tone, bool remember)
+{
+    m_prefs.tone = tone;
+    if (remember)
+        Remember();
+    if (Engine().State().SendActive || m_sourcePattern || m_sourceText)
+        return;
+    // A slider's move is shown while it moves: the picture as read is only finished again.
+    if (m_prepared)
+        ShowSource(Convert::Finish(*m_prepared, tone));
+}
+
+void Form1::ShowPattern(Content::Pattern pattern)
+{
+    m_sourceFile.reset();
+    m_sourceText.reset();
+    m_prepared.reset();
+    m_sourcePattern = pattern;
+    RedrawSource();
+}
+
+void Form1::ShowText(const QString &text)
+{
+    m_sourceFile.reset();
+    m_sourcePattern.reset();
+    m_prepared.reset();
+    m_sourceText = text;
+    RedrawSource();
+}
+
+void Form1::ShowToneDialog()
+{
+    m_toneDialog->Prepare(m_prefs.tone, m_prefs.conversion.mode != Convert::Mode::AsDrawn);
+    m_toneDialog->open();
+}
+
+void Form1::DescribeSource()
+{
+    QString tip = ConversionMenu::Describe(m_prefs.conversion);
+    if (m_nothingDark)
+        tip += QStringLiteral("\n\n")
+            + tr("Nothing will show dark: as drawn, only pure black is sent as black, and this "
+                 "picture has no pure black dot in the frame. Right-click here to convert it "
+                 "(threshold for drawings and screenshots, dithering for photos).");
+    m_picture1->setToolTip(tip);
 }
 
 void Form1::ChangeDevice(const QString &device)

@@ -1,6 +1,7 @@
 #pragma once
 #include "preferences.h"
 
+#include "content/pattern.h"
 #include "pictures/picturefolder.h"
 #include "serial/seriallink.h"
 
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ClickLabel;
@@ -26,6 +28,7 @@ struct LoadedPicture;
 class SendEngine;
 class ShapeWidget;
 class SplashWindow;
+class ToneDialog;
 class WindowHost;
 
 // The main window: its own title bar with drag area, close box and brand mark, the source
@@ -91,6 +94,13 @@ public:
     void ChangeDevice(const QString &device);
     void SetRowPause(int milliseconds);
     void SetConversion(const Convert::Choice &choice);
+    // The tone for the converted modes: the panel shows it at once (from the picture as last
+    // read, without reading it again); remember says whether it is kept for the next run.
+    void SetTone(const Convert::Tone &tone, bool remember = true);
+    // Instead of a picture, a test pattern or a text, drawn as `morvane send --pattern` and
+    // `--text` draw them for the same frame size and orientation.
+    void ShowPattern(Content::Pattern pattern);
+    void ShowText(const QString &text);
     const Preferences &Choices() const { return m_prefs; }
 
 protected:
@@ -110,6 +120,9 @@ private:
     void ShowDeviceInUse();
     void ShowPortMenu(const QPoint &globalPos);
     void ShowConversionMenu(const QPoint &globalPos);
+    void ShowToneDialog();
+    QSize FrameArea() const;
+    void DescribeSource();
     void Remember();
     void DescribeControls();
     void OrderTabStops();
@@ -125,9 +138,18 @@ private:
     QSettings *m_store = nullptr;
     Preferences m_prefs;
     std::optional<PictureFile> m_sourceFile; // the picture the panel shows, converted
+    std::optional<Content::Pattern> m_sourcePattern; // or a test pattern
+    std::optional<QString> m_sourceText; // or a text
+    // The shown picture as read and placed before its tone, for a change of tone to redraw
+    // from; and where the load in progress leaves its own.
+    std::shared_ptr<const Convert::Prepared> m_prepared;
+    std::shared_ptr<std::shared_ptr<const Convert::Prepared>> m_preparing;
+    bool m_nothingDark = false; // the picture as drawn would show no dark dot
+    std::optional<QByteArray> m_nothingDarkTold; // the file that was said of
     std::optional<QImage> m_pickedDuringSend; // shown once the send has ended
     PortMenu *m_portMenu = nullptr;
     ConversionMenu *m_conversionMenu = nullptr;
+    ToneDialog *m_toneDialog = nullptr;
 
     PicturePanel *m_picture1 = nullptr;
     PicturePanel *m_picture2 = nullptr;

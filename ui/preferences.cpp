@@ -19,6 +19,7 @@ const QString kSettings = QStringLiteral("port/settings");
 const QString kRowPause = QStringLiteral("port/rowPauseMs");
 const QString kMode = QStringLiteral("send/colorMode");
 const QString kConversion = QStringLiteral("send/conversion");
+const QString kTone = QStringLiteral("send/tone");
 
 // Far longer than any value the program writes (a settings string, a conversion's words): a
 // hand-made value of megabytes is refused before it is parsed.
@@ -156,6 +157,10 @@ Preferences Preferences::Load(QSettings &store)
         p.conversion = *choice;
     else
         refused |= store.contains(kConversion);
+    if (const auto tone = Convert::ParseTone(Text(store, kTone)))
+        p.tone = *tone;
+    else
+        refused |= store.contains(kTone);
     bool isNumber = false;
     const int pause = store.value(kRowPause).toInt(&isNumber);
     if (isNumber && IsRowPause(pause))
@@ -191,6 +196,7 @@ void Preferences::Save(QSettings &store) const
     store.setValue(
         kMode, mode == ColorMode::Inverted ? QStringLiteral("inverted") : QStringLiteral("normal"));
     store.setValue(kConversion, Convert::ToText(conversion));
+    store.setValue(kTone, Convert::ToText(tone));
     store.setValue(kRowPause, IsRowPause(rowPauseMs) ? rowPauseMs : 0);
     store.sync();
 }

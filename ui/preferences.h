@@ -17,6 +17,7 @@ struct Preferences
     QString settings; // the settings string last applied
     ColorMode mode = ColorMode::Normal;
     Convert::Choice conversion;
+    Convert::Tone tone;
     int rowPauseMs = 0;
     // What Load() found in the file and would not use; the file has been put right since.
     QList<PreferencesProblem> problems;

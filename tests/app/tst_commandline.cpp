@@ -17,8 +17,11 @@
 
 #include <cmath>
 #include <csignal>
+#include <functional>
 #include <optional>
 #include <sys/mount.h>
+
+Q_DECLARE_METATYPE(std::function<void(Form1 &)>)
 
 namespace {
 
@@ -114,8 +117,10 @@ QImage InFrame(const QImage &dots, QSize frame)
     return shown;
 }
 
-// The window's send of a picture, byte for byte as its port receives it.
-QByteArray WindowSends(const QString &picturePath, int width, int height, bool inverted)
+// The window's send of a picture, byte for byte as its port receives it. `source`, when
+// given, puts something in the source panel instead of loading the picture.
+QByteArray WindowSends(const QString &picturePath, int width, int height, bool inverted,
+                       const std::function<void(Form1 &)> &source = {})
 {
     PtyPair pty;
     pty.startReading();
@@ -128,7 +133,10 @@ QByteArray WindowSends(const QString &picturePath, int width, int height, bool i
     form.findChild<QLineEdit *>(QStringLiteral("Text3"))->setText(QString::number(height));
     if (inverted)
         QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Option2")), Qt::LeftButton);
-    form.LoadSourcePicture(QStringLiteral("fixture.png"));
+    if (source)
+        source(form);
+    else
+        form.LoadSourcePicture(QStringLiteral("fixture.png"));
     QDeadlineTimer deadline(kWaitMs);
     while (form.Loading() && !deadline.hasExpired())
         QTest::qWait(5);
@@ -170,6 +178,8 @@ private slots:
     void initTestCase();
     void sendEqualsTheWindow_data();
     void sendEqualsTheWindow();
+    void contentEqualsTheWindow_data();
+    void contentEqualsTheWindow();
     void badInvocations_data();
     void badInvocations();
     void sendReachesTheVirtualDisplay_data();
@@ -252,6 +262,86 @@ void TestCommandLine::sendEqualsTheWindow()
     QVERIFY(pty.received() == window);
     const QByteArray said = process.readAllStandardError();
     QVERIFY2(said.contains(QStringLiteral("Sent %1 rows").arg(height).toUtf8()), said.constData());
+}
+
+void TestCommandLine::contentEqualsTheWindow_data()
+{
+    QTest::addColumn<QStringList>("options"); // PICTURE stands for a photo-like picture
+    QTest::addColumn<QSize>("frame");
+    QTest::addColumn<bool>("inverted");
+    // What the window is given for the same frame.
+    QTest::addColumn<std::function<void(Form1 &)>>("source");
+    const auto pattern = [](Content::Pattern p) { return [p](Form1 &f) { f.ShowPattern(p); }; };
+    QTest::newRow("corners") << QStringList { "--pattern", "corners" } << QSize(240, 128) << false
+                             << std::function<void(Form1 &)>(pattern(Content::Pattern::Corners));
+    QTest::newRow("grid, 37 x 11, inverted")
+        << QStringList { "--pattern", "grid" } << QSize(37, 11) << true
+        << std::function<void(Form1 &)>(pattern(Content::Pattern::Grid));
+    QTest::newRow("ramp, turned 180")
+        << QStringList { "--pattern", "ramp", "--rotate", "180" } << QSize(240, 128) << false
+        << std::function<void(Form1 &)>([](Form1 &f) {
+               Convert::Choice turned;
+               turned.rotation = 180;
+               f.SetConversion(turned);
+               f.ShowPattern(Content::Pattern::Ramp);
+           });
+    QTest::newRow("text in Chinese and English")
+        << QStringList { "--text", "温度 21.5\\nOK" } << QSize(240, 128) << false
+        << std::function<void(Form1 &)>(
+               [](Form1 &f) { f.ShowText(QStringLiteral("温度 21.5\nOK")); });
+    QTest::newRow("a photo, Floyd-Steinberg, toned")
+        << QStringList { "PICTURE", "--convert",  "floyd", "--fit",   "fill", "--brightness",
+                         "20",      "--contrast", "-30",   "--gamma", "1.5",  "--auto-levels" }
+        << QSize(240, 128) << false << std::function<void(Form1 &)>([](Form1 &f) {
+               Convert::Choice floyd;
+               floyd.mode = Convert::Mode::FloydSteinberg;
+               floyd.fit = Convert::Fit::Fill;
+               f.SetConversion(floyd);
+               Convert::Tone tone;
+               tone.brightness = 20;
+               tone.contrast = -30;
+               tone.gamma = 1.5;
+               tone.autoLevels = true;
+               f.SetTone(tone);
+               f.LoadSourcePicture(QStringLiteral("fixture.png"));
+           });
+    QTest::newRow("a photo, threshold, toned, 100 x 60")
+        << QStringList { "PICTURE", "--convert", "threshold=120", "--fit", "fit", "--gamma", "0.7" }
+        << QSize(100, 60) << true << std::function<void(Form1 &)>([](Form1 &f) {
+               Convert::Choice threshold;
+               threshold.mode = Convert::Mode::Threshold;
+               threshold.threshold = 120;
+               threshold.fit = Convert::Fit::Fit;
+               Convert::Tone tone;
+               tone.gamma = 0.7;
+               f.SetTone(tone);
+               f.SetConversion(threshold);
+               f.LoadSourcePicture(QStringLiteral("fixture.png"));
+           });
+}
+
+// A pattern, a text and a toned picture go out from the command line byte for byte as the
+// window sends them.
+void TestCommandLine::contentEqualsTheWindow()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QSize, frame);
+    QFETCH(bool, inverted);
+    QFETCH(std::function<void(Form1 &)>, source);
+    const QString photo = m_dir.filePath(QStringLiteral("photo.png"));
+    QVERIFY(GreysWithoutBlack().scaled(480, 256).save(photo));
+    const QByteArray window = WindowSends(photo, frame.width(), frame.height(), inverted, source);
+    QCOMPARE(window.size(), 2 + qsizetype(frame.height()) * (frame.width() + 1));
+    QVERIFY(window.contains('0') && window.contains('1'));
+
+    options.replaceInStrings(QStringLiteral("PICTURE"), photo);
+    options << QStringLiteral("--size")
+            << QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height());
+    if (inverted)
+        options << QStringLiteral("--invert");
+    const Run run = RunProgram(QStringList { "send", "-o", "-", "-q" } + options);
+    QVERIFY2(run.status == 0, run.err.constData());
+    QVERIFY(run.out == window);
 }
 
 void TestCommandLine::badInvocations_data()
