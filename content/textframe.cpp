@@ -1,10 +1,12 @@
 #include "textframe.h"
 
 #include <QFontDatabase>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 namespace Content {
@@ -25,32 +27,68 @@ QFont FontFor(const QString &family, int size)
     return font;
 }
 
-// One line of text drawn by itself, and where its ink is: text is placed and fitted by its ink,
-// not by the room the font keeps around letters (a clock's digits have none of the room kept
-// for accents and descenders).
+// Text is placed and fitted by its ink, not by the room the font keeps around letters (a
+// clock's digits have none of the room kept for accents and descenders). While a size is
+// sought the ink is taken from the glyphs' outlines, which costs no drawing; the size found is
+// drawn, and its drawn ink placed.
+struct Laid
+{
+    std::vector<std::unique_ptr<QTextLayout>> layouts;
+    std::vector<QTextLine> lines;
+    std::vector<QString> texts; // each line's words
+    std::vector<QRectF> inks; // each line's ink by the outlines, in the layouts' coordinates
+};
+
+Laid Lay(const QStringList &paragraphs, const QFont &font, int width)
+{
+    Laid laid;
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    qreal top = 0;
+    for (const QString &paragraph : paragraphs) {
+        auto layout = std::make_unique<QTextLayout>(paragraph, font);
+        layout->setTextOption(option);
+        layout->setCacheEnabled(true);
+        layout->beginLayout();
+        for (QTextLine line = layout->createLine(); line.isValid(); line = layout->createLine()) {
+            line.setLineWidth(width);
+            line.setPosition(QPointF(0, top));
+            top += std::ceil(line.height());
+            QRectF ink;
+            for (const QGlyphRun &run : line.glyphRuns())
+                ink |= run.boundingRect();
+            laid.lines.push_back(line);
+            laid.texts.push_back(paragraph.mid(line.textStart(), line.textLength()).trimmed());
+            laid.inks.push_back(ink);
+        }
+        layout->endLayout();
+        laid.layouts.push_back(std::move(layout));
+    }
+    return laid;
+}
+
+bool FitsByOutlines(const Laid &laid, QSize frame)
+{
+    QRectF block;
+    for (const QRectF &ink : laid.inks) {
+        if (ink.width() > frame.width())
+            return false;
+        block |= ink;
+    }
+    return block.height() <= frame.height();
+}
+
+// One line drawn by itself, and where its ink is.
 struct InkLine
 {
     QImage dots; // white, the line's ink black
     QPoint origin; // where the line's own top-left lies in `dots`
     QRect ink; // in `dots`; empty for a line without ink
-    qreal y = 0; // the line's top in the block of lines
-};
-
-struct Laid
-{
-    std::vector<InkLine> lines;
-    QStringList tooWide;
-    int inkTop = 0; // the block's ink, from the first line's top
-    int inkBottom = -1;
-
-    int InkHeight() const { return inkBottom - inkTop + 1; }
-    bool Fits(QSize frame) const { return tooWide.isEmpty() && InkHeight() <= frame.height(); }
 };
 
 InkLine DrawLine(const QTextLine &line, int margin)
 {
     InkLine drawn;
-    drawn.y = line.y();
     drawn.origin = QPoint(margin, margin);
     drawn.dots = QImage(int(std::ceil(line.naturalTextWidth())) + 2 * margin,
                         int(std::ceil(line.height())) + 2 * margin, QImage::Format_RGB32);
@@ -61,53 +99,23 @@ InkLine DrawLine(const QTextLine &line, int margin)
         line.draw(&painter, QPointF(margin, margin - line.y()));
     }
     // Whatever the font engine did, each dot is black or white.
+    int left = drawn.dots.width(), right = -1, top = drawn.dots.height(), bottom = -1;
     for (int y = 0; y < drawn.dots.height(); ++y) {
         auto *row = reinterpret_cast<QRgb *>(drawn.dots.scanLine(y));
         for (int x = 0; x < drawn.dots.width(); ++x) {
             const bool black = qGray(row[x]) < 128;
             row[x] = black ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-            if (black)
-                drawn.ink |= QRect(x, y, 1, 1);
-        }
-    }
-    return drawn;
-}
-
-Laid Lay(const QStringList &paragraphs, const QFont &font, QSize frame)
-{
-    Laid laid;
-    QTextOption option;
-    option.setWrapMode(QTextOption::WordWrap);
-    qreal top = 0;
-    // Room for letters that reach past their advance (italics, some Chinese strokes).
-    const int margin = std::max(2, font.pixelSize() / 2);
-    bool inked = false;
-    for (const QString &paragraph : paragraphs) {
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(frame.width());
-            line.setPosition(QPointF(0, top));
-            top += std::ceil(line.height());
-        }
-        layout.endLayout();
-        for (int i = 0; i < layout.lineCount(); ++i) {
-            const QTextLine line = layout.lineAt(i);
-            InkLine drawn = DrawLine(line, margin);
-            if (!drawn.ink.isEmpty()) {
-                if (drawn.ink.width() > frame.width())
-                    laid.tooWide << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-                const int inkTop = int(drawn.y) + drawn.ink.top() - drawn.origin.y();
-                const int inkBottom = int(drawn.y) + drawn.ink.bottom() - drawn.origin.y();
-                laid.inkTop = inked ? std::min(laid.inkTop, inkTop) : inkTop;
-                laid.inkBottom = inked ? std::max(laid.inkBottom, inkBottom) : inkBottom;
-                inked = true;
+            if (black) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = y;
             }
-            laid.lines.push_back(std::move(drawn));
         }
     }
-    return laid;
+    if (right >= 0)
+        drawn.ink = QRect(QPoint(left, top), QPoint(right, bottom));
+    return drawn;
 }
 
 } // namespace
@@ -158,6 +166,41 @@ QString Unescaped(const QString &text)
     return out;
 }
 
+namespace {
+
+// Every line of a layout drawn, and the block's ink.
+struct Drawn
+{
+    std::vector<InkLine> lines;
+    QStringList tooWide;
+    int inkTop = 0; // from the first line's top
+    int inkBottom = -1;
+
+    int InkHeight() const { return inkBottom - inkTop + 1; }
+    bool Fits(QSize frame) const { return tooWide.isEmpty() && InkHeight() <= frame.height(); }
+};
+
+Drawn DrawAll(const Laid &laid, int fontSize, int width)
+{
+    Drawn drawn;
+    const int margin = std::max(2, fontSize / 2); // room for ink past the outlines
+    for (std::size_t i = 0; i < laid.lines.size(); ++i) {
+        drawn.lines.push_back(DrawLine(laid.lines[i], margin));
+        const InkLine &line = drawn.lines.back();
+        if (line.ink.isEmpty())
+            continue;
+        if (line.ink.width() > width)
+            drawn.tooWide << laid.texts[i];
+        const int top = int(laid.lines[i].y()) + line.ink.top() - line.origin.y();
+        const int bottom = int(laid.lines[i].y()) + line.ink.bottom() - line.origin.y();
+        drawn.inkTop = drawn.inkBottom < drawn.inkTop ? top : std::min(drawn.inkTop, top);
+        drawn.inkBottom = std::max(drawn.inkBottom, bottom);
+    }
+    return drawn;
+}
+
+} // namespace
+
 TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
 {
     TextFrame frame;
@@ -167,37 +210,57 @@ TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList paragraphs = lines.split(u'\n');
     const QString family = style.family.isEmpty() ? DefaultFamily() : style.family;
+    const auto lay
+        = [&](int fontSize) { return Lay(paragraphs, FontFor(family, fontSize), size.width()); };
+    const auto drawnFits
+        = [&](int fontSize) { return DrawAll(lay(fontSize), fontSize, size.width()).Fits(size); };
 
     int fontSize = style.size;
     if (fontSize <= 0) {
-        // The largest size at which every line fits: fewer dots never need more room.
+        // The largest size at which every line fits, fewer dots never needing more room. The
+        // glyphs' outlines find it without drawing, a little small (they are boxes); the
+        // dots drawn settle it.
         int low = kMinTextSize;
         int high = std::min(kMaxTextSize, std::max(kMinTextSize, 2 * size.height()));
-        if (!Lay(paragraphs, FontFor(family, low), size).Fits(size))
+        if (!FitsByOutlines(lay(low), size))
             high = low;
         while (low < high) {
             const int middle = (low + high + 1) / 2;
-            if (Lay(paragraphs, FontFor(family, middle), size).Fits(size))
+            if (FitsByOutlines(lay(middle), size))
+                low = middle;
+            else
+                high = middle - 1;
+        }
+        while (low > kMinTextSize && !drawnFits(low))
+            --low;
+        high = std::min(kMaxTextSize, low + low / 4 + 1);
+        while (low < high) {
+            const int middle = (low + high + 1) / 2;
+            if (drawnFits(middle))
                 low = middle;
             else
                 high = middle - 1;
         }
         fontSize = low;
     }
+
+    const Laid laid = lay(fontSize);
+    const Drawn drawn = DrawAll(laid, fontSize, size.width());
     frame.size = fontSize;
-    const Laid laid = Lay(paragraphs, FontFor(family, fontSize), size);
-    frame.cutWords = laid.tooWide;
+    frame.cutWords = drawn.tooWide;
 
     // The block's ink centred from top to bottom; a block too tall starts at the top.
-    const int shift = laid.InkHeight() <= size.height()
-        ? (size.height() - laid.InkHeight()) / 2 - laid.inkTop
-        : -laid.inkTop;
+    const int inkHeight = drawn.InkHeight();
+    const int shift = inkHeight <= size.height() ? (size.height() - inkHeight) / 2 - drawn.inkTop
+                                                 : -drawn.inkTop;
     QImage image(size, QImage::Format_RGB32);
     image.fill(Qt::white);
-    for (const InkLine &line : laid.lines) {
+    for (std::size_t i = 0; i < drawn.lines.size(); ++i) {
+        const InkLine &line = drawn.lines[i];
         if (line.ink.isEmpty())
             continue;
-        const int lineTop = int(line.y) + shift - line.origin.y(); // where dots' row 0 goes
+        // Where row 0 of the line's dots goes.
+        const int lineTop = int(laid.lines[i].y()) + shift - line.origin.y();
         if (lineTop + line.ink.top() < 0 || lineTop + line.ink.bottom() >= size.height()) {
             ++frame.cutLines;
             continue;

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 namespace Convert {
 
@@ -28,31 +30,53 @@ float Encode(float light)
     return light <= 0.0031308f ? light * 12.92f : 1.055f * std::pow(light, 1 / 2.4f) - 0.055f;
 }
 
-// The curve for one picture: auto-levels needs the picture's own darkest and brightest light.
+// The values below which and above which 0.5 % of the dots lie: everything at or past them goes
+// to black or white, so a few stray dots do not hold the range open. Any order-keeping change
+// of the values (such as decoding) keeps them where they are.
+std::pair<float, float> Levels(const std::vector<float> &values)
+{
+    // Exact, in two passes rather than a sort: the dots counted by coarse bins (by square
+    // root, finer near black), then only the bin that holds each rank sorted.
+    constexpr int kBins = 1024;
+    const auto bin = [](float v) {
+        return std::min(kBins - 1, int(std::sqrt(std::clamp(v, 0.f, 1.f)) * kBins));
+    };
+    std::array<std::size_t, kBins> counts {};
+    for (float v : values)
+        ++counts[std::size_t(bin(v))];
+    const std::size_t low = std::size_t(double(values.size() - 1) * kLevelsShare);
+    const std::size_t ranks[] = { low, values.size() - 1 - low };
+    float found[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        std::size_t before = 0;
+        int b = 0;
+        while (before + counts[std::size_t(b)] <= ranks[k])
+            before += counts[std::size_t(b++)];
+        std::vector<float> inBin;
+        inBin.reserve(counts[std::size_t(b)]);
+        for (float v : values)
+            if (bin(v) == b)
+                inBin.push_back(v);
+        const auto nth = inBin.begin() + std::ptrdiff_t(ranks[k] - before);
+        std::nth_element(inBin.begin(), nth, inBin.end());
+        found[k] = *nth;
+    }
+    return { found[0], found[1] };
+}
+
+// The curve for one picture (auto-levels needs the picture's own darkest and brightest light).
 class Curve
 {
 public:
-    Curve(const Tone &tone, const std::vector<float> &light)
+    Curve(const Tone &tone, std::optional<std::pair<float, float>> levels)
         : m_gamma(float(1 / std::clamp(tone.gamma, kGammaMin, kGammaMax)))
         , m_exposure(std::exp2(std::clamp(tone.brightness, kToneLevelMin, kToneLevelMax) / 25.f))
         , m_steepness(std::exp2(std::clamp(tone.contrast, kToneLevelMin, kToneLevelMax) / 50.f))
     {
-        if (!tone.autoLevels || light.size() < 2)
-            return;
-        // The ranks of the darkest and brightest 0.5 %: everything at or past them goes to
-        // black or white, so a few stray dots do not hold the range open.
-        std::vector<float> sorted(light);
-        const std::size_t low = std::size_t(double(sorted.size() - 1) * kLevelsShare);
-        const std::size_t high = sorted.size() - 1 - low;
-        std::nth_element(sorted.begin(), sorted.begin() + std::ptrdiff_t(low), sorted.end());
-        const float lo = sorted[low];
-        std::nth_element(sorted.begin() + std::ptrdiff_t(low),
-                         sorted.begin() + std::ptrdiff_t(high), sorted.end());
-        const float hi = sorted[high];
-        if (hi - lo > kFlat) {
+        if (levels && levels->second - levels->first > kFlat) {
             m_levels = true;
-            m_low = lo;
-            m_scale = 1 / (hi - lo);
+            m_low = levels->first;
+            m_scale = 1 / (levels->second - levels->first);
         }
     }
 
@@ -82,26 +106,58 @@ private:
     float m_steepness;
 };
 
+// A curve looked up rather than worked out for each of a frame's 30,720 dots: its values at
+// 4,096 steps of `index`, in between a straight line. Light is looked up by its square root,
+// whose steps are finest near black, where gamma and contrast bend the most; a grey value by
+// itself, its steps already even to the eye.
+class Table
+{
+public:
+    template<typename Index, typename Value> Table(Index index, Value value)
+    {
+        for (int i = 0; i <= kSteps; ++i)
+            m_values[std::size_t(i)] = value(index(float(i) / kSteps));
+    }
+
+    float operator()(float position) const
+    {
+        const float at = std::clamp(position, 0.f, 1.f) * kSteps;
+        const int i = std::min(int(at), kSteps - 1);
+        const float a = m_values[std::size_t(i)];
+        return a + (m_values[std::size_t(i) + 1] - a) * (at - float(i));
+    }
+
+private:
+    static constexpr int kSteps = 4096;
+    std::array<float, kSteps + 1> m_values {};
+};
+
 } // namespace
 
 void ApplyTone(std::vector<float> &light, const Tone &tone)
 {
-    if (tone.IsNeutral())
+    if (tone.IsNeutral() || light.empty())
         return;
-    const Curve curve(tone, light);
+    const Curve curve(tone, tone.autoLevels ? std::optional(Levels(light)) : std::nullopt);
+    const Table table([](float root) { return root * root; }, curve);
     for (float &value : light)
-        value = curve(value);
+        value = table(std::sqrt(std::max(value, 0.f)));
 }
 
 void ApplyToneEncoded(std::vector<float> &encoded, const Tone &tone)
 {
-    if (tone.IsNeutral())
+    if (tone.IsNeutral() || encoded.empty())
         return;
+    std::optional<std::pair<float, float>> levels;
+    if (tone.autoLevels) {
+        const auto [lo, hi] = Levels(encoded);
+        levels = std::pair(Decode(lo), Decode(hi));
+    }
+    const Curve curve(tone, levels);
+    const Table table([](float grey) { return grey; },
+                      [&](float grey) { return Encode(curve(Decode(grey))); });
     for (float &value : encoded)
-        value = Decode(value);
-    ApplyTone(encoded, tone);
-    for (float &value : encoded)
-        value = Encode(value);
+        value = table(value);
 }
 
 std::optional<int> ParseToneLevel(QStringView text)
