@@ -23,6 +23,11 @@ morvane_gzip(${DEBIAN_CHANGELOG} ${DEBIAN_CHANGELOG}.gz)
 add_custom_target(documents ALL DEPENDS ${MAN_PAGE}.gz ${DEBIAN_CHANGELOG}.gz)
 
 install(FILES ${MAN_PAGE}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# Shell completion where bash-completion and zsh look for a command's own.
+install(FILES ${CMAKE_SOURCE_DIR}/completion/morvane.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morvane)
+install(FILES ${CMAKE_SOURCE_DIR}/completion/_morvane
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 # A package carries its licence as `copyright` and its history as `changelog.gz`.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${MORVANE_DOC_DIR} RENAME copyright)
 install(FILES ${DEBIAN_CHANGELOG}.gz DESTINATION ${MORVANE_DOC_DIR})

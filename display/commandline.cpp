@@ -181,6 +181,12 @@ void ShowHelpAll(QCommandLineParser &parser, const QString &command, bool gui)
         char platform[] = "minimal";
         char *arguments[] = { name.data(), platformOption, platform, nullptr };
         int count = gui ? 3 : 1;
+        // Warnings of a platform set up only to be asked (no runtime folder, say) are no
+        // business of the help's reader.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &text) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "%s\n", qPrintable(text));
+        });
         std::unique_ptr<QCoreApplication> app;
         if (!QCoreApplication::instance()) {
             app = gui ? std::make_unique<QGuiApplication>(count, arguments)

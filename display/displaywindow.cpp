@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kRateIntervalMs = 250;
@@ -90,12 +92,20 @@ void DisplayWindow::showRate()
     while (m_rateSamples.size() > 2 && now - m_rateSamples[1].first >= kRateWindowMs)
         m_rateSamples.removeFirst();
     const auto &[then, before] = m_rateSamples.first();
-    if (now > then)
-        m_rate->setText(QLocale().toString((bytes - before) * 1000 / (now - then)));
+    if (now <= then)
+        return;
+    const qint64 rate = (bytes - before) * 1000 / (now - then);
+    // Between frames the line is idle: the last frame's own rate says more than a 0.
+    if (rate == 0 && m_lastFrameRate >= 0)
+        m_rate->setText(tr("%1 (the last frame)").arg(QLocale().toString(m_lastFrameRate)));
+    else
+        m_rate->setText(QLocale().toString(rate));
 }
 
 void DisplayWindow::frameEnded(const DecodedFrame &frame, qint64 milliseconds)
 {
+    m_lastFrameRate
+        = (frame.endOffset - frame.startOffset) * 1000 / std::max<qint64>(1, milliseconds);
     m_frames->setText(QLocale().toString(m_display.framesEnded()));
     const QString seconds = QLocale().toString(double(milliseconds) / 1000, 'f', 2);
     m_lastFrame->setText(frame.complete ? tr("%1 s (frame %2)").arg(seconds).arg(frame.number)

@@ -29,6 +29,7 @@ public:
     DotView *dotView() const { return m_dots; }
     QLabel *framesLabel() const { return m_frames; }
     QLabel *polarityLabel() const { return m_polarity; }
+    QLabel *rateLabel() const { return m_rate; }
     QListWidget *findingsList() const { return m_findings; }
 
 private:
@@ -59,4 +60,6 @@ private:
     QElapsedTimer m_rateClock;
     // Bytes read by each of the last ticks, at the time of each: the rate is over the last second.
     QList<QPair<qint64, qint64>> m_rateSamples;
+    // Bytes a second over the last frame from its start command to its end; -1 before one.
+    qint64 m_lastFrameRate = -1;
 };

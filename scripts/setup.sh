@@ -17,7 +17,7 @@ if [[ $mode == test ]]; then
     libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils x11-apps python3
     clang clang-format libclang-rt-14-dev
-    man-db groff-base desktop-file-utils appstream file libxml2-utils
+    man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
   )
 fi
 if [[ $mode == package ]]; then

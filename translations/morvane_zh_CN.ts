@@ -383,6 +383,10 @@
         <source>%1 s (frame %2, cut short after %3 rows)</source>
         <translation>%1 秒（第 %2 帧，在第 %3 行后中断）</translation>
     </message>
+    <message>
+        <source>%1 (the last frame)</source>
+        <translation>%1（上一帧）</translation>
+    </message>
 </context>
 <context>
     <name>FindingWords</name>

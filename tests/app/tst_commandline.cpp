@@ -199,6 +199,13 @@ private slots:
     void interruptStopsAtOnce();
     void deviceGoneMidSend();
     void versionAndPorts();
+    void helpAllNeedsNoDisplay_data();
+    void helpAllNeedsNoDisplay();
+    void usageErrorIsTheProblemAndAPointer_data();
+    void usageErrorIsTheProblemAndAPointer();
+    void wordsForTheCommandLine_data();
+    void wordsForTheCommandLine();
+    void sendTakesTheWindowsDevice();
 
 private:
     QTemporaryDir m_dir;
@@ -780,6 +787,140 @@ void TestCommandLine::versionAndPorts()
     QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(json.out, &error);
     QVERIFY2(error.error == QJsonParseError::NoError && doc.isArray(), json.out.constData());
+}
+
+void TestCommandLine::helpAllNeedsNoDisplay_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("usage");
+    QTest::addColumn<bool>("windowOptions"); // Qt's options of a window, such as --platform
+    QTest::newRow("window") << QStringList { "--help-all" } << "Usage: morvane [options]" << true;
+    QTest::newRow("send") << QStringList { "send", "--help-all" }
+                          << "Usage: morvane send [options] PICTURE..." << false;
+    QTest::newRow("ports") << QStringList { "ports", "--help-all" }
+                           << "Usage: morvane ports [options]" << false;
+    QTest::newRow("decode") << QStringList { "decode", "--help-all" }
+                            << "Usage: morvane decode [options] [STREAM]" << false;
+    QTest::newRow("display") << QStringList { "display", "--help-all" }
+                             << "Usage: morvane display [options]" << true;
+}
+
+// The help with Qt's own options, from every command and the window, on a machine without a
+// display: the usage line names the program as it is typed.
+void TestCommandLine::helpAllNeedsNoDisplay()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, usage);
+    QFETCH(bool, windowOptions);
+    const Run run = RunProgram(arguments);
+    QCOMPARE(run.status, 0);
+    const QString help = QString::fromUtf8(run.out);
+    QCOMPARE(help.section(QLatin1Char('\n'), 0, 0), usage);
+    QVERIFY2(help.contains(QStringLiteral("--qmljsdebugger")), qPrintable(help));
+    QCOMPARE(help.contains(QStringLiteral("--platform <")), windowOptions);
+    // The command's own options are there too.
+    const Run plain = RunProgram(arguments.mid(0, arguments.size() - 1) << "--help");
+    QCOMPARE(plain.status, 0);
+    for (const QString &line : QString::fromUtf8(plain.out).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("  -")))
+            QVERIFY2(help.contains(line.section(QLatin1Char(' '), 2, 2)), qPrintable(line));
+}
+
+void TestCommandLine::usageErrorIsTheProblemAndAPointer_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("problem");
+    QTest::addColumn<QString>("pointer");
+    QTest::newRow("window, unknown option")
+        << QStringList { "--bogus" } << "Unknown option 'bogus'."
+        << "Try 'morvane --help'.";
+    QTest::newRow("window, row delay")
+        << QStringList { "--row-delay", "7" }
+        << "The row delay \"7\" is not valid: give 0, 1, 2, 5, 10 or 20."
+        << "Try 'morvane --help'.";
+    QTest::newRow("send, no picture") << QStringList { "send" } << "Name the picture to send."
+                                      << "Try 'morvane send --help'.";
+    QTest::newRow("ports, an argument")
+        << QStringList { "ports", "all" } << "\"ports\" takes no arguments."
+        << "Try 'morvane ports --help'.";
+    QTest::newRow("decode, no output")
+        << QStringList { "decode", "stream.txt" } << "Say where the picture goes: -o OUT.png."
+        << "Try 'morvane decode --help'.";
+    QTest::newRow("display, bad size")
+        << QStringList { "display", "--headless", "--size", "0x1" }
+        << "--size takes WxH with a width of 1 to 255 and a height of 1 to 241; it was given "
+           "\"0x1\"."
+        << "Try 'morvane display --help'.";
+}
+
+// A wrong invocation is told in one line, and where to read more in another: not the whole
+// help, which would bury the problem.
+void TestCommandLine::usageErrorIsTheProblemAndAPointer()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, problem);
+    QFETCH(QString, pointer);
+    const Run run = RunProgram(arguments);
+    QCOMPARE(run.status, 1);
+    QCOMPARE(QString::fromUtf8(run.err), problem + '\n' + pointer + '\n');
+    QVERIFY(run.out.isEmpty());
+}
+
+void TestCommandLine::wordsForTheCommandLine_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no such picture")
+        << QStringList { "send", "/nonexistent/none.png", "--port", "/dev/null" }
+        << "Cannot load the picture \"/nonexistent/none.png\": there is no such file; check the "
+           "file's name.";
+    QTest::newRow("no such port")
+        << QStringList { "send", "PICTURE", "--port", "/dev/morvane-no-such-port" }
+        << "The serial port /dev/morvane-no-such-port does not exist. Connect the device, or name "
+           "its serial port with --port; 'morvane ports' lists the serial ports.";
+}
+
+// The command line says what to do with its own options, never with the window's controls.
+void TestCommandLine::wordsForTheCommandLine()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    arguments.replaceInStrings(QStringLiteral("PICTURE"), m_picture);
+    const Run run = RunProgram(arguments);
+    QVERIFY(run.status == 2 || run.status == 3);
+    QCOMPARE(QString::fromUtf8(run.err), said + '\n');
+}
+
+// Without --port, send takes the device the window used last, as the window does, and says
+// which on its progress line.
+void TestCommandLine::sendTakesTheWindowsDevice()
+{
+    PtyPair port;
+    port.startReading();
+    PtyPair terminal; // standard error on a terminal: the line that redraws itself
+    terminal.startReading();
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("Morvane")));
+    QFile settings(config.filePath(QStringLiteral("Morvane/Morvane.conf")));
+    QVERIFY(settings.open(QIODevice::WriteOnly));
+    settings.write("[port]\ndevice=" + port.slavePath().toUtf8() + "\n");
+    settings.close();
+
+    QProcess process;
+    QProcessEnvironment env = Headless();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+    process.setProcessEnvironment(env);
+    process.setStandardErrorFile(terminal.slavePath());
+    process.start(Program(), { "send", m_picture, "--size", "20x4" });
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QCOMPARE(process.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(port.received().size(), 2 + 4 * 21, kWaitMs);
+    const QByteArray line = "4/4 rows to " + port.slavePath().toUtf8();
+    QTRY_VERIFY2_WITH_TIMEOUT(terminal.received().contains(line), terminal.received().constData(),
+                              kWaitMs);
+    // The window's file is only read.
+    QVERIFY(settings.open(QIODevice::ReadOnly));
+    QCOMPARE(settings.readAll(), "[port]\ndevice=" + port.slavePath().toUtf8() + "\n");
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -32,6 +32,7 @@ private slots:
     void dotsScaleInWholeSteps();
     void marksTheRowBeingWritten();
     void countsFramesAndListsFindings();
+    void keepsTheLastFramesRate();
     void takesNoiseInBoundedTime_data();
     void takesNoiseInBoundedTime();
 };
@@ -117,6 +118,22 @@ void TestDisplayWindow::countsFramesAndListsFindings()
     QVERIFY2(window.findingsList()->item(0)->text().startsWith(
                  QStringLiteral("offset 16, frame 2, row 1: an LF")),
              qPrintable(window.findingsList()->item(0)->text()));
+}
+
+// Once the line is quiet, the bytes a second are those of the last frame, not 0.
+void TestDisplayWindow::keepsTheLastFramesRate()
+{
+    VirtualDisplay display(4, 2, ColorMode::Normal);
+    DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
+    qint64 frameMs = -1;
+    connect(&display, &VirtualDisplay::frameEnded, this,
+            [&frameMs](const DecodedFrame &, qint64 ms) { frameMs = ms; });
+    const QByteArray frame = "r\r0101\r1010\r";
+    display.feed(frame);
+    QCOMPARE_GE(frameMs, 0);
+    const QString expected = QLocale().toString(frame.size() * 1000 / std::max<qint64>(1, frameMs))
+        + QStringLiteral(" (the last frame)");
+    QTRY_COMPARE_WITH_TIMEOUT(window.rateLabel()->text(), expected, 10000);
 }
 
 void TestDisplayWindow::takesNoiseInBoundedTime_data()

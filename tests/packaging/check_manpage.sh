@@ -1,7 +1,8 @@
 #!/bin/sh
 # check_manpage.sh MAN_PAGE MORVANE VERSION
-# The page formats without a warning, names the version the program reports, and documents
-# every option that the program's help lists.
+# The page formats without a warning, names the version the program reports, and documents in
+# each command's section exactly the options that the command's help lists (the window's in
+# OPTIONS).
 page=$1 morvane=$2 version=$3
 failed=0
 
@@ -22,23 +23,43 @@ if reported=$(QT_QPA_PLATFORM=offscreen "$morvane" --version 2>/dev/null) \
     failed=1
 fi
 
-# The program's help, and each command's help where the command answers it.
-help=$(QT_QPA_PLATFORM=offscreen "$morvane" --help 2>&1) || {
-    printf 'morvane --help failed:\n%s\n' "$help" >&2
-    exit 1
+# The long options of a section of the page: those that head an item (the line after .TP).
+# The window's section is OPTIONS; a command's is its own under COMMANDS.
+documented() {
+    sed 's/\\-/-/g' "$page" | awk -v want="$1" '
+        /^\.SH OPTIONS/ { section = "window"; next }
+        /^\.S[HS]/ { section = $2; gsub(/"/, "", section); next }
+        /^\.TP/ { tag = 1; next }
+        tag { tag = 0; if (section == want) print }' |
+        grep -o -- '--[a-z][a-z0-9-]*' | sort -u
 }
-for command in send ports decode display; do
-    if more=$(QT_QPA_PLATFORM=offscreen "$morvane" "$command" --help 2>&1); then
-        help="$help
-$more"
-    fi
-done
-documented=$(sed 's/\\-/-/g' "$page")
-for option in $(printf '%s\n' "$help" | grep -o -- '--[a-z][a-z0-9-]*' | sort -u); do
-    case $option in --help-all) continue ;; esac
-    if ! printf '%s\n' "$documented" | grep -q -- "$option\\b"; then
-        echo "morvane's help lists $option; the manual page does not" >&2
+
+# The long options a help lists, each at the start of its line.
+listed() {
+    sed -n 's/^  \(-[A-Za-z], \)\{0,1\}\(--[a-z][a-z0-9-]*\).*/\2/p' | sort -u
+}
+
+for command in window send ports decode display; do
+    if [ "$command" = window ]; then
+        help=$(QT_QPA_PLATFORM=offscreen "$morvane" --help 2>&1)
+    else
+        help=$(QT_QPA_PLATFORM=offscreen "$morvane" "$command" --help 2>&1)
+    fi || {
+        printf 'morvane %s --help failed:\n%s\n' "$command" "$help" >&2
         failed=1
-    fi
+        continue
+    }
+    # --help and --help-all are the same for every command: told once, in OPTIONS.
+    options=$(printf '%s\n' "$help" | listed)
+    [ "$command" = window ] || options=$(printf '%s\n' "$options" | grep -v -x -e --help -e --help-all)
+    page_options=$(documented "$command")
+    for option in $options; do
+        printf '%s\n' "$page_options" | grep -q -x -- "$option" ||
+            { echo "morvane $command --help lists $option; its section of the page does not" >&2; failed=1; }
+    done
+    for option in $page_options; do
+        printf '%s\n' "$options" | grep -q -x -- "$option" ||
+            { echo "the page's section on $command documents $option; morvane $command --help does not list it" >&2; failed=1; }
+    done
 done
 exit $failed

@@ -1,6 +1,7 @@
 #include "serial/linkproblem.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
+#include "ui/picturemessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -15,6 +16,9 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <clocale>
+#include <cwchar>
 
 namespace {
 
@@ -160,6 +164,10 @@ private slots:
     void programFollowsSystemLocale();
     void helpInChinese_data();
     void helpInChinese();
+    void helpFitsEightyColumns_data();
+    void helpFitsEightyColumns();
+    void folderNoticeNamesTheRealPath_data();
+    void folderNoticeNamesTheRealPath();
     void everyMessageTranslated();
 };
 
@@ -256,9 +264,9 @@ void TestTranslations::programFollowsSystemLocale_data()
     QTest::addColumn<QString>("said");
 
     QTest::newRow("zh_CN") << "zh_CN.UTF-8"
-                           << "“ports”不接受参数。";
+                           << "“ports”不接受参数。\n请运行“morvane ports --help”查看用法。";
     QTest::newRow("en_US") << "en_US.UTF-8"
-                           << "\"ports\" takes no arguments.";
+                           << "\"ports\" takes no arguments.\nTry 'morvane ports --help'.";
 }
 
 // The built program picks its language from LANG, with its translation built in.
@@ -309,6 +317,62 @@ void TestTranslations::helpInChinese()
         QVERIFY2(usage.contains(command), qPrintable(usage));
     }
     QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+}
+
+void TestTranslations::helpFitsEightyColumns_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("lang");
+    for (const char *lang : { "zh_CN.UTF-8", "en_US.UTF-8" })
+        for (const char *help : { "--help", "--help-all" })
+            for (const char *command : { "", "send", "ports", "decode", "display" }) {
+                QStringList arguments { QString::fromLatin1(help) };
+                if (*command)
+                    arguments.prepend(QString::fromLatin1(command));
+                QTest::addRow("%s %s %s", lang, command, help) << arguments << lang;
+            }
+}
+
+// A Chinese character takes two columns of a terminal: the help is laid out by columns, not
+// by characters, so that it keeps to 80 in every language.
+void TestTranslations::helpFitsEightyColumns()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, lang);
+    QProcess process;
+    QVERIFY2(RunInLanguage(process, lang, arguments), "the program did not end within 30 s");
+    QCOMPARE(process.exitCode(), 0);
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+    QStringList tooWide;
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        const std::wstring wide = line.toStdWString();
+        if (::wcswidth(wide.c_str(), wide.size()) > 80)
+            tooWide << line;
+    }
+    QVERIFY2(tooWide.isEmpty(), qPrintable(tooWide.join(QLatin1Char('\n'))));
+}
+
+void TestTranslations::folderNoticeNamesTheRealPath_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("notice");
+    // The notice's own words, to the code point: a full-width colon, nothing around the path.
+    QTest::newRow("zh_CN") << "zh_CN"
+                           << QString::fromUtf16(u"\u56fe\u7247\u6587\u4ef6\u5939\u4e3a\uff1a"
+                                                 u"/home/a/PICDATA\u521b\u5efa\u6210\u529f!");
+    QTest::newRow("en_US") << "en_US"
+                           << "The picture folder /home/a/PICDATA was created.";
+}
+
+void TestTranslations::folderNoticeNamesTheRealPath()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, notice);
+    UseLanguage(locale);
+    FolderProblem created;
+    created.kind = FolderProblem::Kind::Created;
+    created.folder = QStringLiteral("/home/a/PICDATA");
+    QCOMPARE(FolderMessage(created), notice);
 }
 
 void TestTranslations::everyMessageTranslated()

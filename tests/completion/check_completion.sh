@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# check_completion.sh COMPLETION_DIR MORVANE
+# Runs the bash completion on partial command lines as bash would on Tab, each against the
+# candidates it must offer, in a folder of a few files; the zsh completion must parse.
+set -u
+dir=$(cd "$1" && pwd) morvane=$(realpath "$2")
+source "$dir/morvane.bash" || exit 1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work" || exit 1
+mkdir pictures
+touch pictures/logo.PNG pictures/photo.jpg pictures/notes.txt frame.txt
+
+# The candidates for a line whose last word is being completed, sorted, on one line.
+candidates() {
+    COMP_WORDS=("$morvane" "$@")
+    COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
+    COMPREPLY=()
+    _morvane
+    printf '%s\n' "${COMPREPLY[@]}" | sort | paste -sd ' '
+}
+
+failed=0
+while IFS='|' read -r line expected; do
+    [[ -z $line || $line == '#'* ]] && continue
+    read -r -a words <<<"$line"
+    [[ $line == *' ' ]] && words+=("")
+    got=$(candidates "${words[@]}")
+    if [[ $got != "$expected" ]]; then
+        printf 'morvane %s<Tab>\n  offers:   %s\n  expected: %s\n' "$line" "$got" "$expected" >&2
+        failed=1
+    fi
+done <<'CASES'
+# the commands
+|decode display ports send
+de|decode
+# options of the window and of a command, "=" after those that take a value
+--r|--row-delay=
+ports --|--help --help-all --json
+display --s|--save= --size=
+# the words an option takes, given apart or after "="
+send --convert |atkinson bayer exact floyd threshold threshold=
+send --convert=fl|floyd
+send --fit |actual fill fit stretch
+send --rotate 1|180
+send --pattern c|checker corners
+send --align |centre left right
+--row-delay |0 1 10 2 20 5
+# pictures for send, any file for decode and -o
+send pictures/|pictures/logo.PNG pictures/photo.jpg
+decode fr|frame.txt
+send pictures/logo.PNG -o fr|frame.txt
+CASES
+
+if command -v zsh >/dev/null && ! zsh -n "$dir/_morvane"; then
+    echo "the zsh completion does not parse" >&2
+    failed=1
+fi
+exit $failed
