@@ -8,7 +8,9 @@
 #include "display/commandline.h"
 #include "display/quitonsignal.h"
 #include "engine/lineprotocol.h"
+#include "pictures/pictureframes.h"
 #include "pictures/pictureloader.h"
+#include "pictures/picturewatch.h"
 #include "send/sendhost.h"
 #include "serial/seriallink.h"
 #include "ui/messages.h"
@@ -25,10 +27,14 @@
 #include <QSaveFile>
 #include <QTimer>
 
+#include <cmath>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,9 +94,15 @@ public:
 
     // Rows whose bytes have reached the system: what is still in the program's own queue is
     // lost when the program ends.
+    // A new frame: its rows are counted from here.
+    void StartFrame()
+    {
+        m_problem.reset();
+        m_frameStart = m_bytesWritten;
+    }
     int RowsHandedOver(int rowBytes) const
     {
-        const qint64 handed = m_bytesWritten - (Link() ? Link()->HeldBytes() : 0)
+        const qint64 handed = m_bytesWritten - m_frameStart - (Link() ? Link()->HeldBytes() : 0)
             - qint64(LineProtocol::kStartCommand.size());
         return int(std::max<qint64>(0, handed) / rowBytes);
     }
@@ -107,6 +119,7 @@ public:
     std::function<void()> m_onEnd;
     std::optional<SendProblem> m_problem;
     qint64 m_bytesWritten = 0;
+    qint64 m_frameStart = 0;
 
 private:
     QIODevice *m_output;
@@ -317,6 +330,328 @@ bool WaitUntilSent(SerialLink &link)
     return link.IsOpen();
 }
 
+// Frames one after another on one open line or output file, each with its own progress
+// line. Ctrl-C or SIGTERM stops a frame at once, and ends a pause or a watch between frames;
+// a line that hangs up between frames is noticed too.
+class FrameSender
+{
+public:
+    FrameSender(SerialLink *link, QFileDevice *file, QSize frame, QString device, bool inverted,
+                int rowDelayMs, bool quiet)
+        : m_link(link)
+        , m_file(file)
+        , m_frame(frame)
+        , m_device(std::move(device))
+        , m_quiet(quiet)
+        , m_host(link, file, frame)
+    {
+        m_host.Engine().SetColorMode(inverted ? ColorMode::Inverted : ColorMode::Normal);
+        m_host.SetRowPause(rowDelayMs);
+        QObject::connect(&m_signal, &QuitOnSignal::caught, [this] {
+            m_interrupted = true;
+            m_host.SetPacing(false); // nothing more is scanned or written
+            if (m_loop)
+                m_loop->quit();
+        });
+        if (m_link) {
+            QObject::connect(&m_check, &QTimer::timeout, m_link, &SerialLink::CheckDevice);
+            QObject::connect(m_link, &SerialLink::lost, [this] {
+                if (m_loop)
+                    m_loop->quit();
+            });
+            m_check.start(250);
+        }
+    }
+
+    // ExitStatus::kDone once the frame has left the machine; else the status to end with,
+    // its message said.
+    int Send(const QImage &placed)
+    {
+        if (m_interrupted)
+            return Interrupted();
+        m_host.Source().SetPicture(placed);
+        m_host.StartFrame();
+        Progress progress(m_frame.height(), m_frame.width() + 1, m_quiet, m_device);
+        QEventLoop loop;
+        m_host.m_onRow = [&](int rows) { progress.Row(rows); };
+        m_host.m_onEnd = [&] { QTimer::singleShot(0, &loop, &QEventLoop::quit); };
+        m_host.Engine().StartSend();
+        if (m_file) {
+            while (m_host.Engine().SendStep()) { }
+        } else if (m_host.Engine().State().SendActive) {
+            m_loop = &loop;
+            loop.exec();
+            m_loop = nullptr;
+        }
+        m_host.m_onRow = {};
+        m_host.m_onEnd = {};
+        progress.Clear();
+        if (m_interrupted) {
+            CommandLine::PrintError(
+                SendText::tr("Interrupted: the send to %1 stopped after %2 of %3 rows; nothing "
+                             "more was written.")
+                    .arg(m_device)
+                    .arg(m_host.RowsHandedOver(m_frame.width() + 1))
+                    .arg(m_frame.height()));
+            return ExitStatus::kInterrupted;
+        }
+        if (m_file && m_host.m_problem)
+            return OutputFailed();
+        if (m_host.m_problem) {
+            CommandLine::PrintError(Messages::Send(*m_host.m_problem, m_link->LastProblem(),
+                                                   Messages::Reader::CommandLine));
+            return ExitStatus::kDeviceGone;
+        }
+        if (m_link && !WaitUntilSent(*m_link))
+            return LineFailed();
+        ++m_framesSent;
+        progress.Finish();
+        return ExitStatus::kDone;
+    }
+
+    // Waits between frames (an output file is written without pauses); ends early on a signal
+    // or a lost line, with its status.
+    int Pause(int milliseconds)
+    {
+        // A signal arrives through the event loop, also when there is nothing to wait for.
+        QCoreApplication::processEvents();
+        if (m_file || milliseconds <= 0)
+            return Settled();
+        QEventLoop loop;
+        QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+        return Wait(loop);
+    }
+
+    // Runs until the loop is quit by its owner, a signal or a lost line.
+    int Wait(QEventLoop &loop)
+    {
+        if (const int status = Settled(); status != ExitStatus::kDone)
+            return status;
+        m_loop = &loop;
+        loop.exec();
+        m_loop = nullptr;
+        return Settled();
+    }
+
+    // The output file written whole, or its failure said.
+    int Close()
+    {
+        if (m_file && !CloseOutput(*m_file))
+            return OutputFailed();
+        return ExitStatus::kDone;
+    }
+
+private:
+    int Settled()
+    {
+        if (m_interrupted)
+            return Interrupted();
+        if (m_link && !m_link->IsOpen())
+            return LineFailed();
+        return ExitStatus::kDone;
+    }
+
+    // Between frames: what was sent has been handed over already.
+    int Interrupted()
+    {
+        if (m_link)
+            m_link->Drain();
+        CommandLine::PrintError(
+            SendText::tr("Interrupted after %n whole frame(s) to %1.", nullptr, m_framesSent)
+                .arg(m_device));
+        return ExitStatus::kInterrupted;
+    }
+
+    int OutputFailed()
+    {
+        CommandLine::PrintError(SendText::tr("The output file %1 could not be written (%2).")
+                                    .arg(m_device, m_file->errorString()));
+        return ExitStatus::kPort;
+    }
+
+    int LineFailed()
+    {
+        CommandLine::PrintError(
+            Messages::Send({ SendProblem::Reason::LineFailed, {}, true, m_frame.height() },
+                           m_link->LastProblem(), Messages::Reader::CommandLine));
+        return ExitStatus::kDeviceGone;
+    }
+
+    SerialLink *m_link;
+    QFileDevice *m_file;
+    QSize m_frame;
+    QString m_device;
+    bool m_quiet;
+    CommandHost m_host;
+    QuitOnSignal m_signal;
+    QTimer m_check;
+    QEventLoop *m_loop = nullptr;
+    bool m_interrupted = false;
+    int m_framesSent = 0;
+};
+
+// A picture named on the command line, read once: a file, or standard input for "-".
+struct NamedPicture
+{
+    QByteArray data;
+    QString shownPath;
+};
+
+constexpr qint64 kMaxInputBytes = 64 * 1024 * 1024;
+constexpr int kMaxIntervalSeconds = 86400;
+
+// What standard input holds, up to its end; nothing when it holds more than kMaxInputBytes.
+std::optional<QByteArray> ReadPictureFromInput()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return QByteArray();
+    QByteArray data;
+    while (data.size() <= kMaxInputBytes) {
+        const QByteArray piece = in.read(1024 * 1024);
+        if (piece.isEmpty())
+            break;
+        data += piece;
+    }
+    if (data.size() > kMaxInputBytes)
+        return std::nullopt;
+    return data;
+}
+
+// The dots sent of a placed picture, black or not, as the engine reads them: what decides
+// "the same dots as last sent".
+QByteArray SentDots(const QImage &placed)
+{
+    SourcePicture source;
+    source.SetPicture(placed);
+    QByteArray dots(qsizetype(SourcePicture::kWidth) * SourcePicture::kHeight, '\0');
+    for (int y = 0; y < SourcePicture::kHeight; ++y)
+        for (int x = 0; x < SourcePicture::kWidth; ++x)
+            dots[y * SourcePicture::kWidth + x] = source.ReadDot(x, y) == kBlack ? 1 : 0;
+    return dots;
+}
+
+using PlaceFrame = std::function<QImage(const QImage &)>;
+
+// Frame `number` (from 1) of a picture, and how many frames it was found to have: a null
+// image with no problem when it has fewer.
+std::pair<LoadedPicture, int> FrameOf(const NamedPicture &picture, const DecodeSize &decodeSize,
+                                      int number)
+{
+    PictureFrames frames(picture.data, picture.shownPath, decodeSize);
+    for (int at = 1;; ++at) {
+        PictureFrames::Frame frame = frames.Next();
+        if (frame.End())
+            return { {}, at - 1 };
+        if (!frame.picture.ok() || at == number)
+            return { frame.picture, at };
+    }
+}
+
+void SayNoSuchFrame(const NamedPicture &picture, int frames, int number)
+{
+    CommandLine::PrintError(
+        SendText::tr("%1 has %n frame(s): there is no frame %2.", nullptr, frames)
+            .arg(picture.shownPath)
+            .arg(number));
+}
+
+struct Sequence
+{
+    std::optional<int> intervalMs; // else an animation's own delays, and none between pictures
+    std::optional<int> frameNumber; // only this frame of each picture
+    bool loop = false;
+};
+
+// The pictures in turn, each frame of an animation after the delay the file gives it, over
+// and over with a loop.
+int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
+               const DecodeSize &decodeSize, const PlaceFrame &place, const Sequence &sequence)
+{
+    bool first = true;
+    int pauseMs = 0;
+    const auto sendNext = [&](const QImage &image, int shownMs) {
+        if (!std::exchange(first, false)) {
+            if (const int status = sender.Pause(pauseMs); status != ExitStatus::kDone)
+                return status;
+        }
+        pauseMs = sequence.intervalMs.value_or(shownMs);
+        return sender.Send(place(image));
+    };
+    do {
+        for (const NamedPicture &picture : pictures) {
+            if (sequence.frameNumber) {
+                // Found whole before the line was touched.
+                const LoadedPicture frame
+                    = FrameOf(picture, decodeSize, *sequence.frameNumber).first;
+                if (const int status = sendNext(frame.image, 0); status != ExitStatus::kDone)
+                    return status;
+                continue;
+            }
+            PictureFrames frames(picture.data, picture.shownPath, decodeSize);
+            for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
+                if (!frame.picture.ok()) {
+                    CommandLine::PrintError(
+                        PictureMessage(frame.picture.problem, Messages::Reader::CommandLine));
+                    return ExitStatus::kPicture;
+                }
+                if (const int status = sendNext(frame.picture.image, frame.delayMs);
+                    status != ExitStatus::kDone)
+                    return status;
+            }
+        }
+    } while (sequence.loop);
+    return ExitStatus::kDone;
+}
+
+// The picture, then again each time its file changes and loads whole; the same dots as last
+// sent are not sent again, and changes during a send merge into one send after it.
+int SendOnEveryChange(FrameSender &sender, NamedPicture picture, const DecodeSize &decodeSize,
+                      const PlaceFrame &place, int frameNumber)
+{
+    PictureWatch watch(QFile::decodeName(PictureFile::FromPath(picture.shownPath).nativePath));
+    QEventLoop waiting;
+    bool changed = false;
+    PictureProblem problem;
+    QObject::connect(&watch, &PictureWatch::settled, [&] {
+        changed = true;
+        waiting.quit();
+    });
+    QObject::connect(&watch, &PictureWatch::broken, [&] {
+        CommandLine::PrintError(SendText::tr("%1 The watch goes on.")
+                                    .arg(PictureMessage(problem, Messages::Reader::CommandLine)));
+    });
+    QByteArray lastSent;
+    for (;;) {
+        const auto [frame, frames] = FrameOf(picture, decodeSize, frameNumber);
+        if (!frame.ok() || frame.image.isNull()) {
+            problem = frame.problem;
+            if (frame.ok()) { // a shorter animation than before: as a broken file
+                problem.kind = PictureProblem::Kind::Damaged;
+                problem.file = picture.shownPath;
+            }
+            watch.Unloadable();
+        } else {
+            watch.Loaded();
+            const QImage placed = place(frame.image);
+            const QByteArray dots = SentDots(placed);
+            if (dots != lastSent) {
+                if (const int status = sender.Send(placed); status != ExitStatus::kDone)
+                    return status;
+                lastSent = dots;
+            }
+        }
+        if (!std::exchange(changed, false)) {
+            if (const int status = sender.Wait(waiting); status != ExitStatus::kDone)
+                return status;
+            changed = false;
+        }
+        const PictureFile file = PictureFile::FromPath(picture.shownPath);
+        if (PictureProblem read = ReadPictureFile(file, picture.data); !read.isNone())
+            picture.data.clear(); // refused as empty, and tried again
+    }
+}
+
 } // namespace
 
 int RunSendCommand(int argc, char *argv[])
@@ -327,9 +662,13 @@ int RunSendCommand(int argc, char *argv[])
 
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        SendText::tr("Sends one frame of a picture to the display, as the window would."));
-    parser.addPositionalArgument(QStringLiteral("PICTURE"),
-                                 SendText::tr("The picture (BMP, GIF, JPEG or PNG)."));
+        SendText::tr("Sends pictures to the display, as the window would: a frame each, an "
+                     "animation frame by frame."));
+    parser.addPositionalArgument(
+        QStringLiteral("PICTURE..."),
+        SendText::tr("The pictures (BMP, GIF, JPEG or PNG), in turn; - reads one from standard "
+                     "input."),
+        QStringLiteral("PICTURE..."));
     const QCommandLineOption port(
         QStringLiteral("port"),
         SendText::tr("Serial device of the display (default: the one the window used last; else "
@@ -415,8 +754,23 @@ int RunSendCommand(int argc, char *argv[])
         QStringLiteral("NAME"));
     parser.addOptions(
         { port, settings, invert, size, output, quiet, rowDelay, convert, fit, rotate, mirror });
+    const QCommandLineOption interval(
+        QStringLiteral("interval"),
+        SendText::tr("Pictures: the pause from the end of one frame to the start of the next, "
+                     "in seconds (default 0; an animation's own delays unless given)."),
+        QStringLiteral("SECONDS"));
+    const QCommandLineOption loop(QStringLiteral("loop"),
+                                  SendText::tr("Pictures: start again after the last, until "
+                                               "interrupted."));
+    const QCommandLineOption onlyFrame(
+        QStringLiteral("frame"),
+        SendText::tr("Pictures: send only frame N of an animation (from 1)."), QStringLiteral("N"));
+    const QCommandLineOption watch(QStringLiteral("watch"),
+                                   SendText::tr("Send the picture, then again each time its file "
+                                                "changes, until interrupted."));
     parser.addOptions(
         { brightness, contrast, gamma, autoLevels, text, align, fontSize, font, pattern });
+    parser.addOptions({ interval, loop, onlyFrame, watch });
     parser.addHelpOption();
 
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
@@ -437,10 +791,57 @@ int RunSendCommand(int argc, char *argv[])
             SendText::tr("%1 sends no picture: leave out \"%2\".")
                 .arg(parser.isSet(text) ? QStringLiteral("--text") : QStringLiteral("--pattern"),
                      pictures.first()));
-    if (!drawn && pictures.size() != 1)
+    if (!drawn && pictures.isEmpty())
+        return Usage(parser, SendText::tr("Name the picture to send."));
+    if (pictures.count(QStringLiteral("-")) > 1)
+        return Usage(parser, SendText::tr("Standard input (-) can be read once only."));
+    for (const QCommandLineOption *option : { &interval, &loop, &onlyFrame, &watch }) {
+        if (drawn && parser.isSet(*option))
+            return Usage(
+                parser,
+                SendText::tr("--%1 applies to pictures, not to --%2.")
+                    .arg(option->names().constFirst(),
+                         parser.isSet(text) ? QStringLiteral("text") : QStringLiteral("pattern")));
+    }
+    if (parser.isSet(watch)) {
+        if (pictures.size() != 1)
+            return Usage(parser, SendText::tr("--watch follows one picture: name one only."));
+        if (pictures.first() == QLatin1String("-"))
+            return Usage(parser,
+                         SendText::tr("--watch follows a file: standard input (-) "
+                                      "cannot be watched."));
+        if (parser.isSet(loop) || parser.isSet(interval))
+            return Usage(parser,
+                         SendText::tr("--watch sends when the file changes: leave out "
+                                      "--loop and --interval."));
+    }
+    const bool endless = parser.isSet(loop) || parser.isSet(watch);
+    if (endless && parser.isSet(output) && parser.value(output) != QLatin1String("-"))
         return Usage(parser,
-                     pictures.isEmpty() ? SendText::tr("Name the picture to send.")
-                                        : SendText::tr("Name one picture only."));
+                     SendText::tr("--loop and --watch never end: send to a port, or to "
+                                  "standard output (-o -), not to a file."));
+    std::optional<int> intervalMs;
+    if (parser.isSet(interval)) {
+        bool ok = false;
+        const double seconds = parser.value(interval).toDouble(&ok);
+        if (!ok || !(seconds >= 0) || seconds > kMaxIntervalSeconds)
+            return Usage(parser,
+                         SendText::tr("--interval \"%1\" is not valid: give seconds from 0 to "
+                                      "%2, such as 0.5.")
+                             .arg(parser.value(interval))
+                             .arg(kMaxIntervalSeconds));
+        intervalMs = int(std::lround(seconds * 1000));
+    }
+    std::optional<int> frameNumber;
+    if (parser.isSet(onlyFrame)) {
+        bool ok = false;
+        frameNumber = parser.value(onlyFrame).toInt(&ok);
+        if (!ok || *frameNumber < 1)
+            return Usage(parser,
+                         SendText::tr("--frame \"%1\" is not valid: give a frame number "
+                                      "from 1.")
+                             .arg(parser.value(onlyFrame)));
+    }
 
     // Every argument is checked before the picture is read and long before the line is touched.
     const std::optional<QSize> frame = CommandLine::ParseFrameSize(parser.value(size));
@@ -612,18 +1013,53 @@ int RunSendCommand(int argc, char *argv[])
                                                      nullptr, drawnText.cutLines)
                                             .arg(drawnText.size));
         }
-    } else {
-        const LoadedPicture picture
-            = LoadPicture(PictureFile::FromPath(pictures.first()),
-                          [&](QSize size) { return Convert::DecodeSizeFor(size, choice, area); });
-        if (!picture.ok()) {
-            CommandLine::PrintError(PictureMessage(picture.problem, Messages::Reader::CommandLine));
+    }
+
+    // Each picture read whole and its first frame loaded before the line is touched: a wrong
+    // name or a broken file is said before anything is sent. A JPEG is decoded only as large
+    // as the conversion needs.
+    const DecodeSize decodeSize
+        = [&](QSize size) { return Convert::DecodeSizeFor(size, choice, area); };
+    std::vector<NamedPicture> named;
+    for (const QString &name : pictures) {
+        NamedPicture picture;
+        if (name == QLatin1String("-")) {
+            picture.shownPath = SendText::tr("standard input");
+            const std::optional<QByteArray> data = ReadPictureFromInput();
+            if (!data) {
+                CommandLine::PrintError(SendText::tr("Standard input holds more than %1 MiB: "
+                                                     "that is no picture to send.")
+                                            .arg(kMaxInputBytes / (1024 * 1024)));
+                return ExitStatus::kPicture;
+            }
+            picture.data = *data;
+        } else {
+            const PictureFile file = PictureFile::FromPath(name);
+            picture.shownPath = file.shownPath;
+            if (PictureProblem problem = ReadPictureFile(file, picture.data); !problem.isNone()) {
+                CommandLine::PrintError(PictureMessage(problem, Messages::Reader::CommandLine));
+                return ExitStatus::kPicture;
+            }
+        }
+        const int number = frameNumber.value_or(1);
+        const auto [first, frames] = FrameOf(picture, decodeSize, number);
+        if (!first.ok()) {
+            CommandLine::PrintError(PictureMessage(first.problem, Messages::Reader::CommandLine));
             return ExitStatus::kPicture;
         }
-        placed = Convert::Place(picture.image, choice, area, tone);
-        if (choice.mode == Convert::Mode::AsDrawn && !parser.isSet(quiet))
-            WarnIfNothingDark(placed, area);
+        if (first.image.isNull()) {
+            SayNoSuchFrame(picture, frames, number);
+            return ExitStatus::kPicture;
+        }
+        named.push_back(std::move(picture));
     }
+    bool warned = parser.isSet(quiet) || choice.mode != Convert::Mode::AsDrawn;
+    const auto place = [&](const QImage &image) {
+        QImage result = Convert::Place(image, choice, area, tone);
+        if (!std::exchange(warned, true))
+            WarnIfNothingDark(result, area);
+        return result;
+    };
 
     std::unique_ptr<QFileDevice> file;
     std::unique_ptr<SerialLink> link;
@@ -650,66 +1086,18 @@ int RunSendCommand(int argc, char *argv[])
         }
     }
 
-    CommandHost host(link.get(), file.get(), *frame);
-    host.Source().SetPicture(placed);
-    host.Engine().SetColorMode(parser.isSet(invert) ? ColorMode::Inverted : ColorMode::Normal);
-    host.SetRowPause(delayMs);
-
-    Progress progress(frame->height(), frame->width() + 1, parser.isSet(quiet), device);
-    QEventLoop loop;
-    bool interrupted = false;
-    host.m_onRow = [&](int rows) { progress.Row(rows); };
-    host.m_onEnd = [&] { QTimer::singleShot(0, &loop, &QEventLoop::quit); };
-    QuitOnSignal quitOnSignal;
-    QObject::connect(&quitOnSignal, &QuitOnSignal::caught, &loop, [&] {
-        interrupted = true;
-        host.SetPacing(false); // nothing more is scanned or written
-        loop.quit();
-    });
-
-    // A hung-up line is noticed also while nothing is being written (during a row pause).
-    QTimer watch;
-    if (link) {
-        QObject::connect(&watch, &QTimer::timeout, link.get(), &SerialLink::CheckDevice);
-        watch.start(250);
-    }
-
-    host.Engine().StartSend();
-    if (file) {
-        while (host.Engine().SendStep()) { }
-    } else if (host.Engine().State().SendActive) {
-        loop.exec();
-    }
-    const int rowsHandedOver = host.RowsHandedOver(frame->width() + 1);
-
-    progress.Clear();
-    if (interrupted) {
-        CommandLine::PrintError(SendText::tr("Interrupted: the send to %1 stopped after %2 of %3 "
-                                             "rows; nothing more was written.")
-                                    .arg(device)
-                                    .arg(rowsHandedOver)
-                                    .arg(frame->height()));
-        return ExitStatus::kInterrupted;
-    }
-    if (file) {
-        // Written to the end, every byte checked up to the close: a full disk is a failure,
-        // not a frame cut short.
-        if (host.m_problem || !CloseOutput(*file)) {
-            CommandLine::PrintError(SendText::tr("The output file %1 could not be written (%2).")
-                                        .arg(device, file->errorString()));
-            return ExitStatus::kPort;
-        }
-    } else if (host.m_problem) {
-        CommandLine::PrintError(
-            Messages::Send(*host.m_problem, link->LastProblem(), Messages::Reader::CommandLine));
-        return ExitStatus::kDeviceGone;
-    }
-    if (link && !WaitUntilSent(*link)) {
-        CommandLine::PrintError(
-            Messages::Send({ SendProblem::Reason::LineFailed, {}, true, frame->height() },
-                           link->LastProblem(), Messages::Reader::CommandLine));
-        return ExitStatus::kDeviceGone;
-    }
-    progress.Finish();
-    return ExitStatus::kDone;
+    FrameSender sender(link.get(), file.get(), *frame, device, parser.isSet(invert), delayMs,
+                       parser.isSet(quiet));
+    int status = ExitStatus::kDone;
+    if (drawn)
+        status = sender.Send(placed);
+    else if (parser.isSet(watch))
+        status
+            = SendOnEveryChange(sender, named.front(), decodeSize, place, frameNumber.value_or(1));
+    else
+        status = SendInTurn(sender, named, decodeSize, place,
+                            { intervalMs, frameNumber, parser.isSet(loop) });
+    if (status != ExitStatus::kDone)
+        return status;
+    return sender.Close();
 }

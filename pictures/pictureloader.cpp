@@ -253,11 +253,19 @@ LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
     return picture;
 }
 
+PictureProblem ReadPictureFile(const PictureFile &file, QByteArray &data)
+{
+    PictureProblem problem = ReadWhole(file, data);
+    if (!problem.isNone())
+        problem.file = file.shownPath;
+    return problem;
+}
+
 LoadedPicture LoadPicture(const PictureFile &file, const DecodeSize &decodeSize)
 {
     QByteArray data;
-    if (PictureProblem problem = ReadWhole(file, data); !problem.isNone())
-        return Refused(std::move(problem), file.shownPath);
+    if (PictureProblem problem = ReadPictureFile(file, data); !problem.isNone())
+        return { QImage(), std::move(problem) };
     return LoadPictureData(data, file.shownPath, decodeSize);
 }
 

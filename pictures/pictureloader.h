@@ -28,6 +28,10 @@ using DecodeSize = std::function<QSize(QSize pictureSize)>;
 LoadedPicture LoadPicture(const PictureFile &file, const DecodeSize &decodeSize = {});
 LoadedPicture LoadPicture(const QString &path, const DecodeSize &decodeSize = {});
 
+// The file's bytes as LoadPicture() reads them, with the same refusals (gone, not a file,
+// unreadable, too large) before anything is decoded.
+PictureProblem ReadPictureFile(const PictureFile &file, QByteArray &data);
+
 // The same for bytes already in memory; shownPath names them in a problem.
 LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
                               const DecodeSize &decodeSize = {});

@@ -1054,14 +1054,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>已在 %4 秒内把 %1 行（%2 字节）发送到 %3。</translation>
     </message>
     <message>
-        <source>Sends one frame of a picture to the display, as the window would.</source>
-        <translation>像窗口那样，把图片的一帧发送到显示器。</translation>
-    </message>
-    <message>
-        <source>The picture (BMP, GIF, JPEG or PNG).</source>
-        <translation>图片（BMP、GIF、JPEG 或 PNG）。</translation>
-    </message>
-    <message>
         <source>Port settings: baud rate, parity, data bits, stop bits (default: %1).</source>
         <translation>端口设置：波特率、校验、数据位、停止位（默认：%1）。</translation>
     </message>
@@ -1104,10 +1096,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Name the picture to send.</source>
         <translation>请指定要发送的图片。</translation>
-    </message>
-    <message>
-        <source>Name one picture only.</source>
-        <translation>只能指定一张图片。</translation>
     </message>
     <message>
         <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from 1 to 255 and H from 1 to 241, such as 240x128.</source>
@@ -1259,6 +1247,85 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
             <numerusform>警告：字号 %1 点时文字有 %n 行放不进画面，已略去。</numerusform>
         </translation>
     </message>
+    <message numerus="yes">
+        <source>Interrupted after %n whole frame(s) to %1.</source>
+        <translation>
+            <numerusform>已中断：已向 %1 发送 %n 个完整的帧。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 has %n frame(s): there is no frame %2.</source>
+        <translation>
+            <numerusform>%1 共有 %n 帧：没有第 %2 帧。</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1 The watch goes on.</source>
+        <translation>%1 跟踪继续进行。</translation>
+    </message>
+    <message>
+        <source>Pictures: the pause from the end of one frame to the start of the next, in seconds (default 0; an animation&apos;s own delays unless given).</source>
+        <translation>图片：从一帧结束到下一帧开始的间隔，单位为秒（默认 0；未指定时动画使用其自身的延时）。</translation>
+    </message>
+    <message>
+        <source>Pictures: start again after the last, until interrupted.</source>
+        <translation>图片：发完最后一张后从头再来，直到被中断。</translation>
+    </message>
+    <message>
+        <source>Pictures: send only frame N of an animation (from 1).</source>
+        <translation>图片：只发送动画的第 N 帧（从 1 起）。</translation>
+    </message>
+    <message>
+        <source>Send the picture, then again each time its file changes, until interrupted.</source>
+        <translation>发送图片，之后每当其文件改变就再发送一次，直到被中断。</translation>
+    </message>
+    <message>
+        <source>Standard input (-) can be read once only.</source>
+        <translation>标准输入（-）只能读取一次。</translation>
+    </message>
+    <message>
+        <source>--watch follows one picture: name one only.</source>
+        <translation>--watch 只跟踪一张图片：请只指定一张。</translation>
+    </message>
+    <message>
+        <source>--watch follows a file: standard input (-) cannot be watched.</source>
+        <translation>--watch 跟踪的是文件：标准输入（-）无法跟踪。</translation>
+    </message>
+    <message>
+        <source>--watch sends when the file changes: leave out --loop and --interval.</source>
+        <translation>--watch 在文件改变时发送：请去掉 --loop 和 --interval。</translation>
+    </message>
+    <message>
+        <source>--loop and --watch never end: send to a port, or to standard output (-o -), not to a file.</source>
+        <translation>--loop 和 --watch 不会自行结束：请发送到端口或标准输出（-o -），不要写入文件。</translation>
+    </message>
+    <message>
+        <source>--interval &quot;%1&quot; is not valid: give seconds from 0 to %2, such as 0.5.</source>
+        <translation>--interval “%1”无效：请给出 0 到 %2 之间的秒数，例如 0.5。</translation>
+    </message>
+    <message>
+        <source>--frame &quot;%1&quot; is not valid: give a frame number from 1.</source>
+        <translation>--frame “%1”无效：请给出从 1 起的帧号。</translation>
+    </message>
+    <message>
+        <source>standard input</source>
+        <translation>标准输入</translation>
+    </message>
+    <message>
+        <source>Standard input holds more than %1 MiB: that is no picture to send.</source>
+        <translation>标准输入的内容超过 %1 MiB：这不是可发送的图片。</translation>
+    </message>
+    <message>
+        <source>Sends pictures to the display, as the window would: a frame each, an animation frame by frame.</source>
+        <translation>像窗口那样把图片发送到显示器：每张一帧，动画逐帧发送。</translation>
+    </message>
+    <message>
+        <source>The pictures (BMP, GIF, JPEG or PNG), in turn; - reads one from standard input.</source>
+        <translation>依次发送的图片（BMP、GIF、JPEG 或 PNG）；- 表示从标准输入读取一张。</translation>
+    </message>
+</context>
+<context>
+    <name>ToneDialog</name>
     <message>
         <source>Tone</source>
         <translation>色调</translation>

@@ -361,8 +361,11 @@ void TestCommandLine::badInvocations_data()
                                     << 1 << "Unknown option 'bogus'";
     QTest::newRow("no picture") << QStringList { "send", "--port", "PTY" } << 1
                                 << "Name the picture";
-    QTest::newRow("two pictures") << QStringList { "send", picture, picture, "--port", "PTY" } << 1
-                                  << "one picture";
+    QTest::newRow("standard input twice")
+        << QStringList { "send", "-", "-", "--port", "PTY" } << 1 << "read once only";
+    QTest::newRow("watch of two pictures")
+        << QStringList { "send", "--watch", picture, picture, "--port", "PTY" } << 1
+        << "name one only";
     QTest::newRow("width too large")
         << QStringList { "send", picture, "--size", "256x128", "--port", "PTY" } << 1
         << "frame size \"256x128\"";
@@ -705,13 +708,15 @@ void TestCommandLine::outputNotWrittenIsAFailure()
 }
 
 // A reader that has seen enough (`| head -c 10`) ends the writer as it ends any: SIGPIPE,
-// 141 in the shell, nothing said.
+// 141 in the shell, nothing said. Endless frames, so the pipe's buffer cannot take them all
+// before the reader goes.
 void TestCommandLine::closedPipeEndsQuietly()
 {
     QProcess shell;
     shell.setProcessEnvironment(Headless());
     shell.start(QStringLiteral("bash"),
-                { "-c", "\"$0\" send \"$1\" -o - | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
+                { "-c",
+                  "\"$0\" send --loop \"$1\" -o - | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
                   Program(), m_picture });
     QVERIFY(shell.waitForFinished(kWaitMs));
     QCOMPARE(shell.exitCode(), 128 + SIGPIPE);

@@ -1,0 +1,225 @@
+// Pictures from standard input, several pictures and animations in turn, and a picture file
+// followed as it changes: the built program, as a script runs it.
+#include "fixtures.h"
+#include "headlessdisplay.h"
+#include "ptypair.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+
+using namespace Fixture;
+
+namespace {
+
+constexpr int kWaitMs = 60000;
+constexpr qsizetype kFrameBytes = 2 + 128 * 241;
+
+QByteArray Png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A picture with a black square at a place of its own.
+QImage Square(int at)
+{
+    QImage image(60, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            image.setPixel(at * 10 + x, y + at * 5, qRgb(0, 0, 0));
+    return image;
+}
+
+bool Save(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
+}
+
+// What the program writes for these arguments to standard output, fed `input`.
+QByteArray Output(const QStringList &arguments, const QByteArray &input = {})
+{
+    QProcess process;
+    process.start(HeadlessDisplay::program(), arguments + QStringList { "-o", "-", "-q" });
+    process.write(input);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(kWaitMs) || process.exitCode() != 0)
+        return "failed: " + process.readAllStandardError();
+    return process.readAllStandardOutput();
+}
+
+} // namespace
+
+class TestSendSequence : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void framesInTurn_data();
+    void framesInTurn();
+    void intervalIsThePauseBetweenFrames();
+    void watchSendsEachChange();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_first;
+    QString m_second;
+    QString m_animation;
+    QList<QByteArray> m_frames; // each frame of the animation, as its own picture sends it
+};
+
+void TestSendSequence::initTestCase()
+{
+    QVERIFY(QFileInfo(HeadlessDisplay::program()).isExecutable());
+    m_first = m_dir.filePath(QStringLiteral("first.png"));
+    m_second = m_dir.filePath(QStringLiteral("second.png"));
+    QVERIFY(Save(m_first, Png(Square(0))));
+    QVERIFY(Save(m_second, Png(Square(1))));
+    const QList<QStringList> masks = { { "#..", "..." }, { ".#.", "..." }, { "..#", "..#" } };
+    QList<GifFrame> gif;
+    for (const QStringList &mask : masks) {
+        gif << GifFromMask(mask);
+        QImage still(3, 2, QImage::Format_RGB32);
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 3; ++x)
+                still.setPixel(x, y, mask[y][x] == u'#' ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+        m_frames << Output({ "send", "-" }, Png(still));
+    }
+    m_animation = m_dir.filePath(QStringLiteral("moving.gif"));
+    QVERIFY(Save(m_animation, Gif(3, 2, kGifPalette, gif)));
+}
+
+void TestSendSequence::framesInTurn_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray first = Output({ "send", m_first });
+    const QByteArray second = Output({ "send", m_second });
+    QCOMPARE(first.size(), kFrameBytes);
+    QVERIFY(first != second);
+    QTest::newRow("standard input") << QStringList { "send", "-" } << Png(Square(0)) << first;
+    QTest::newRow("two pictures") << QStringList { "send", m_first, m_second } << QByteArray()
+                                  << first + second;
+    QTest::newRow("a file and standard input")
+        << QStringList { "send", m_second, "-" } << Png(Square(0)) << second + first;
+    QTest::newRow("an animation of three frames")
+        << QStringList { "send", m_animation } << QByteArray()
+        << m_frames[0] + m_frames[1] + m_frames[2];
+    QTest::newRow("one frame of it")
+        << QStringList { "send", "--frame", "2", m_animation } << QByteArray() << m_frames[1];
+}
+
+void TestSendSequence::framesInTurn()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    const QByteArray sent = Output(arguments, input);
+    QCOMPARE(sent.size(), expected.size());
+    QVERIFY(sent == expected);
+}
+
+// From the last byte of one frame to the start command of the next.
+void TestSendSequence::intervalIsThePauseBetweenFrames()
+{
+    PtyPair pty;
+    QElapsedTimer clock;
+    qint64 firstEnded = -1;
+    qint64 secondBegan = -1;
+    pty.startReading();
+    QProcess process;
+    process.start(
+        HeadlessDisplay::program(),
+        { "send", "--interval", "0.6", m_first, m_second, "--port", pty.slavePath(), "-q" });
+    clock.start();
+    QDeadlineTimer deadline(kWaitMs);
+    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        QTest::qWait(5);
+        const qsizetype size = pty.received().size();
+        if (firstEnded < 0 && size >= kFrameBytes)
+            firstEnded = clock.elapsed();
+        if (secondBegan < 0 && size > kFrameBytes)
+            secondBegan = clock.elapsed();
+    }
+    QCOMPARE(process.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 2 * kFrameBytes, kWaitMs);
+    QVERIFY(firstEnded >= 0 && secondBegan >= 0);
+    // Only the lower bound: a busy machine makes the pause longer, never shorter.
+    QVERIFY2(secondBegan - firstEnded >= 550,
+             qPrintable(QStringLiteral("%1 ms").arg(secondBegan - firstEnded)));
+}
+
+// The watch through a replace by rename, the same dots again, a writer in pieces, a removal
+// and a new file, and Ctrl-C.
+void TestSendSequence::watchSendsEachChange()
+{
+    PtyPair pty;
+    pty.startReading();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("status.png"));
+    QVERIFY(Save(path, Png(Square(0))));
+    QProcess process;
+    process.start(HeadlessDisplay::program(),
+                  { "send", "--watch", path, "--port", pty.slavePath() });
+    const auto framesArrived = [&] { return pty.received().size() / kFrameBytes; };
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), kFrameBytes, kWaitMs);
+
+    // Written beside it and renamed over it, as scripts do.
+    const QString beside = dir.filePath(QStringLiteral(".status.png.new"));
+    QVERIFY(Save(beside, Png(Square(1))));
+    QVERIFY(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData())
+            == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 2 * kFrameBytes, kWaitMs);
+    QVERIFY(pty.received().mid(kFrameBytes) == Output({ "send", m_second }));
+
+    // Other bytes, the same dots: nothing goes out.
+    QImage same = Square(1);
+    same.setPixel(59, 39, qRgb(250, 250, 250));
+    QVERIFY(Save(path, Png(same)));
+    QTest::qWait(1000);
+    QCOMPARE(framesArrived(), 2);
+
+    // In pieces, with pauses shorter than the watch waits for: one frame, the whole picture.
+    const QByteArray third = Png(Square(2));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
+    for (qsizetype at = 0; at < third.size(); at += third.size() / 4 + 1) {
+        QVERIFY(file.write(third.mid(at, third.size() / 4 + 1)) > 0);
+        QTest::qWait(100);
+    }
+    file.close();
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 3 * kFrameBytes, kWaitMs);
+    QTest::qWait(500);
+    QCOMPARE(framesArrived(), 3);
+    QVERIFY(pty.received().mid(2 * kFrameBytes) == Output({ "send", "-" }, third));
+
+    // Removed, then made again.
+    QVERIFY(QFile::remove(path));
+    QTest::qWait(300);
+    QVERIFY(Save(path, Png(Square(0))));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 4 * kFrameBytes, kWaitMs);
+    QVERIFY(pty.received().mid(3 * kFrameBytes) == Output({ "send", m_first }));
+
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QCOMPARE(process.exitCode(), 130);
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(said.count(QStringLiteral("Sent 128 rows")), 4);
+    QVERIFY2(said.contains(QStringLiteral("Interrupted")), qPrintable(said));
+}
+
+QTEST_GUILESS_MAIN(TestSendSequence)
+#include "tst_sendsequence.moc"
