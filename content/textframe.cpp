@@ -210,8 +210,10 @@ TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList paragraphs = lines.split(u'\n');
     const QString family = style.family.isEmpty() ? DefaultFamily() : style.family;
-    const auto lay
-        = [&](int fontSize) { return Lay(paragraphs, FontFor(family, fontSize), size.width()); };
+    // Lines are wrapped at the frame's width, or not at all.
+    constexpr int kWhole = 1 << 20;
+    int wrap = size.width();
+    const auto lay = [&](int fontSize) { return Lay(paragraphs, FontFor(family, fontSize), wrap); };
     const auto drawnFits
         = [&](int fontSize) { return DrawAll(lay(fontSize), fontSize, size.width()).Fits(size); };
 
@@ -219,21 +221,32 @@ TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
     if (fontSize <= 0) {
         // The largest size at which every line fits, fewer dots never needing more room. The
         // glyphs' outlines find it without drawing, a little small (they are boxes); the
-        // dots drawn settle it.
-        int low = kMinTextSize;
-        int high = std::min(kMaxTextSize, std::max(kMinTextSize, 2 * size.height()));
-        if (!FitsByOutlines(lay(low), size))
-            high = low;
-        while (low < high) {
-            const int middle = (low + high + 1) / 2;
-            if (FitsByOutlines(lay(middle), size))
-                low = middle;
-            else
-                high = middle - 1;
-        }
+        // dots drawn settle it. 0: none fits.
+        const auto largestByOutlines = [&] {
+            int low = kMinTextSize;
+            int high = std::min(kMaxTextSize, std::max(kMinTextSize, 2 * size.height()));
+            if (!FitsByOutlines(lay(low), size))
+                return 0;
+            while (low < high) {
+                const int middle = (low + high + 1) / 2;
+                if (FitsByOutlines(lay(middle), size))
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            return low;
+        };
+        // A label or a reading keeps its lines as written ("21.5 °C" on one line); a sentence
+        // is wrapped, when that makes it half as large again.
+        const int wrapped = largestByOutlines();
+        wrap = kWhole;
+        const int whole = largestByOutlines();
+        if (whole == 0 || wrapped * 2 >= whole * 3)
+            wrap = size.width();
+        int low = std::max(kMinTextSize, wrap == kWhole ? whole : wrapped);
         while (low > kMinTextSize && !drawnFits(low))
             --low;
-        high = std::min(kMaxTextSize, low + low / 4 + 1);
+        int high = std::min(kMaxTextSize, low + low / 4 + 1);
         while (low < high) {
             const int middle = (low + high + 1) / 2;
             if (drawnFits(middle))

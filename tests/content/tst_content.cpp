@@ -203,32 +203,35 @@ void TestContent::textFillsTheFrameAndIsAligned_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<Align>("align");
-    QTest::newRow("a clock, centred") << "12:30" << Align::Centre;
-    QTest::newRow("a word, left") << "Morvane" << Align::Left;
-    QTest::newRow("a temperature, right") << "21.5 °C" << Align::Right;
+    QTest::addColumn<int>("lines");
+    QTest::newRow("a clock, centred") << "12:30" << Align::Centre << 1;
+    QTest::newRow("a word, left") << "Morvane" << Align::Left << 1;
+    // A reading keeps its line; a sentence is wrapped to be read.
+    QTest::newRow("a temperature, right") << "21.5 °C" << Align::Right << 1;
+    QTest::newRow("a sentence, centred")
+        << "The meeting room is free until half past two" << Align::Centre << 4;
 }
 
-// At the largest size that fits, the text takes up most of the frame's width or height, and
-// stands where it is aligned.
+// At the largest size that fits, the text reaches across the frame or from its top to its
+// bottom, and stands where it is aligned.
 void TestContent::textFillsTheFrameAndIsAligned()
 {
     QFETCH(QString, text);
     QFETCH(Align, align);
+    QFETCH(int, lines);
     const QSize frame(240, 128);
     const TextFrame drawn = DrawText(text, frame, { align, 0, {} });
     QCOMPARE(drawn.image.size(), frame);
     QCOMPARE(NotBlackAndWhite(drawn.image), QString());
     QVERIFY(drawn.cutWords.isEmpty());
     QCOMPARE(drawn.cutLines, 0);
+    QCOMPARE(InkBands(drawn.image).size(), lines);
     const QRect ink = Ink(drawn.image);
-    QVERIFY2(ink.width() > 180 || ink.height() > 80,
+    QVERIFY2(ink.width() > 0.93 * frame.width() || ink.height() > 0.93 * frame.height(),
              qPrintable(QStringLiteral("ink %1 x %2 at size %3")
                             .arg(ink.width())
                             .arg(ink.height())
                             .arg(drawn.size)));
-    // One size larger no longer fits: the lines would need more room than the frame.
-    const TextFrame larger = DrawText(text, frame, { align, drawn.size + 1, {} });
-    QVERIFY(!larger.cutWords.isEmpty() || larger.cutLines > 0);
 
     const int leftGap = ink.left();
     const int rightGap = frame.width() - 1 - ink.right();

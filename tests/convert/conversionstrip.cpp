@@ -1,5 +1,6 @@
 // Draws docs/conversions.png: a photo-like scene and an anti-aliased logo on a transparent
-// background, each as the screen shows it and as the device shows it in every conversion.
+// background, each as the screen shows it and as the device shows it in every conversion, and
+// the scene toned with --auto-levels (and a gamma) before it is converted.
 // Run by scripts/conversions.sh; everything shown is drawn here, nothing is downloaded.
 #include "convert/conversion.h"
 
@@ -155,6 +156,25 @@ QList<Cell> Cells(const QString &name, const QImage &picture)
     return cells;
 }
 
+// The same picture toned before it is converted: --auto-levels alone, then with a gamma that
+// lifts the dark greens.
+QList<Cell> TonedCells(const QImage &picture)
+{
+    QList<Cell> cells;
+    for (const char *words : { "auto-levels", "auto-levels gamma=1.6" }) {
+        const Convert::Tone tone = *Convert::ParseTone(QString::fromLatin1(words));
+        const QString shown = QString::fromLatin1(words).replace(QStringLiteral(" gamma="),
+                                                                 QStringLiteral(", gamma "));
+        for (const char *mode : { "threshold", "floyd", "atkinson" }) {
+            Convert::Choice choice = *Convert::ParseMode(QString::fromLatin1(mode));
+            choice.fit = Convert::Fit::Fit;
+            cells.append({ QString::fromLatin1(mode) + QStringLiteral(", ") + shown,
+                           Convert::Place(picture, choice, kFrame, tone) });
+        }
+    }
+    return cells;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -164,8 +184,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
         return 2;
     }
-    const QList<Cell> cells
-        = Cells(QStringLiteral("photo"), Scene()) + Cells(QStringLiteral("logo"), Logo());
+    const QImage scene = Scene();
+    const QList<Cell> cells = Cells(QStringLiteral("photo"), scene) + TonedCells(scene)
+        + Cells(QStringLiteral("logo"), Logo());
 
     const int rows = int((cells.size() + kColumns - 1) / kColumns);
     const QSize cell(kFrame.width() + kGap, kFrame.height() + kLabel + kGap);
