@@ -820,7 +820,7 @@ void TestCommandLine::helpAllNeedsNoDisplay()
     const Run run = RunProgram(arguments);
     QCOMPARE(run.status, 0);
     const QString help = QString::fromUtf8(run.out);
-    QCOMPARE(help.section(QLatin1Char('\n'), 0, 0), usage);
+    QVERIFY2(help.startsWith(usage), qPrintable(help.section(QLatin1Char('\n'), 0, 0)));
     QVERIFY2(help.contains(QStringLiteral("--qmljsdebugger")), qPrintable(help));
     QCOMPARE(help.contains(QStringLiteral("--platform <")), windowOptions);
     // The command's own options are there too.

@@ -216,7 +216,8 @@ void TestDecodeCommand::refusesBadInvocations()
     const Run run = Decode(arguments, QByteArray("r\r") + QByteArray(241 * 128, '1'));
     QCOMPARE(run.status, status);
     QVERIFY2(run.errors.contains(message), qPrintable(run.errors));
-    QCOMPARE(run.errors.contains(QStringLiteral("Usage:")), status == 1);
+    // A wrong invocation points to the help rather than burying the problem in it.
+    QCOMPARE(run.errors.endsWith(QStringLiteral("\nTry 'morvane decode --help'.\n")), status == 1);
 }
 
 void TestDecodeCommand::failedWritesAreReported_data()

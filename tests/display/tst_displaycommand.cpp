@@ -554,8 +554,10 @@ void TestDisplayCommand::refusesBadInvocations()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), status);
     QVERIFY2(errors.contains(message), qPrintable(errors));
+    // A wrong invocation points to the help rather than burying the problem in it.
     if (status == 1)
-        QVERIFY2(errors.contains(QStringLiteral("Usage:")), qPrintable(errors));
+        QVERIFY2(errors.endsWith(QStringLiteral("\nTry 'morvane display --help'.\n")),
+                 qPrintable(errors));
     QVERIFY2(process.readAllStandardOutput().isEmpty(), "nothing on standard output");
     QVERIFY(file.exists() && !QFileInfo(file.fileName()).isSymLink());
     QCOMPARE(QFileInfo(link).symLinkTarget(), file.fileName());
