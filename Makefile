@@ -1,10 +1,11 @@
 # Quick start: `make run` builds and starts the program, `make test` builds and runs every test.
 # Both first install whatever Debian packages are missing: `make run` only what running needs.
 BUILD   ?= build
+BUILD_ASAN ?= build-asan
 JOBS    ?= $(shell nproc)
 ARGS    ?=
 
-.PHONY: all setup-run setup-test setup-package run test bench package clean
+.PHONY: all setup-run setup-test setup-package run test test-sanitize bench package clean
 
 all: run-build
 
@@ -28,6 +29,23 @@ run: run-build
 
 test: test-build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of
+# its own: a memory error, a leak or undefined behaviour in a test or in a program it starts
+# fails that test. A frame used after its function returned is caught too, and undefined
+# behaviour is reported with its stack; options of your own in ASAN_OPTIONS come after ours.
+# fuzz_smoke is left out: it makes its own clang build of the fuzz targets, sanitized already,
+# whatever build runs it, so this would repeat what `make test` did.
+test-sanitize-build: setup-test
+	@cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
+	  -DMORVANE_SANITIZE=ON >/dev/null
+	@cmake --build $(BUILD_ASAN) -j $(JOBS)
+
+test-sanitize: test-sanitize-build
+	cd $(BUILD_ASAN) && \
+	  ASAN_OPTIONS=detect_stack_use_after_return=1$${ASAN_OPTIONS:+:$$ASAN_OPTIONS} \
+	  UBSAN_OPTIONS=print_stacktrace=1$${UBSAN_OPTIONS:+:$$UBSAN_OPTIONS} \
+	  ctest --output-on-failure -j $(JOBS) -E '^fuzz_smoke$$'
 
 # The .deb (morvane_VERSION_ARCH.deb in $(PACKAGE_BUILD)): a build of its own for /usr, with
 # all of Debian's hardening flags, without tests; dependencies come from dpkg-shlibdeps.
@@ -54,4 +72,4 @@ bench: test-build
 	./bench/watch_latency.py $(BUILD)/morvane 10
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(BUILD_ASAN)
