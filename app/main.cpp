@@ -11,9 +11,11 @@
 #include "ui/form1.h"
 #include "ui/messages.h"
 #include "ui/splashwindow.h"
+#include "ui/windowinstance.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSettings>
 
@@ -88,6 +90,7 @@ int main(int argc, char *argv[])
     // The options are read before the window system starts, so that a wrong option or a
     // question is answered without a display.
     QString device;
+    QString picture;
     std::optional<int> rowPause;
     QCommandLineParser parser;
     bool helpAll = false;
@@ -108,7 +111,19 @@ int main(int argc, char *argv[])
                                           QStringLiteral("MS"));
         Describe(parser, port);
         parser.addOption(rowDelay);
-        if (!parser.parse(Arguments(argc, argv)) || !parser.positionalArguments().isEmpty()) {
+        parser.addPositionalArgument(QStringLiteral("PICTURE"),
+                                     MainText::tr("A picture to show in the source panel; a "
+                                                  "window already running takes it."),
+                                     QStringLiteral("[PICTURE]"));
+        // One word that names a path is a picture to open (a file manager's "Open with"); any
+        // other word is a command mistyped.
+        const bool parsed = parser.parse(Arguments(argc, argv));
+        const QStringList words = parser.positionalArguments();
+        if (parsed && words.size() == 1
+            && (QFileInfo::exists(words.first()) || words.first().contains(u'/')
+                || words.first().contains(u'.')))
+            picture = QFileInfo(words.first()).absoluteFilePath();
+        if (!parsed || words.size() > 1 || (words.size() == 1 && picture.isEmpty())) {
             const QString problem = parser.errorText().isEmpty()
                 ? MainText::tr("Unknown command: %1").arg(parser.positionalArguments().first())
                 : parser.errorText();
@@ -125,6 +140,9 @@ int main(int argc, char *argv[])
             return ExitStatus::kDone;
         }
         device = parser.value(port); // empty: the window finds one
+        // Only one window can own the port: a picture goes to the window already running.
+        if (!helpAll && !picture.isEmpty() && WindowInstance::HandOver(picture))
+            return ExitStatus::kDone;
         if (!helpAll && parser.isSet(rowDelay)) {
             bool ok = false;
             const int ms = parser.value(rowDelay).toInt(&ok);
@@ -161,5 +179,17 @@ int main(int argc, char *argv[])
     window.Initialise(&splash);
     if (rowPause)
         window.SetRowPause(*rowPause);
+    if (!picture.isEmpty())
+        window.LoadPictureFile(PictureFile::FromPath(picture));
+    WindowInstance instance;
+    QObject::connect(&instance, &WindowInstance::pictureOpened, &window, [&](const QString &path) {
+        window.LoadPictureFile(PictureFile::FromPath(path));
+        if (!splash.isVisible()) {
+            window.show();
+            window.raise();
+            window.activateWindow();
+        }
+    });
+    instance.Listen();
     return app.exec();
 }

@@ -162,6 +162,10 @@
         <source>All white</source>
         <translation>全白</translation>
     </message>
+    <message>
+        <source>Paste a picture</source>
+        <translation>粘贴图片</translation>
+    </message>
 </context>
 <context>
     <name>DecodeCommand</name>
@@ -593,6 +597,30 @@
         <source>Nothing will show dark: as drawn, only pure black is sent as black, and this picture has no pure black dot in the frame. Right-click here to convert it (threshold for drawings and screenshots, dithering for photos).</source>
         <translation>不会有任何点显示为深色：按原样时只有纯黑才作为黑色发送，而这张图片在画面内没有纯黑的点。在这里右击可以转换它（图画和截图用阈值，照片用抖动）。</translation>
     </message>
+    <message>
+        <source>%1 is not a file on this computer: save the picture first, then drop or paste the file.</source>
+        <translation>%1 不是本机上的文件：请先保存图片，再拖放或粘贴该文件。</translation>
+    </message>
+    <message>
+        <source>a picture pasted from the clipboard</source>
+        <translation>从剪贴板粘贴的图片</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no picture: copy a picture, or a picture file, first.</source>
+        <translation>剪贴板中没有图片：请先复制一张图片或一个图片文件。</translation>
+    </message>
+    <message>
+        <source>a picture dropped on the window</source>
+        <translation>拖放到窗口上的图片</translation>
+    </message>
+    <message>
+        <source>What was dropped is no picture: drop a picture file, or a picture from a browser.</source>
+        <translation>拖放的内容不是图片：请拖放图片文件，或浏览器中的图片。</translation>
+    </message>
+    <message>
+        <source>Shown: %1.</source>
+        <translation>当前显示：%1。</translation>
+    </message>
 </context>
 <context>
     <name>MainText</name>
@@ -631,6 +659,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The row delay &quot;%1&quot; is not valid: give 0, 1, 2, 5, 10 or 20.</source>
         <translation>行间暂停“%1”无效：请给出 0、1、2、5、10 或 20。</translation>
+    </message>
+    <message>
+        <source>A picture to show in the source panel; a window already running takes it.</source>
+        <translation>要在源图面板中显示的图片；若已有窗口在运行，则交给该窗口。</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "conversionmenu.h"
 
+#include <QKeySequence>
+
 #include <QActionGroup>
 
 namespace {
@@ -123,6 +125,10 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
             [change](bool on) { change([on](auto &c) { c.mirror = on; }); });
 
     addSection(tr("Instead of a picture"));
+    QAction *paste = addAction(tr("Paste a picture"));
+    paste->setObjectName(QStringLiteral("PasteAction"));
+    paste->setShortcut(QKeySequence::Paste); // shown here; the window's own shortcut acts
+    connect(paste, &QAction::triggered, this, &ConversionMenu::pasteWanted);
     QAction *text = addAction(tr("Text…"));
     text->setObjectName(QStringLiteral("TextAction"));
     connect(text, &QAction::triggered, this, &ConversionMenu::textWanted);

@@ -27,5 +27,6 @@ signals:
     void toneWanted();
     // "Text…": the window asks for the text.
     void textWanted();
+    void pasteWanted();
     void patternChosen(Content::Pattern pattern);
 };

@@ -25,14 +25,20 @@
 #include "send/sourcepicture.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QButtonGroup>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -416,6 +422,10 @@ void Form1::BindEvents()
             [this](const Convert::Tone &tone) { SetTone(tone, false); });
     connect(m_toneDialog, &QDialog::finished, this, &Form1::Remember);
     connect(m_conversionMenu, &ConversionMenu::patternChosen, this, &Form1::ShowPattern);
+    connect(m_conversionMenu, &ConversionMenu::pasteWanted, this, &Form1::PastePicture);
+    auto *paste = new QShortcut(QKeySequence::Paste, this);
+    connect(paste, &QShortcut::activated, this, &Form1::PastePicture);
+    setAcceptDrops(true);
     connect(m_conversionMenu, &ConversionMenu::textWanted, this, [this] {
         bool ok = false;
         const QString text = QInputDialog::getMultiLineText(
@@ -520,10 +530,83 @@ void Form1::LoadSourcePicture(const QString &name)
 void Form1::LoadPictureFile(const PictureFile &file)
 {
     m_sourceFile = file;
+    m_sourceBytes.clear();
+    m_sourceOrigin.clear();
     m_sourcePattern.reset();
     m_sourceText.reset();
     m_prepared.reset();
     RedrawSource();
+}
+
+void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
+{
+    m_sourceFile.reset();
+    m_sourcePattern.reset();
+    m_sourceText.reset();
+    m_prepared.reset();
+    m_sourceBytes = data;
+    m_sourceOrigin = origin;
+    RedrawSource();
+}
+
+bool Form1::LoadFromMime(const QMimeData &mime, const QString &origin)
+{
+    const QList<QUrl> urls = mime.urls();
+    if (!urls.isEmpty() && urls.first().isLocalFile()) {
+        // A folder or a file that is no picture is refused by the loader, as from the list.
+        LoadPictureFile(PictureFile::FromPath(urls.first().toLocalFile()));
+        return true;
+    }
+    // The bytes as the other program gave them: the loader judges them as it judges a file.
+    for (const char *type : { "image/png", "image/jpeg", "image/gif", "image/bmp" }) {
+        if (mime.hasFormat(QLatin1String(type))) {
+            LoadPictureBytes(mime.data(QLatin1String(type)), origin);
+            return true;
+        }
+    }
+    if (mime.hasImage()) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        qvariant_cast<QImage>(mime.imageData()).save(&buffer, "PNG");
+        LoadPictureBytes(png, origin);
+        return true;
+    }
+    if (!urls.isEmpty()) {
+        ShowMessage(tr("%1 is not a file on this computer: save the picture first, then drop or "
+                       "paste the file.")
+                        .arg(urls.first().toDisplayString()));
+        return false;
+    }
+    return false;
+}
+
+void Form1::PastePicture()
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime
+        || (!LoadFromMime(*mime, tr("a picture pasted from the clipboard")) && !mime->hasUrls()))
+        ShowMessage(tr("The clipboard holds no picture: copy a picture, or a picture file, "
+                       "first."));
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *mime = event->mimeData();
+    const QStringList formats = mime->formats();
+    if (mime->hasUrls() || mime->hasImage()
+        || std::any_of(formats.begin(), formats.end(),
+                       [](const QString &f) { return f.startsWith(QLatin1String("image/")); }))
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    if (!LoadFromMime(*event->mimeData(), tr("a picture dropped on the window"))
+        && !event->mimeData()->hasUrls())
+        ShowMessage(tr("What was dropped is no picture: drop a picture file, or a picture from "
+                       "a browser."));
 }
 
 bool Form1::Loading() const
@@ -560,11 +643,13 @@ void Form1::ShowSource(const QImage &image)
 
     // A picture that would go out as a blank frame is said once, at the panel, without
     // stopping anything; the panel's tooltip keeps saying it.
-    m_nothingDark = m_sourceFile && m_prefs.conversion.mode == Convert::Mode::AsDrawn
+    const bool picture = m_sourceFile || !m_sourceBytes.isEmpty();
+    m_nothingDark = picture && m_prefs.conversion.mode == Convert::Mode::AsDrawn
         && Convert::ShowsNothingDark(image, FrameArea());
     DescribeSource();
-    if (m_nothingDark && m_nothingDarkTold != m_sourceFile->nativePath) {
-        m_nothingDarkTold = m_sourceFile->nativePath;
+    const QByteArray shown = m_sourceFile ? m_sourceFile->nativePath : m_sourceOrigin.toUtf8();
+    if (m_nothingDark && m_nothingDarkTold != shown) {
+        m_nothingDarkTold = shown;
         QToolTip::showText(m_picture1->mapToGlobal(m_picture1->rect().center()),
                            m_picture1->toolTip(), m_picture1, QRect(), 10000);
     }
@@ -599,6 +684,21 @@ void Form1::RedrawSource()
             m_pickedDuringSend = mounted;
         else
             ShowSource(mounted);
+        return;
+    }
+    if (!m_sourceBytes.isEmpty()) {
+        // Already in memory, and no larger than a file the loader takes: loaded here.
+        LoadedPicture picture
+            = LoadPictureData(m_sourceBytes, m_sourceOrigin, [choice, frame](QSize size) {
+                  return Convert::DecodeSizeFor(size, choice, frame);
+              });
+        if (picture.ok()) {
+            auto prepared = std::make_shared<const Convert::Prepared>(
+                Convert::Prepare(picture.image, choice, frame));
+            m_preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>(prepared);
+            picture.image = Convert::Finish(*prepared, m_prefs.tone);
+        }
+        ShowLoaded(picture);
         return;
     }
     if (!m_sourceFile)
@@ -646,6 +746,7 @@ void Form1::SetTone(const Convert::Tone &tone, bool remember)
 void Form1::ShowPattern(Content::Pattern pattern)
 {
     m_sourceFile.reset();
+    m_sourceBytes.clear();
     m_sourceText.reset();
     m_prepared.reset();
     m_sourcePattern = pattern;
@@ -655,6 +756,7 @@ void Form1::ShowPattern(Content::Pattern pattern)
 void Form1::ShowText(const QString &text)
 {
     m_sourceFile.reset();
+    m_sourceBytes.clear();
     m_sourcePattern.reset();
     m_prepared.reset();
     m_sourceText = text;
@@ -670,6 +772,8 @@ void Form1::ShowToneDialog()
 void Form1::DescribeSource()
 {
     QString tip = ConversionMenu::Describe(m_prefs.conversion);
+    if (!m_sourceBytes.isEmpty())
+        tip = tr("Shown: %1.").arg(m_sourceOrigin) + QStringLiteral("\n") + tip;
     if (m_nothingDark)
         tip += QStringLiteral("\n\n")
             + tr("Nothing will show dark: as drawn, only pure black is sent as black, and this "

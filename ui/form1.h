@@ -21,6 +21,9 @@ class PortMenu;
 class QSettings;
 class FileList;
 class QLineEdit;
+class QMimeData;
+class QDragEnterEvent;
+class QDropEvent;
 class QTimer;
 class PictureLoads;
 class PicturePanel;
@@ -80,6 +83,13 @@ public:
     void RefreshList(); // Label16 "RE"
     void LoadSourcePicture(const QString &name); // File2, a click on a name
     void LoadPictureFile(const PictureFile &file);
+    // A picture that is no file of its own (dropped or pasted image data): the same loader
+    // and checks as a file; origin names it in messages and in the panel's tooltip.
+    void LoadPictureBytes(const QByteArray &data, const QString &origin);
+    // What a drop or the clipboard holds: a local picture file, or image data. false when it
+    // holds neither; the message is shown and the panel keeps its picture.
+    bool LoadFromMime(const QMimeData &mime, const QString &origin);
+    void PastePicture(); // Ctrl+V
     // A picture is being loaded; the panel changes when it is done, if it loads.
     bool Loading() const;
     void ApplySettings(); // Label12 "ok"
@@ -108,6 +118,8 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void BuildControls();
@@ -138,6 +150,8 @@ private:
     QSettings *m_store = nullptr;
     Preferences m_prefs;
     std::optional<PictureFile> m_sourceFile; // the picture the panel shows, converted
+    QByteArray m_sourceBytes; // or the bytes of one that is no file, named by m_sourceOrigin
+    QString m_sourceOrigin;
     std::optional<Content::Pattern> m_sourcePattern; // or a test pattern
     std::optional<QString> m_sourceText; // or a text
     // The shown picture as read and placed before its tone, for a change of tone to redraw

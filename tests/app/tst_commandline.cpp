@@ -708,16 +708,17 @@ void TestCommandLine::outputNotWrittenIsAFailure()
 }
 
 // A reader that has seen enough (`| head -c 10`) ends the writer as it ends any: SIGPIPE,
-// 141 in the shell, nothing said. Endless frames, so the pipe's buffer cannot take them all
-// before the reader goes.
+// 141 in the shell, no error said. Endless frames, so the pipe's buffer cannot take them all
+// before the reader goes; quiet, as the frames written before are reported otherwise.
 void TestCommandLine::closedPipeEndsQuietly()
 {
     QProcess shell;
     shell.setProcessEnvironment(Headless());
-    shell.start(QStringLiteral("bash"),
-                { "-c",
-                  "\"$0\" send --loop \"$1\" -o - | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
-                  Program(), m_picture });
+    shell.start(
+        QStringLiteral("bash"),
+        { "-c",
+          "\"$0\" send --loop --quiet \"$1\" -o - | head -c 10 >/dev/null; exit ${PIPESTATUS[0]}",
+          Program(), m_picture });
     QVERIFY(shell.waitForFinished(kWaitMs));
     QCOMPARE(shell.exitCode(), 128 + SIGPIPE);
     QCOMPARE(shell.readAllStandardError(), QByteArray());
