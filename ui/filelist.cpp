@@ -8,6 +8,11 @@ FileList::FileList(QWidget *parent)
     : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(200);
+    connect(&m_watcher, &QFileSystemWatcher::directoryChanged, &m_settle,
+            qOverload<>(&QTimer::start));
+    connect(&m_settle, &QTimer::timeout, this, &FileList::Follow);
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int index = row(item);
         if (index >= 0 && index < m_files.size())
@@ -35,8 +40,26 @@ void FileList::setPattern(const QString &pattern)
 
 void FileList::setPath(const QString &path)
 {
+    if (!m_watcher.directories().isEmpty())
+        m_watcher.removePaths(m_watcher.directories());
     m_path = path;
+    if (!m_path.isEmpty())
+        m_watcher.addPath(m_path);
     refresh();
+}
+
+void FileList::Follow()
+{
+    // The name under the cursor stays under it when others come and go.
+    const QString current = currentItem() ? currentItem()->text() : QString();
+    refresh();
+    if (m_watcher.directories().isEmpty() && !m_path.isEmpty())
+        m_watcher.addPath(m_path); // the folder made again
+    if (current.isEmpty())
+        return;
+    const QList<QListWidgetItem *> items = findItems(current, Qt::MatchExactly);
+    if (!items.isEmpty())
+        setCurrentItem(items.first());
 }
 
 void FileList::refresh()

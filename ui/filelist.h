@@ -2,12 +2,15 @@
 #include "pictures/picturefile.h"
 #include "pictures/pictureproblem.h"
 
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QListWidget>
 #include <QString>
+#include <QTimer>
 
 // The file list: the picture files of one folder whose names match a pattern of masks
-// separated by ';'. It reads the folder when its pattern or path is set and on refresh().
+// separated by ';'. It reads the folder when its pattern or path is set, on refresh(), and by
+// itself when files are added, removed or renamed there.
 // A name that is not valid UTF-8 shows with replacement characters; the file it stands for
 // is still the one chosen.
 class FileList : public QListWidget
@@ -37,6 +40,10 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void Follow();
+
+    QFileSystemWatcher m_watcher;
+    QTimer m_settle; // a burst of changes is read once
     QString m_pattern = QStringLiteral("*.BMP");
     QString m_path; // empty: no folder yet, the list stays empty
     QList<PictureFile> m_files; // in the list's order

@@ -22,6 +22,7 @@
 
 #include "engine/framesize.h"
 #include "pictures/pictureloads.h"
+#include "pictures/picturewatch.h"
 #include "send/sourcepicture.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -491,6 +493,8 @@ void Form1::Initialise(SplashWindow *splash)
     QStringList told;
     for (const PreferencesProblem &problem : m_prefs.problems)
         told << Messages::Remembered(problem);
+    if (!m_prefs.picture.isEmpty() && QFileInfo(m_prefs.picture).isFile())
+        LoadPictureFile(PictureFile::FromPath(m_prefs.picture));
     if (!m_link.OpenPort(m_prefs.settings))
         told << Messages::Link(m_link.LastProblem());
     m_portProblem = told.join(QStringLiteral("\n\n"));
@@ -532,6 +536,10 @@ void Form1::LoadPictureFile(const PictureFile &file)
     m_sourceFile = file;
     m_sourceBytes.clear();
     m_sourceOrigin.clear();
+    // Shown again at the next start, wherever it came from.
+    m_prefs.picture = QFileInfo(QFile::decodeName(file.nativePath)).absoluteFilePath();
+    Remember();
+    FollowSourceFile();
     m_sourcePattern.reset();
     m_sourceText.reset();
     m_prepared.reset();
@@ -540,6 +548,7 @@ void Form1::LoadPictureFile(const PictureFile &file)
 
 void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
 {
+    m_sourceWatch.reset();
     m_sourceFile.reset();
     m_sourcePattern.reset();
     m_sourceText.reset();
@@ -547,6 +556,20 @@ void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
     m_sourceBytes = data;
     m_sourceOrigin = origin;
     RedrawSource();
+}
+
+// The picture shown follows its file: a script that redraws it is seen at once. A change is
+// loaded once the file is quiet; one that does not load is tried again, and said only when it
+// stays broken. A file that goes away leaves its picture shown.
+void Form1::FollowSourceFile()
+{
+    m_sourceWatch = std::make_unique<PictureWatch>(QFile::decodeName(m_sourceFile->nativePath));
+    connect(m_sourceWatch.get(), &PictureWatch::settled, this, [this] {
+        m_reloading = true;
+        RedrawSource();
+    });
+    connect(m_sourceWatch.get(), &PictureWatch::broken, this,
+            [this] { ShowMessage(PictureMessage(m_reloadProblem)); });
 }
 
 bool Form1::LoadFromMime(const QMimeData &mime, const QString &origin)
@@ -616,10 +639,18 @@ bool Form1::Loading() const
 
 void Form1::ShowLoaded(const LoadedPicture &picture)
 {
+    const bool followed = std::exchange(m_reloading, false) && m_sourceWatch;
     if (!picture.ok()) {
+        if (followed) {
+            m_reloadProblem = picture.problem;
+            m_sourceWatch->Unloadable();
+            return;
+        }
         ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
         return;
     }
+    if (followed)
+        m_sourceWatch->Loaded();
     QImage image = picture.image;
     if (m_preparing && *m_preparing) {
         m_prepared = *std::exchange(m_preparing, nullptr);
@@ -745,6 +776,7 @@ void Form1::SetTone(const Convert::Tone &tone, bool remember)
 
 void Form1::ShowPattern(Content::Pattern pattern)
 {
+    m_sourceWatch.reset();
     m_sourceFile.reset();
     m_sourceBytes.clear();
     m_sourceText.reset();
@@ -755,6 +787,7 @@ void Form1::ShowPattern(Content::Pattern pattern)
 
 void Form1::ShowText(const QString &text)
 {
+    m_sourceWatch.reset();
     m_sourceFile.reset();
     m_sourceBytes.clear();
     m_sourcePattern.reset();
@@ -788,6 +821,8 @@ void Form1::ChangeDevice(const QString &device)
     m_prefs.device = device;
     Remember();
     ShowDeviceInUse();
+    if (!m_prefs.picture.isEmpty() && QFileInfo(m_prefs.picture).isFile())
+        LoadPictureFile(PictureFile::FromPath(m_prefs.picture));
     if (!m_link.OpenPort(m_prefs.settings))
         ShowMessage(Messages::Link(m_link.LastProblem()));
     ShowSettings();

@@ -3,6 +3,7 @@
 
 #include "content/pattern.h"
 #include "pictures/picturefolder.h"
+#include "pictures/pictureproblem.h"
 #include "serial/seriallink.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ class QDragEnterEvent;
 class QDropEvent;
 class QTimer;
 class PictureLoads;
+class PictureWatch;
 class PicturePanel;
 struct LoadedPicture;
 class SendEngine;
@@ -127,6 +129,7 @@ private:
     void BindEvents();
     void EnsurePictureFolder();
     void ShowLoaded(const LoadedPicture &picture);
+    void FollowSourceFile();
     void ShowSource(const QImage &image);
     void RedrawSource();
     void ShowDeviceInUse();
@@ -151,6 +154,9 @@ private:
     Preferences m_prefs;
     std::optional<PictureFile> m_sourceFile; // the picture the panel shows, converted
     QByteArray m_sourceBytes; // or the bytes of one that is no file, named by m_sourceOrigin
+    std::unique_ptr<PictureWatch> m_sourceWatch; // the file followed as it changes
+    bool m_reloading = false; // the load under way is the followed file's, said only if broken
+    PictureProblem m_reloadProblem;
     QString m_sourceOrigin;
     std::optional<Content::Pattern> m_sourcePattern; // or a test pattern
     std::optional<QString> m_sourceText; // or a text

@@ -17,6 +17,7 @@ namespace {
 const QString kDevice = QStringLiteral("port/device");
 const QString kSettings = QStringLiteral("port/settings");
 const QString kRowPause = QStringLiteral("port/rowPauseMs");
+const QString kPicture = QStringLiteral("source/picture");
 const QString kMode = QStringLiteral("send/colorMode");
 const QString kConversion = QStringLiteral("send/conversion");
 const QString kTone = QStringLiteral("send/tone");
@@ -94,6 +95,14 @@ QString Text(const QSettings &store, const QString &key)
     return text.size() <= kMaxValueChars ? text : QString();
 }
 
+// A whole path the system can open, without a byte that would move a terminal or a line.
+bool IsPicturePath(const QString &path)
+{
+    return path.startsWith(u'/') && QFile::encodeName(path).size() <= kMaxDevicePathBytes
+        && std::none_of(path.begin(), path.end(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
 bool IsRowPause(int milliseconds)
 {
     return std::find(std::begin(kRowPauses), std::end(kRowPauses), milliseconds)
@@ -168,6 +177,12 @@ Preferences Preferences::Load(QSettings &store)
     else
         refused |= store.contains(kRowPause);
 
+    if (const QVariant picture = store.value(kPicture);
+        picture.typeId() == QMetaType::QString && IsPicturePath(picture.toString()))
+        p.picture = picture.toString();
+    else
+        refused |= store.contains(kPicture) && !picture.toString().isEmpty();
+
     // What was refused is not kept on disk either, nor told of again next time.
     if (refused)
         p.Save(store);
@@ -198,5 +213,6 @@ void Preferences::Save(QSettings &store) const
     store.setValue(kConversion, Convert::ToText(conversion));
     store.setValue(kTone, Convert::ToText(tone));
     store.setValue(kRowPause, IsRowPause(rowPauseMs) ? rowPauseMs : 0);
+    store.setValue(kPicture, IsPicturePath(picture) ? picture : QString());
     store.sync();
 }

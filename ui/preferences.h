@@ -19,6 +19,7 @@ struct Preferences
     Convert::Choice conversion;
     Convert::Tone tone;
     int rowPauseMs = 0;
+    QString picture; // the picture file last shown, to show again at the next start
     // What Load() found in the file and would not use; the file has been put right since.
     QList<PreferencesProblem> problems;
 

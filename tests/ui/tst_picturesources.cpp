@@ -9,7 +9,9 @@
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QMimeData>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -57,8 +59,9 @@ struct Window
     QStringList messages;
     std::unique_ptr<Form1> form;
 
-    Window()
-        : form(std::make_unique<Form1>(QStringLiteral("/dev/morvane-no-such-port"), folder.path()))
+    explicit Window(QSettings *store = nullptr)
+        : form(std::make_unique<Form1>(QStringLiteral("/dev/morvane-no-such-port"), folder.path(),
+                                       store))
     {
         form->SetMessageHook([this](const QString &m) { messages << m; });
         form->Initialise();
@@ -96,6 +99,9 @@ private slots:
     void dropped();
     void pasted();
     void handedOverBySecondStart();
+    void listFollowsTheFolder();
+    void shownPictureFollowsItsFile();
+    void lastPictureShownAtNextStart();
 };
 
 void TestPictureSources::dropped_data()
@@ -187,6 +193,56 @@ void TestPictureSources::handedOverBySecondStart()
     start.join();
     QVERIFY(handed);
     QCOMPARE(opened.first().first().toString(), path);
+}
+
+void TestPictureSources::listFollowsTheFolder()
+{
+    Window window;
+    auto *list = window.form->findChild<QListWidget *>(QStringLiteral("File2"));
+    const auto listed = [list] {
+        QStringList names;
+        for (int row = 0; row < list->count(); ++row)
+            names << list->item(row)->text();
+        return names;
+    };
+    QVERIFY(Square(0).save(window.folder.filePath(QStringLiteral("a.png"))));
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList { "a.png" }, kWaitMs);
+    QVERIFY(QFile::rename(window.folder.filePath(QStringLiteral("a.png")),
+                          window.folder.filePath(QStringLiteral("b.png"))));
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList { "b.png" }, kWaitMs);
+    QVERIFY(QFile::remove(window.folder.filePath(QStringLiteral("b.png"))));
+    QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList(), kWaitMs);
+}
+
+void TestPictureSources::shownPictureFollowsItsFile()
+{
+    Window window;
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(QStringLiteral("status.png"));
+    QVERIFY(Square(0).save(path));
+    window.form->LoadPictureFile(PictureFile::FromPath(path));
+    QVERIFY(window.Shows(0));
+    QVERIFY(Square(2).save(path)); // a script redraws it
+    QVERIFY(window.Shows(2));
+    QVERIFY(QFile::remove(path)); // gone: the picture stays
+    QTest::qWait(500);
+    QVERIFY(window.Shows(2));
+    QVERIFY2(window.messages.isEmpty(), qPrintable(window.messages.join('\n')));
+}
+
+void TestPictureSources::lastPictureShownAtNextStart()
+{
+    QTemporaryDir dir;
+    QSettings store(dir.filePath(QStringLiteral("Morvane.conf")), QSettings::IniFormat);
+    const QString path = dir.filePath(QStringLiteral("from anywhere.png"));
+    QVERIFY(Square(3).save(path));
+    {
+        Window window(&store);
+        window.form->LoadPictureFile(PictureFile::FromPath(path));
+        QVERIFY(window.Shows(3));
+    }
+    Window next(&store);
+    QVERIFY(next.Shows(3));
 }
 
 QTEST_MAIN(TestPictureSources)
