@@ -795,13 +795,15 @@ int RunSendCommand(int argc, char *argv[])
         return Usage(parser, SendText::tr("Name the picture to send."));
     if (pictures.count(QStringLiteral("-")) > 1)
         return Usage(parser, SendText::tr("Standard input (-) can be read once only."));
+    // An option that changes how a picture is read or sent, given with a text or a pattern.
+    const auto forPicturesOnly = [&](const QCommandLineOption &option) {
+        return SendText::tr("--%1 applies to pictures, not to --%2.")
+            .arg(option.names().constFirst(),
+                 parser.isSet(text) ? QStringLiteral("text") : QStringLiteral("pattern"));
+    };
     for (const QCommandLineOption *option : { &interval, &loop, &onlyFrame, &watch }) {
         if (drawn && parser.isSet(*option))
-            return Usage(
-                parser,
-                SendText::tr("--%1 applies to pictures, not to --%2.")
-                    .arg(option->names().constFirst(),
-                         parser.isSet(text) ? QStringLiteral("text") : QStringLiteral("pattern")));
+            return Usage(parser, forPicturesOnly(*option));
     }
     if (parser.isSet(watch)) {
         if (pictures.size() != 1)
@@ -889,11 +891,7 @@ int RunSendCommand(int argc, char *argv[])
     // the frame's size already. Tone acts in the converted modes only.
     for (const QCommandLineOption *option : { &convert, &fit }) {
         if (drawn && parser.isSet(*option))
-            return Usage(
-                parser,
-                SendText::tr("--%1 applies to pictures, not to --%2.")
-                    .arg(option->names().constFirst(),
-                         parser.isSet(text) ? QStringLiteral("text") : QStringLiteral("pattern")));
+            return Usage(parser, forPicturesOnly(*option));
     }
     Convert::Tone tone;
     for (const QCommandLineOption *option : { &brightness, &contrast }) {
@@ -916,10 +914,7 @@ int RunSendCommand(int argc, char *argv[])
     for (const QCommandLineOption *option : { &brightness, &contrast, &gamma, &autoLevels }) {
         if (parser.isSet(*option) && (drawn || choice.mode == Convert::Mode::AsDrawn))
             return Usage(parser,
-                         drawn ? SendText::tr("--%1 applies to pictures, not to --%2.")
-                                     .arg(option->names().constFirst(),
-                                          parser.isSet(text) ? QStringLiteral("text")
-                                                             : QStringLiteral("pattern"))
+                         drawn ? forPicturesOnly(*option)
                                : SendText::tr("--%1 changes the converted modes only; add "
                                               "--convert floyd (or threshold, atkinson, "
                                               "bayer).")

@@ -4,7 +4,6 @@
 #include "headlessdisplay.h"
 #include "ptypair.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -20,15 +19,6 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 constexpr qsizetype kFrameBytes = 2 + 128 * 241;
-
-QByteArray Png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // A picture with a black square at a place of its own.
 QImage Square(int at)
@@ -85,8 +75,8 @@ void TestSendSequence::initTestCase()
     QVERIFY(QFileInfo(HeadlessDisplay::program()).isExecutable());
     m_first = m_dir.filePath(QStringLiteral("first.png"));
     m_second = m_dir.filePath(QStringLiteral("second.png"));
-    QVERIFY(Save(m_first, Png(Square(0))));
-    QVERIFY(Save(m_second, Png(Square(1))));
+    QVERIFY(Save(m_first, Encode(Square(0), "PNG")));
+    QVERIFY(Save(m_second, Encode(Square(1), "PNG")));
     const QList<QStringList> masks = { { "#..", "..." }, { ".#.", "..." }, { "..#", "..#" } };
     QList<GifFrame> gif;
     for (const QStringList &mask : masks) {
@@ -95,7 +85,7 @@ void TestSendSequence::initTestCase()
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 still.setPixel(x, y, mask[y][x] == u'#' ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-        m_frames << Output({ "send", "-" }, Png(still));
+        m_frames << Output({ "send", "-" }, Encode(still, "PNG"));
     }
     m_animation = m_dir.filePath(QStringLiteral("moving.gif"));
     QVERIFY(Save(m_animation, Gif(3, 2, kGifPalette, gif)));
@@ -110,11 +100,12 @@ void TestSendSequence::framesInTurn_data()
     const QByteArray second = Output({ "send", m_second });
     QCOMPARE(first.size(), kFrameBytes);
     QVERIFY(first != second);
-    QTest::newRow("standard input") << QStringList { "send", "-" } << Png(Square(0)) << first;
+    QTest::newRow("standard input")
+        << QStringList { "send", "-" } << Encode(Square(0), "PNG") << first;
     QTest::newRow("two pictures") << QStringList { "send", m_first, m_second } << QByteArray()
                                   << first + second;
     QTest::newRow("a file and standard input")
-        << QStringList { "send", m_second, "-" } << Png(Square(0)) << second + first;
+        << QStringList { "send", m_second, "-" } << Encode(Square(0), "PNG") << second + first;
     QTest::newRow("an animation of three frames")
         << QStringList { "send", m_animation } << QByteArray()
         << m_frames[0] + m_frames[1] + m_frames[2];
@@ -170,7 +161,7 @@ void TestSendSequence::watchSendsEachChange()
     pty.startReading();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("status.png"));
-    QVERIFY(Save(path, Png(Square(0))));
+    QVERIFY(Save(path, Encode(Square(0), "PNG")));
     QProcess process;
     process.start(HeadlessDisplay::program(),
                   { "send", "--watch", path, "--port", pty.slavePath() });
@@ -179,7 +170,7 @@ void TestSendSequence::watchSendsEachChange()
 
     // Written beside it and renamed over it, as scripts do.
     const QString beside = dir.filePath(QStringLiteral(".status.png.new"));
-    QVERIFY(Save(beside, Png(Square(1))));
+    QVERIFY(Save(beside, Encode(Square(1), "PNG")));
     QVERIFY(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData())
             == 0);
     QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 2 * kFrameBytes, kWaitMs);
@@ -188,12 +179,12 @@ void TestSendSequence::watchSendsEachChange()
     // Other bytes, the same dots: nothing goes out.
     QImage same = Square(1);
     same.setPixel(59, 39, qRgb(250, 250, 250));
-    QVERIFY(Save(path, Png(same)));
+    QVERIFY(Save(path, Encode(same, "PNG")));
     QTest::qWait(1000);
     QCOMPARE(framesArrived(), 2);
 
     // In pieces, with pauses shorter than the watch waits for: one frame, the whole picture.
-    const QByteArray third = Png(Square(2));
+    const QByteArray third = Encode(Square(2), "PNG");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
     for (qsizetype at = 0; at < third.size(); at += third.size() / 4 + 1) {
@@ -209,7 +200,7 @@ void TestSendSequence::watchSendsEachChange()
     // Removed, then made again.
     QVERIFY(QFile::remove(path));
     QTest::qWait(300);
-    QVERIFY(Save(path, Png(Square(0))));
+    QVERIFY(Save(path, Encode(Square(0), "PNG")));
     QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 4 * kFrameBytes, kWaitMs);
     QVERIFY(pty.received().mid(3 * kFrameBytes) == Output({ "send", m_first }));
 

@@ -3,7 +3,6 @@
 #include "pictures/pictureframes.h"
 #include "pictures/picturewatch.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -14,15 +13,6 @@
 using namespace Fixture;
 
 namespace {
-
-QByteArray Png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 // Black where the mask says #, as the GIF fixtures read a mask.
 QImage FromMask(const QStringList &mask)
@@ -76,7 +66,7 @@ void TestPictureFrames::framesOneAtATime_data()
     QTest::newRow("animated GIF, three frames") << Gif(3, 2, kGifPalette, gifFrames) << three;
     QTest::newRow("GIF of one frame")
         << Gif(3, 2, kGifPalette, { gifFrames.first() }) << Masks { three.first() };
-    QTest::newRow("PNG") << Png(FromMask(three.last())) << Masks { three.last() };
+    QTest::newRow("PNG") << Encode(FromMask(three.last()), "PNG") << Masks { three.last() };
 }
 
 void TestPictureFrames::framesOneAtATime()
@@ -124,7 +114,7 @@ void TestPictureFrames::watchFollowsTheFile()
     QFETCH(QString, how);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("status.png"));
-    QVERIFY(WriteInPlace(path, Png(FromMask({ "#." }))));
+    QVERIFY(WriteInPlace(path, Encode(FromMask({ "#." }), "PNG")));
     PictureWatch watch(path);
     QSignalSpy settled(&watch, &PictureWatch::settled);
     // Another file of the folder is not the picture.
@@ -134,7 +124,7 @@ void TestPictureFrames::watchFollowsTheFile()
 
     // Twice: a watch that lost the file after the first change must find it again.
     for (int round = 1; round <= 2; ++round) {
-        const QByteArray next = Png(FromMask({ round == 1 ? ".#" : "##" }));
+        const QByteArray next = Encode(FromMask({ round == 1 ? ".#" : "##" }), "PNG");
         if (how == QLatin1String("in place")) {
             QVERIFY(WriteInPlace(path, next));
         } else if (how == QLatin1String("rename")) {
@@ -160,11 +150,11 @@ void TestPictureFrames::watchWaitsForAWriterInPieces()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("status.png"));
-    QVERIFY(WriteInPlace(path, Png(FromMask({ "#." }))));
+    QVERIFY(WriteInPlace(path, Encode(FromMask({ "#." }), "PNG")));
     PictureWatch watch(path);
     QSignalSpy settled(&watch, &PictureWatch::settled);
 
-    const QByteArray next = Png(FromMask({ ".#", "#." }));
+    const QByteArray next = Encode(FromMask({ ".#", "#." }), "PNG");
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
     QElapsedTimer lastWrite;
@@ -185,7 +175,7 @@ void TestPictureFrames::watchTellsOfABrokenFileOnce()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("status.png"));
-    QVERIFY(WriteInPlace(path, Png(FromMask({ "#." }))));
+    QVERIFY(WriteInPlace(path, Encode(FromMask({ "#." }), "PNG")));
     PictureWatch watch(path);
     QSignalSpy broken(&watch, &PictureWatch::broken);
     int offered = 0;

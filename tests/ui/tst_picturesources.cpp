@@ -1,11 +1,11 @@
 // Pictures from outside the picture folder: dropped, pasted, or handed over by a second
 // `morvane PICTURE`.
 #include "engine/colour.h"
+#include "fixtures.h"
 #include "ui/form1.h"
 #include "ui/picturepanel.h"
 #include "ui/windowinstance.h"
 
-#include <QBuffer>
 #include <QClipboard>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -18,6 +18,8 @@
 #include <QtTest>
 
 #include <thread>
+
+using Fixture::Encode;
 
 namespace {
 
@@ -32,15 +34,6 @@ QImage Square(int at)
         for (int x = 0; x < 8; ++x)
             image.setPixel(at * 10 + x, y, qRgb(0, 0, 0));
     return image;
-}
-
-QByteArray Png(const QImage &image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
 }
 
 // Which square the source panel shows; -1 for none.
@@ -134,7 +127,7 @@ void TestPictureSources::dropped()
         QVERIFY(Square(1).save(path));
         mime->setUrls({ QUrl::fromLocalFile(path) });
     } else if (what == QLatin1String("data")) {
-        mime->setData(QStringLiteral("image/png"), Png(Square(2)));
+        mime->setData(QStringLiteral("image/png"), Encode(Square(2), "PNG"));
     } else if (what == QLatin1String("folder")) {
         mime->setUrls({ QUrl::fromLocalFile(elsewhere.path()) });
     } else if (what == QLatin1String("text")) {
@@ -164,7 +157,7 @@ void TestPictureSources::pasted()
 {
     Window window;
     auto *mime = new QMimeData;
-    mime->setData(QStringLiteral("image/png"), Png(Square(3)));
+    mime->setData(QStringLiteral("image/png"), Encode(Square(3), "PNG"));
     QGuiApplication::clipboard()->setMimeData(mime); // the clipboard owns it
     window.form->PastePicture();
     QVERIFY(window.Shows(3));
