@@ -2,7 +2,7 @@
 # Regenerates docs/patterns.png and docs/text-frame.png: every test pattern and a text frame,
 # sent with `morvane send` to the virtual display (`morvane display --headless --save`) and
 # drawn as its glass shows them. No X server or ImageMagick needed: builds the program and
-# the sheet generator (tests/display/contentsheet.cpp) in $BUILD (default: build), with the
+# the sheet generator (bench/contentsheet.cpp) in $BUILD (default: build), with the
 # tests on.
 set -euo pipefail
 
@@ -11,7 +11,7 @@ build=${BUILD:-$root/build}
 cmake -S "$root" -B "$build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target morvane display_contentsheet
 program=$build/morvane
-sheet=$build/tests/display/display_contentsheet
+sheet=$build/bench/display_contentsheet
 export QT_QPA_PLATFORM=offscreen
 
 work=$(mktemp -d)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Regenerates docs/conversions.png: a photo-like scene and an anti-aliased logo, both drawn by
 # the generator itself, as the screen shows them and as the device shows them in each
-# conversion. Builds the generator (tests/convert/conversionstrip.cpp) in the build folder
+# conversion. Builds the generator (bench/conversionstrip.cpp) in the build folder
 # given in $BUILD (default: build) with the tests on, and runs it without a display.
 set -euo pipefail
 
@@ -11,5 +11,5 @@ out=$root/docs/conversions.png
 
 cmake -S "$root" -B "$build" -DBUILD_TESTING=ON >/dev/null
 cmake --build "$build" -j "$(nproc)" --target convert_strip
-QT_QPA_PLATFORM=offscreen "$build/tests/convert/convert_strip" "$out"
+QT_QPA_PLATFORM=offscreen "$build/bench/convert_strip" "$out"
 echo "wrote $out"

@@ -123,10 +123,10 @@ QByteArray WindowSends(const QString &picturePath, int width, int height, bool i
                        const std::function<void(Form1 &)> &source = {})
 {
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     QTemporaryDir folder;
     QFile::copy(picturePath, folder.filePath(QStringLiteral("fixture.png")));
-    Form1 form(pty.slavePath(), folder.path());
+    Form1 form(pty.SlavePath(), folder.path());
     form.SetMessageHook([](const QString &message) { qWarning() << message; });
     form.Initialise();
     form.findChild<QLineEdit *>(QStringLiteral("Text2"))->setText(QString::number(width));
@@ -142,10 +142,10 @@ QByteArray WindowSends(const QString &picturePath, int width, int height, bool i
         QTest::qWait(5);
     QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Label3")), Qt::LeftButton);
     const qsizetype expected = 2 + qsizetype(height) * (width + 1);
-    while (pty.received().size() < expected && !deadline.hasExpired())
+    while (pty.Received().size() < expected && !deadline.hasExpired())
         QTest::qWait(5);
-    QTest::qWait(20);
-    return pty.received();
+    QTest::qWait(20); // nothing to wait for: bytes after the frame would come by now and show
+    return pty.Received();
 }
 
 // A tmpfs of the given size over a folder, for as long as this lives; only root may mount.
@@ -258,15 +258,15 @@ void TestCommandLine::sendEqualsTheWindow()
     QVERIFY(toStdout.err.isEmpty());
 
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     QProcess process;
     process.setProcessEnvironment(Headless());
     process.start(Program(),
-                  QStringList { "send", m_picture, "--port", pty.slavePath() } + options);
+                  QStringList { "send", m_picture, "--port", pty.SlavePath() } + options);
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
     QCOMPARE(process.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), window.size(), kWaitMs);
-    QVERIFY(pty.received() == window);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), window.size(), kWaitMs);
+    QVERIFY(pty.Received() == window);
     const QByteArray said = process.readAllStandardError();
     QVERIFY2(said.contains(QStringLiteral("Sent %1 rows").arg(height).toUtf8()), said.constData());
 }
@@ -454,16 +454,16 @@ void TestCommandLine::badInvocations()
     file.close();
 
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     arguments.replaceInStrings(QStringLiteral("PICTURE"), m_picture);
     arguments.replaceInStrings(QStringLiteral("NOTES"), notes);
-    arguments.replaceInStrings(QStringLiteral("PTY"), pty.slavePath());
+    arguments.replaceInStrings(QStringLiteral("PTY"), pty.SlavePath());
     const Run run = RunProgram(arguments);
     QCOMPARE(run.status, status);
     QVERIFY2(QString::fromUtf8(run.err).contains(mention), run.err.constData());
     QVERIFY(run.out.isEmpty());
-    QTest::qWait(50);
-    QCOMPARE(pty.received(), QByteArray()); // a bad argument never touches the line
+    QTest::qWait(50); // nothing to wait for: what the program wrote would have come by now
+    QCOMPARE(pty.Received(), QByteArray()); // a bad argument never touches the line
 }
 
 void TestCommandLine::sendReachesTheVirtualDisplay_data()
@@ -736,16 +736,18 @@ void TestCommandLine::interruptStopsAtOnce()
 {
     QFETCH(bool, deviceStopsReading);
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     QProcess process;
     process.setProcessEnvironment(Headless());
-    process.start(Program(), { "send", m_picture, "--port", pty.slavePath(), "--row-delay", "20" });
-    QTRY_VERIFY_WITH_TIMEOUT(pty.received().size() > 5 * 241, kWaitMs);
+    process.start(Program(), { "send", m_picture, "--port", pty.SlavePath(), "--row-delay", "20" });
+    QTRY_VERIFY_WITH_TIMEOUT(pty.Received().size() > 5 * 241, kWaitMs);
     qint64 filler = 0;
     if (deviceStopsReading) {
-        pty.setReading(false);
-        filler = pty.fillBuffer();
-        QTest::qWait(300); // a row or two more into the program's queue
+        pty.SetReading(false);
+        filler = pty.FillBuffer();
+        // A row or two more into the program's queue, which the test cannot see: a fixed
+        // wait of several row delays.
+        QTest::qWait(300);
     }
     ::kill(pid_t(process.processId()), SIGINT);
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
@@ -755,22 +757,23 @@ void TestCommandLine::interruptStopsAtOnce()
         = QRegularExpression(QStringLiteral("stopped after (\\d+) of 128 rows")).match(said);
     QVERIFY2(stopped.hasMatch(), qPrintable(said));
 
-    pty.setReading(true);
-    QTest::qWait(200);
-    const qsizetype arrived = pty.received().size() - filler;
-    QCOMPARE(stopped.captured(1).toLongLong(), (arrived - 2) / 241);
-    QVERIFY(arrived < 2 + 128 * 241);
+    pty.SetReading(true);
+    const auto rowsArrived = [&] { return (pty.Received().size() - filler - 2) / 241; };
+    QTRY_COMPARE_WITH_TIMEOUT(rowsArrived(), stopped.captured(1).toLongLong(), kWaitMs);
+    QTest::qWait(200); // nothing to wait for: no row arrives beyond those counted
+    QCOMPARE(rowsArrived(), stopped.captured(1).toLongLong());
+    QVERIFY(pty.Received().size() - filler < 2 + 128 * 241);
 }
 
 void TestCommandLine::deviceGoneMidSend()
 {
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     QProcess process;
     process.setProcessEnvironment(Headless());
-    process.start(Program(), { "send", m_picture, "--port", pty.slavePath(), "--row-delay", "20" });
-    QTRY_VERIFY_WITH_TIMEOUT(pty.received().size() > 5 * 241, kWaitMs);
-    pty.closeMaster();
+    process.start(Program(), { "send", m_picture, "--port", pty.SlavePath(), "--row-delay", "20" });
+    QTRY_VERIFY_WITH_TIMEOUT(pty.Received().size() > 5 * 241, kWaitMs);
+    pty.CloseMaster();
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
     QCOMPARE(process.exitCode(), 4);
     const QString said = QString::fromUtf8(process.readAllStandardError());
@@ -902,31 +905,31 @@ void TestCommandLine::wordsForTheCommandLine()
 void TestCommandLine::sendTakesTheWindowsDevice()
 {
     PtyPair port;
-    port.startReading();
+    port.StartReading();
     PtyPair terminal; // standard error on a terminal: the line that redraws itself
-    terminal.startReading();
+    terminal.StartReading();
     QTemporaryDir config;
     QVERIFY(QDir(config.path()).mkpath(QStringLiteral("Morvane")));
     QFile settings(config.filePath(QStringLiteral("Morvane/Morvane.conf")));
     QVERIFY(settings.open(QIODevice::WriteOnly));
-    settings.write("[port]\ndevice=" + port.slavePath().toUtf8() + "\n");
+    settings.write("[port]\ndevice=" + port.SlavePath().toUtf8() + "\n");
     settings.close();
 
     QProcess process;
     QProcessEnvironment env = Headless();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
     process.setProcessEnvironment(env);
-    process.setStandardErrorFile(terminal.slavePath());
+    process.setStandardErrorFile(terminal.SlavePath());
     process.start(Program(), { "send", m_picture, "--size", "20x4" });
     QVERIFY(process.waitForFinished(kWaitMs));
     QCOMPARE(process.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(port.received().size(), 2 + 4 * 21, kWaitMs);
-    const QByteArray line = "4/4 rows to " + port.slavePath().toUtf8();
-    QTRY_VERIFY2_WITH_TIMEOUT(terminal.received().contains(line), terminal.received().constData(),
+    QTRY_COMPARE_WITH_TIMEOUT(port.Received().size(), 2 + 4 * 21, kWaitMs);
+    const QByteArray line = "4/4 rows to " + port.SlavePath().toUtf8();
+    QTRY_VERIFY2_WITH_TIMEOUT(terminal.Received().contains(line), terminal.Received().constData(),
                               kWaitMs);
     // The window's file is only read.
     QVERIFY(settings.open(QIODevice::ReadOnly));
-    QCOMPARE(settings.readAll(), "[port]\ndevice=" + port.slavePath().toUtf8() + "\n");
+    QCOMPARE(settings.readAll(), "[port]\ndevice=" + port.SlavePath().toUtf8() + "\n");
 }
 
 QTEST_MAIN(TestCommandLine)

@@ -130,23 +130,23 @@ void TestSendSequence::intervalIsThePauseBetweenFrames()
     QElapsedTimer clock;
     qint64 firstEnded = -1;
     qint64 secondBegan = -1;
-    pty.startReading();
+    pty.StartReading();
     QProcess process;
     process.start(
         HeadlessDisplay::program(),
-        { "send", "--interval", "0.6", m_first, m_second, "--port", pty.slavePath(), "-q" });
+        { "send", "--interval", "0.6", m_first, m_second, "--port", pty.SlavePath(), "-q" });
     clock.start();
     QDeadlineTimer deadline(kWaitMs);
     while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
         QTest::qWait(5);
-        const qsizetype size = pty.received().size();
+        const qsizetype size = pty.Received().size();
         if (firstEnded < 0 && size >= kFrameBytes)
             firstEnded = clock.elapsed();
         if (secondBegan < 0 && size > kFrameBytes)
             secondBegan = clock.elapsed();
     }
     QCOMPARE(process.exitCode(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 2 * kFrameBytes, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 2 * kFrameBytes, kWaitMs);
     QVERIFY(firstEnded >= 0 && secondBegan >= 0);
     // Only the lower bound: a busy machine makes the pause longer, never shorter.
     QVERIFY2(secondBegan - firstEnded >= 550,
@@ -158,28 +158,30 @@ void TestSendSequence::intervalIsThePauseBetweenFrames()
 void TestSendSequence::watchSendsEachChange()
 {
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("status.png"));
     QVERIFY(Save(path, Encode(Square(0), "PNG")));
     QProcess process;
     process.start(HeadlessDisplay::program(),
-                  { "send", "--watch", path, "--port", pty.slavePath() });
-    const auto framesArrived = [&] { return pty.received().size() / kFrameBytes; };
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), kFrameBytes, kWaitMs);
+                  { "send", "--watch", path, "--port", pty.SlavePath() });
+    const auto framesArrived = [&] { return pty.Received().size() / kFrameBytes; };
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), kFrameBytes, kWaitMs);
 
     // Written beside it and renamed over it, as scripts do.
     const QString beside = dir.filePath(QStringLiteral(".status.png.new"));
     QVERIFY(Save(beside, Encode(Square(1), "PNG")));
     QVERIFY(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData())
             == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 2 * kFrameBytes, kWaitMs);
-    QVERIFY(pty.received().mid(kFrameBytes) == Output({ "send", m_second }));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 2 * kFrameBytes, kWaitMs);
+    QVERIFY(pty.Received().mid(kFrameBytes) == Output({ "send", m_second }));
 
     // Other bytes, the same dots: nothing goes out.
     QImage same = Square(1);
     same.setPixel(59, 39, qRgb(250, 250, 250));
     QVERIFY(Save(path, Encode(same, "PNG")));
+    // Nothing to wait for: a frame would have come by now, the watch's quiet time (200 ms) and
+    // a send long past.
     QTest::qWait(1000);
     QCOMPARE(framesArrived(), 2);
 
@@ -189,20 +191,22 @@ void TestSendSequence::watchSendsEachChange()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered));
     for (qsizetype at = 0; at < third.size(); at += third.size() / 4 + 1) {
         QVERIFY(file.write(third.mid(at, third.size() / 4 + 1)) > 0);
-        QTest::qWait(100);
+        QTest::qWait(100); // the writer's pause, shorter than the watch's quiet time
     }
     file.close();
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 3 * kFrameBytes, kWaitMs);
-    QTest::qWait(500);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 3 * kFrameBytes, kWaitMs);
+    QTest::qWait(500); // nothing to wait for: a frame of a piece would come by now
     QCOMPARE(framesArrived(), 3);
-    QVERIFY(pty.received().mid(2 * kFrameBytes) == Output({ "send", "-" }, third));
+    QVERIFY(pty.Received().mid(2 * kFrameBytes) == Output({ "send", "-" }, third));
 
     // Removed, then made again.
     QVERIFY(QFile::remove(path));
+    // Away for longer than the watch's quiet time, so that the program sees it gone; it says
+    // nothing then, so there is nothing to wait for.
     QTest::qWait(300);
     QVERIFY(Save(path, Encode(Square(0), "PNG")));
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 4 * kFrameBytes, kWaitMs);
-    QVERIFY(pty.received().mid(3 * kFrameBytes) == Output({ "send", m_first }));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 4 * kFrameBytes, kWaitMs);
+    QVERIFY(pty.Received().mid(3 * kFrameBytes) == Output({ "send", m_first }));
 
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));

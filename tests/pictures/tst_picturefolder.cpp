@@ -144,12 +144,8 @@ void TestPictureFolder::reportsFolderItCannotCreate()
     QFETCH(QString, detail);
 
     // Root writes anywhere: the permission case runs again as an ordinary user.
-    if (detail == u"Permission denied" && RunningAsRoot()) {
-        const ChildRun run = RunAsNobody(QTest::currentTestFunction(), QTest::currentDataTag());
-        QVERIFY2(run.started, run.output.constData());
-        QVERIFY2(run.exitCode == 0, run.output.constData());
-        return;
-    }
+    if (detail == u"Permission denied")
+        RUN_AS_NOBODY_WHEN_ROOT();
 
     QTemporaryDir home;
     const QString path = setUp(home.path());
@@ -265,12 +261,7 @@ void TestPictureFolder::listsAndLoadsNamesThatAreNotUtf8()
 
 void TestPictureFolder::countsNamesThatCannotBeOpened()
 {
-    if (RunningAsRoot()) { // root enters any folder
-        const ChildRun run = RunAsNobody(QTest::currentTestFunction(), nullptr);
-        QVERIFY2(run.started, run.output.constData());
-        QVERIFY2(run.exitCode == 0, run.output.constData());
-        return;
-    }
+    RUN_AS_NOBODY_WHEN_ROOT(); // root enters any folder
     // A folder that may be read but not entered: its names can be listed, none opened.
     QTemporaryDir dir;
     for (const char *name : { "a.png", "b.bmp", "notes.txt" })

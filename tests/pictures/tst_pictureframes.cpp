@@ -4,6 +4,7 @@
 #include "pictures/picturewatch.h"
 
 #include <QElapsedTimer>
+#include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -119,7 +120,7 @@ void TestPictureFrames::watchFollowsTheFile()
     QSignalSpy settled(&watch, &PictureWatch::settled);
     // Another file of the folder is not the picture.
     QVERIFY(WriteInPlace(dir.filePath(QStringLiteral("other.png")), "x"));
-    QTest::qWait(2 * PictureWatch::kQuietMs);
+    QTest::qWait(2 * PictureWatch::kQuietMs); // nothing to wait for: it would settle by now
     QCOMPARE(settled.count(), 0);
 
     // Twice: a watch that lost the file after the first change must find it again.
@@ -134,14 +135,18 @@ void TestPictureFrames::watchFollowsTheFile()
                                 QFile::encodeName(path).constData())
                     == 0);
         } else {
+            // Seen gone before it is made again: two changes, not one. The watch's own
+            // watcher is told in the same turn of the event loop as this one.
+            QFileSystemWatcher folder({ dir.path() });
+            QSignalSpy removed(&folder, &QFileSystemWatcher::directoryChanged);
             QVERIFY(QFile::remove(path));
-            QTest::qWait(50);
+            QVERIFY(removed.wait(5000));
             QVERIFY(WriteInPlace(path, next));
         }
         QTRY_COMPARE_WITH_TIMEOUT(settled.count(), round, 5000);
         watch.Loaded();
     }
-    QTest::qWait(2 * PictureWatch::kQuietMs);
+    QTest::qWait(2 * PictureWatch::kQuietMs); // nothing to wait for: no third offer
     QCOMPARE(settled.count(), 2);
 }
 
@@ -161,7 +166,7 @@ void TestPictureFrames::watchWaitsForAWriterInPieces()
     for (qsizetype at = 0; at < next.size(); at += 16) {
         QVERIFY(file.write(next.mid(at, 16)) > 0);
         lastWrite.start();
-        QTest::qWait(PictureWatch::kQuietMs / 4);
+        QTest::qWait(PictureWatch::kQuietMs / 4); // the writer's pause, shorter than the quiet
         QCOMPARE(settled.count(), 0);
     }
     file.close();
@@ -189,7 +194,7 @@ void TestPictureFrames::watchTellsOfABrokenFileOnce()
     QTRY_COMPARE_WITH_TIMEOUT(broken.count(), 1, 10000);
     QVERIFY(since.elapsed() >= PictureWatch::kBrokenMs);
     QVERIFY2(offered > 2, qPrintable(QString::number(offered)));
-    QTest::qWait(PictureWatch::kBrokenMs / 2);
+    QTest::qWait(PictureWatch::kBrokenMs / 2); // nothing to wait for: said once, not again
     QCOMPARE(broken.count(), 1);
 
     QVERIFY(WriteInPlace(path, "still not a picture"));

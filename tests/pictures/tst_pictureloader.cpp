@@ -628,12 +628,8 @@ void TestPictureLoader::refusesWhatCannotBeRead()
     QFETCH(QString, detail);
 
     // Root reads any file: the permission case runs again as an ordinary user.
-    if (problem == int(Kind::Unreadable) && RunningAsRoot()) {
-        const ChildRun run = RunAsNobody(QTest::currentTestFunction(), QTest::currentDataTag());
-        QVERIFY2(run.started, run.output.constData());
-        QVERIFY2(run.exitCode == 0, run.output.constData());
-        return;
-    }
+    if (problem == int(Kind::Unreadable))
+        RUN_AS_NOBODY_WHEN_ROOT();
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("a.png"));

@@ -32,7 +32,7 @@ PtyPair::PtyPair()
 
 PtyPair::~PtyPair()
 {
-    stopSlowReader();
+    StopSlowReader();
     m_notifier.reset();
     if (m_master >= 0)
         ::close(m_master);
@@ -40,25 +40,25 @@ PtyPair::~PtyPair()
         ::close(m_slave);
 }
 
-void PtyPair::startReading()
+void PtyPair::StartReading()
 {
     m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(),
-                     [this] { readAvailable(); });
+                     [this] { ReadAvailable(); });
 }
 
-void PtyPair::setReading(bool reading)
+void PtyPair::SetReading(bool reading)
 {
     if (!m_notifier)
         return;
     m_notifier->setEnabled(reading);
     if (reading)
-        readAvailable();
+        ReadAvailable();
 }
 
-void PtyPair::startSlowReader(int bytesPerSecond)
+void PtyPair::StartSlowReader(int bytesPerSecond)
 {
-    setReading(false);
+    SetReading(false);
     m_slowReading = true;
     m_slowReader = std::thread([this, bytesPerSecond] {
         // By the clock, not by the steps taken: a thread that wakes late reads a little more,
@@ -81,7 +81,7 @@ void PtyPair::startSlowReader(int bytesPerSecond)
     });
 }
 
-void PtyPair::stopSlowReader()
+void PtyPair::StopSlowReader()
 {
     if (!m_slowReader.joinable())
         return;
@@ -90,7 +90,7 @@ void PtyPair::stopSlowReader()
     m_received += std::exchange(m_slowReceived, QByteArray());
 }
 
-qint64 PtyPair::fillBuffer()
+qint64 PtyPair::FillBuffer()
 {
     const int flags = ::fcntl(m_slave, F_GETFL);
     ::fcntl(m_slave, F_SETFL, flags | O_NONBLOCK);
@@ -102,7 +102,7 @@ qint64 PtyPair::fillBuffer()
     return total;
 }
 
-void PtyPair::readAvailable()
+void PtyPair::ReadAvailable()
 {
     char buffer[4096];
     for (;;) {
@@ -120,14 +120,14 @@ void PtyPair::readAvailable()
     }
 }
 
-termios PtyPair::farEndTermios() const
+termios PtyPair::FarEndTermios() const
 {
     termios tio {};
     ::tcgetattr(m_slave, &tio);
     return tio;
 }
 
-void PtyPair::closeMaster()
+void PtyPair::CloseMaster()
 {
     m_notifier.reset();
     ::close(m_master);

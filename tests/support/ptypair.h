@@ -20,37 +20,37 @@ public:
     PtyPair(const PtyPair &) = delete;
     PtyPair &operator=(const PtyPair &) = delete;
 
-    bool isValid() const { return m_master >= 0; }
-    QString slavePath() const { return m_slavePath; }
+    bool IsValid() const { return m_master >= 0; }
+    QString SlavePath() const { return m_slavePath; }
 
-    // Collects everything that arrives at the master into received(), from the event loop.
-    void startReading();
-    const QByteArray &received() const { return m_received; }
+    // Collects everything that arrives at the master into Received(), from the event loop.
+    void StartReading();
+    const QByteArray &Received() const { return m_received; }
 
     // A device that stops reading, and starts again: while it does not read, the
     // pseudo-terminal's buffer fills and the link's writes wait.
-    void setReading(bool reading);
+    void SetReading(bool reading);
 
     // A far end that reads slowly, a few bytes at a time, in a thread of its own so that it
     // goes on while the program under test blocks. Reading from the event loop stops.
-    void startSlowReader(int bytesPerSecond);
-    // Stops the slow reader; what it read is appended to received().
-    void stopSlowReader();
+    void StartSlowReader(int bytesPerSecond);
+    // Stops the slow reader; what it read is appended to Received().
+    void StopSlowReader();
 
     // Fills the pseudo-terminal's buffer from the slave side, so that nothing the link writes
     // gets through until reading resumes, whatever size the system gives the buffer. Returns
-    // the number of filler bytes, which arrive in received() ahead of the link's.
-    qint64 fillBuffer();
+    // the number of filler bytes, which arrive in Received() ahead of the link's.
+    qint64 FillBuffer();
 
     // The line as the far end sees it: the slave's termios, read through the test's own
     // descriptor of the slave.
-    termios farEndTermios() const;
+    termios FarEndTermios() const;
 
     // The device goes away: the slave is hung up.
-    void closeMaster();
+    void CloseMaster();
 
 private:
-    void readAvailable();
+    void ReadAvailable();
 
     int m_master = -1;
     int m_slave = -1;

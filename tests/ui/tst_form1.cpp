@@ -40,11 +40,11 @@ constexpr int kSendTimeout = 120000;
 struct Fixture
 {
     explicit Fixture(bool withPort = true)
-        : form(std::make_unique<Form1>(withPort ? pty.slavePath()
+        : form(std::make_unique<Form1>(withPort ? pty.SlavePath()
                                                 : QStringLiteral("/dev/morvane-no-such-port"),
                                        folder.path()))
     {
-        pty.startReading();
+        pty.StartReading();
         form->SetMessageHook([this](const QString &message) { messages << message; });
     }
 
@@ -415,7 +415,7 @@ void TestForm1::sendsWholeFrame()
     QFETCH(QString, option);
     QFETCH(ColorMode, mode);
     Fixture f;
-    QVERIFY(f.pty.isValid());
+    QVERIFY(f.pty.IsValid());
     QVERIFY(f.Start());
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
     const QImage picture = TestPicture();
@@ -428,8 +428,8 @@ void TestForm1::sendsWholeFrame()
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
 
     const QByteArray expected = ExpectedFrame(picture, mode);
-    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), expected.size(), kSendTimeout);
-    QCOMPARE(f.pty.received(), expected);
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.Received().size(), expected.size(), kSendTimeout);
+    QCOMPARE(f.pty.Received(), expected);
 
     auto *preview = f.control<PicturePanel>("Picture2");
     for (int y = 0; y < 128; ++y) {
@@ -448,16 +448,18 @@ void TestForm1::sendsWholeFrame()
 void TestForm1::scanWaitsForTheLine()
 {
     Fixture f;
-    QVERIFY(f.pty.isValid());
+    QVERIFY(f.pty.IsValid());
     QVERIFY(f.Start());
-    f.pty.setReading(false);
-    const qint64 filler = f.pty.fillBuffer(); // the device has stopped taking bytes
+    f.pty.SetReading(false);
+    const qint64 filler = f.pty.FillBuffer(); // the device has stopped taking bytes
     QVERIFY(filler > 0);
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
 
     const int rowLine = 240 + 1;
     // The start command and the first row wait; the scan of the next row waits for them.
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Link().QueuedBytes() >= rowLine + 2, kSendTimeout);
+    // Nothing to wait for: a scan that ran ahead would queue more rows meanwhile, and a second
+    // is many rows' time.
     QTest::qWait(1000);
     QVERIFY2(f.form->Link().QueuedBytes() <= 2 * rowLine + 2,
              qPrintable(QString::number(f.form->Link().QueuedBytes())));
@@ -465,12 +467,12 @@ void TestForm1::scanWaitsForTheLine()
              qPrintable(QString::number(f.form->Engine().State().ScanY)));
     QCOMPARE(f.form->Engine().State().SendActive, true);
 
-    f.pty.setReading(true);
+    f.pty.SetReading(true);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
-    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), filler + 2 + 128 * rowLine, kSendTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.Received().size(), filler + 2 + 128 * rowLine, kSendTimeout);
     // No picture loaded: every dot reads the panel's background, not black.
     const QByteArray row = QByteArray(240, '1') + '\r';
-    QCOMPARE(f.pty.received().mid(filler), "r\r" + row.repeated(128));
+    QCOMPARE(f.pty.Received().mid(filler), "r\r" + row.repeated(128));
 }
 
 // A frame of two pictures is a broken frame: the one on the wire is the picture shown when the
@@ -484,19 +486,19 @@ void TestForm1::picturePickedDuringSendWaitsForItsEnd()
     QVERIFY(second.save(f.folder.filePath(QStringLiteral("second.png"))));
     QVERIFY(f.LoadByClick(first, QStringLiteral("first.png")));
 
-    f.pty.setReading(false);
-    const qint64 filler = f.pty.fillBuffer(); // the send stays in its first rows
+    f.pty.SetReading(false);
+    const qint64 filler = f.pty.FillBuffer(); // the send stays in its first rows
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(f.form->Link().QueuedBytes() > 0, kSendTimeout);
     QVERIFY(f.ClickName(QStringLiteral("second.png")));
     QVERIFY(f.form->Engine().State().SendActive);
     QVERIFY(f.messages.isEmpty());
 
-    f.pty.setReading(true);
+    f.pty.SetReading(true);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
     const QByteArray expected = ExpectedFrame(first, ColorMode::Normal);
-    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), filler + expected.size(), kSendTimeout);
-    QVERIFY2(f.pty.received().mid(filler) == expected, "the frame mixes two pictures");
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.Received().size(), filler + expected.size(), kSendTimeout);
+    QVERIFY2(f.pty.Received().mid(filler) == expected, "the frame mixes two pictures");
 
     // The pick was not lost: the panel shows it now, and the next send sends it.
     auto *panel = f.control<PicturePanel>("Picture1");
@@ -725,7 +727,7 @@ void TestForm1::messageOnceForBadBox()
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
     QCOMPARE(f.form->Engine().State().SendActive, 0);
     QCOMPARE(f.messages.size(), 1);
-    QVERIFY(f.pty.received().isEmpty());
+    QVERIFY(f.pty.Received().isEmpty());
     QVERIFY(!f.form->Host().Pacing());
 }
 
@@ -747,13 +749,13 @@ void TestForm1::messageOnceForDeviceGone()
     Fixture f;
     QVERIFY(f.Start());
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(f.pty.received().size() > 10 * 241, kSendTimeout);
-    f.pty.closeMaster();
+    QTRY_VERIFY_WITH_TIMEOUT(f.pty.Received().size() > 10 * 241, kSendTimeout);
+    f.pty.CloseMaster();
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
     QTRY_COMPARE(f.messages.size(), 1);
     QVERIFY2(f.messages.first().contains(QLatin1String("stopped after")),
              qPrintable(f.messages.first()));
-    QTest::qWait(200); // a second report of the same loss would come by now
+    QTest::qWait(200); // nothing to wait for: a second report of the same loss would come by now
     QCOMPARE(f.messages.size(), 1);
 }
 
@@ -782,7 +784,7 @@ void TestForm1::namesAndTypedTextShowAsThemselves()
     QFETCH(QString, typedSettings);
     QTemporaryDir folder;
     PtyPair pty;
-    Form1 form(pty.slavePath(), folder.path());
+    Form1 form(pty.SlavePath(), folder.path());
     form.Initialise();
     BoxReader box;
     if (!name.isEmpty()) {
@@ -808,8 +810,8 @@ void TestForm1::rowsShownAsSentAreNotLostAtClose()
 {
     Fixture f;
     QVERIFY(f.Start());
-    f.pty.setReading(false);
-    const qint64 filler = f.pty.fillBuffer();
+    f.pty.SetReading(false);
+    const qint64 filler = f.pty.FillBuffer();
     QVERIFY(filler > 0);
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
     constexpr qint64 rowLine = 241;
@@ -818,7 +820,7 @@ void TestForm1::rowsShownAsSentAreNotLostAtClose()
     const int rowsShown = f.form->Engine().State().ScanY;
     QVERIFY(rowsShown >= 1);
 
-    f.pty.setReading(true);
+    f.pty.SetReading(true);
     bool ended = false;
     f.form->SetEndHook([&] { ended = true; });
     QTest::mouseClick(f.control("Image1"), Qt::LeftButton); // the close box
@@ -826,8 +828,8 @@ void TestForm1::rowsShownAsSentAreNotLostAtClose()
     f.form.reset(); // the program ends: its port closes
 
     const qint64 expected = filler + 2 + rowsShown * rowLine;
-    QTRY_VERIFY_WITH_TIMEOUT(f.pty.received().size() >= expected, 5000);
-    QCOMPARE(f.pty.received().mid(filler, 2), QByteArray("r\r"));
+    QTRY_VERIFY_WITH_TIMEOUT(f.pty.Received().size() >= expected, 5000);
+    QCOMPARE(f.pty.Received().mid(filler, 2), QByteArray("r\r"));
 }
 
 // A device that reads 1,000 bytes a second, a few at a time: the line takes the rows in steps
@@ -842,24 +844,24 @@ void TestForm1::rowsShownAsSentReachASlowDeviceAtClose()
     constexpr int rows = 1;
     constexpr qint64 rowLine = 241;
     f.control<QLineEdit>("Text3")->setText(QString::number(rows));
-    f.pty.setReading(false);
-    const qint64 filler = f.pty.fillBuffer();
+    f.pty.SetReading(false);
+    const qint64 filler = f.pty.FillBuffer();
     QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(f.form->Engine().State().SendActive, false, kSendTimeout);
     QCOMPARE(f.form->Link().HeldBytes(), 2 + rows * rowLine);
-    f.pty.startSlowReader(1000);
+    f.pty.StartSlowReader(1000);
 
     bool ended = false;
     f.form->SetEndHook([&] { ended = true; });
     QTest::mouseClick(f.control("Image1"), Qt::LeftButton); // the close box
     QVERIFY(ended);
     f.form.reset(); // the program ends: its port closes
-    f.pty.stopSlowReader();
-    f.pty.setReading(true);
+    f.pty.StopSlowReader();
+    f.pty.SetReading(true);
 
     // The rest is in the pseudo-terminal by now and arrives at once.
-    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received().size(), filler + 2 + rows * rowLine, 5000);
-    QCOMPARE(f.pty.received().mid(filler, 2), QByteArray("r\r"));
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.Received().size(), filler + 2 + rows * rowLine, 5000);
+    QCOMPARE(f.pty.Received().mid(filler, 2), QByteArray("r\r"));
 }
 
 void TestForm1::remembersChoicesBetweenRuns()
@@ -873,14 +875,14 @@ void TestForm1::remembersChoicesBetweenRuns()
     conversion.fit = Convert::Fit::Fit;
     conversion.rotation = 90;
     {
-        Form1 form(first.slavePath(), dir.path(), &store);
+        Form1 form(first.SlavePath(), dir.path(), &store);
         QStringList messages;
         form.SetMessageHook([&](const QString &m) { messages << m; });
         form.Initialise();
         QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Option2")), Qt::LeftButton);
         form.findChild<QLineEdit *>(QStringLiteral("Text4"))->setText(QStringLiteral("9600,n,8,1"));
         form.ApplySettings();
-        form.ChangeDevice(second.slavePath());
+        form.ChangeDevice(second.SlavePath());
         form.SetRowPause(5);
         form.SetConversion(conversion);
         QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
@@ -891,12 +893,12 @@ void TestForm1::remembersChoicesBetweenRuns()
     form.SetMessageHook([&](const QString &m) { messages << m; });
     form.Initialise();
     QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
-    QCOMPARE(form.Link().Device(), second.slavePath());
+    QCOMPARE(form.Link().Device(), second.SlavePath());
     QVERIFY(form.Link().IsOpen());
-    QVERIFY(form.windowTitle().endsWith(second.slavePath()));
+    QVERIFY(form.windowTitle().endsWith(second.SlavePath()));
     QVERIFY(form.findChild<QLineEdit *>(QStringLiteral("Text5"))
                 ->toolTip()
-                .contains(second.slavePath()));
+                .contains(second.SlavePath()));
     QCOMPARE(form.findChild<QLineEdit *>(QStringLiteral("Text4"))->text(),
              QStringLiteral("9600,n,8,1"));
     QCOMPARE(FormatPortSettings(*form.Link().ShowSettings()), QStringLiteral("9600,n,8,1"));
@@ -922,7 +924,7 @@ void TestForm1::portMenuListsThePortsAndThePauses()
     }
     // A pseudo-terminal is no port the system lists; the one in use is there all the same.
     QVERIFY(current);
-    QCOMPARE(current->text(), f.pty.slavePath());
+    QCOMPARE(current->text(), f.pty.SlavePath());
     QVERIFY(texts.contains(QStringLiteral("Other device…")));
     auto *pauses = menu->findChild<QMenu *>(QStringLiteral("RowPauseMenu"));
     QVERIFY(pauses);
@@ -962,7 +964,7 @@ void TestForm1::conversionRedrawsTheSourceAtOnce()
     f.control<QLineEdit>("Text2")->setText(QStringLiteral("100"));
     f.control<QLineEdit>("Text3")->setText(QStringLiteral("1"));
     QVERIFY(f.Send());
-    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received(),
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.Received(),
                               QByteArray("r\r") + QByteArray(50, '0') + QByteArray(50, '1') + "\r",
                               kSendTimeout);
 }
@@ -976,7 +978,7 @@ void TestForm1::keyboardReachesTheButtons()
     f.control<QLineEdit>("Text2")->setText(QStringLiteral("3"));
     f.control<QLineEdit>("Text3")->setText(QStringLiteral("1"));
     QTest::keyClick(f.form.get(), Qt::Key_Return, Qt::ControlModifier);
-    QTRY_COMPARE_WITH_TIMEOUT(f.pty.received(), QByteArray("r\r111\r"), kSendTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.Received(), QByteArray("r\r111\r"), kSendTimeout);
 
     QImage picture(1, 1, QImage::Format_RGB32);
     picture.fill(Qt::black);

@@ -218,6 +218,7 @@ void TestPictureSources::shownPictureFollowsItsFile()
     QVERIFY(Square(2).save(path)); // a script redraws it
     QVERIFY(window.Shows(2));
     QVERIFY(QFile::remove(path)); // gone: the picture stays
+    // Nothing to wait for: the watch has seen the removal after its quiet time (200 ms).
     QTest::qWait(500);
     QVERIFY(window.Shows(2));
     QVERIFY2(window.messages.isEmpty(), qPrintable(window.messages.join('\n')));

@@ -36,6 +36,8 @@ private slots:
     void waitsThenSlidesAwayByItself()
     {
         QSignalSpy gone(m_splash.get(), &SplashWindow::gone);
+        // Nothing to wait for: the slide must not start before Timer1 arms it, 2 s after the
+        // start.
         QTest::qWait(300);
         QCOMPARE(m_splash->SlideArmed(), 0);
         QCOMPARE(m_splash->leftTwips(), m_startTwips);
@@ -44,7 +46,7 @@ private slots:
         QCOMPARE(gone.count(), 1);
         QVERIFY(m_splash->leftTwips() > SplashWindow::kGoneLeftTwips - 1);
         QVERIFY(m_splash->isHidden());
-        QTest::qWait(50);
+        QTest::qWait(50); // nothing to wait for: 50 ticks of Timer2 were it still running
         QCOMPARE(gone.count(), 1); // its timers are stopped
     }
 
@@ -88,7 +90,7 @@ private slots:
             QCOMPARE(m_splash->leftTwips(), SplashWindow::kGoneLeftTwips);
             QVERIFY(gone.wait(500)); // the next tick ends it
         } else {
-            QTest::qWait(100);
+            QTest::qWait(100); // nothing to wait for: 100 ticks of Timer2, none may end it
             QCOMPARE(gone.count(), 0);
         }
     }

@@ -46,7 +46,7 @@ QByteArray ExpectedFrame()
 
 speed_t FarEndSpeed(const PtyPair &pty)
 {
-    const termios tio = pty.farEndTermios();
+    const termios tio = pty.FarEndTermios();
     return ::cfgetospeed(&tio);
 }
 
@@ -65,7 +65,7 @@ QString Shown(const SerialLink &link)
 
 bool FarEndTwoStopBits(const PtyPair &pty)
 {
-    return pty.farEndTermios().c_cflag & CSTOPB;
+    return pty.FarEndTermios().c_cflag & CSTOPB;
 }
 
 // The main window's part for the send engine, over memory and the link under test.
@@ -155,8 +155,8 @@ private slots:
 void SerialLinkTest::opensWithTheStoredSettings()
 {
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    SerialLink link(pty.slavePath());
+    QVERIFY(pty.IsValid());
+    SerialLink link(pty.SlavePath());
     QSignalSpy lost(&link, &SerialLink::lost);
 
     // A pseudo-terminal refuses DTR: that must not fail the open nor show up later.
@@ -165,12 +165,12 @@ void SerialLinkTest::opensWithTheStoredSettings()
     QCOMPARE(link.LastProblem().kind, LinkProblem::Kind::None);
     QCOMPARE(Shown(link), QStringLiteral("115200,n,8,1"));
     QCOMPARE(FarEndSpeed(pty), speed_t(B115200));
-    const termios tio = pty.farEndTermios();
+    const termios tio = pty.FarEndTermios();
     QCOMPARE(tio.c_cflag & CRTSCTS, tcflag_t(0));
     QCOMPARE(tio.c_iflag & (IXON | IXOFF), tcflag_t(0));
     QCOMPARE(link.QueuedBytes(), qint64(0));
 
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing to wait for: a refused DTR would be reported by now
     QCOMPARE(lost.count(), 0);
     QVERIFY(link.IsOpen());
 }
@@ -200,9 +200,9 @@ void SerialLinkTest::bytesArriveUnchanged()
     QFETCH(QList<QByteArray>, writes);
 
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    pty.startReading();
-    SerialLink link(pty.slavePath());
+    QVERIFY(pty.IsValid());
+    pty.StartReading();
+    SerialLink link(pty.SlavePath());
     QSignalSpy lost(&link, &SerialLink::lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
@@ -211,8 +211,8 @@ void SerialLinkTest::bytesArriveUnchanged()
         QVERIFY2(link.PortWrite(bytes), qPrintable(Said(link)));
         expected += bytes;
     }
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), expected.size(), kWaitMs);
-    QVERIFY(pty.received() == expected);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), expected.size(), kWaitMs);
+    QVERIFY(pty.Received() == expected);
     QCOMPARE(link.QueuedBytes(), qint64(0));
     QCOMPARE(lost.count(), 0);
 }
@@ -220,9 +220,9 @@ void SerialLinkTest::bytesArriveUnchanged()
 void SerialLinkTest::engineFrameArrivesByteForByte()
 {
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    pty.startReading();
-    SerialLink link(pty.slavePath());
+    QVERIFY(pty.IsValid());
+    pty.StartReading();
+    SerialLink link(pty.SlavePath());
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
     LinkHost host(link);
     SendEngine engine(host);
@@ -232,8 +232,8 @@ void SerialLinkTest::engineFrameArrivesByteForByte()
 
     const QByteArray expected = ExpectedFrame();
     QCOMPARE(expected.size(), 30850);
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), expected.size(), kWaitMs);
-    QVERIFY(pty.received() == expected);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), expected.size(), kWaitMs);
+    QVERIFY(pty.Received() == expected);
 }
 
 void SerialLinkTest::appliedSettingsReachTheLine_data()
@@ -260,9 +260,9 @@ void SerialLinkTest::appliedSettingsReachTheLine()
     QFETCH(bool, twoStopBits);
 
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    pty.startReading();
-    SerialLink link(pty.slavePath());
+    QVERIFY(pty.IsValid());
+    pty.StartReading();
+    SerialLink link(pty.SlavePath());
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
     QVERIFY2(link.ApplySettings(settings), qPrintable(Said(link)));
@@ -272,9 +272,9 @@ void SerialLinkTest::appliedSettingsReachTheLine()
         QCOMPARE(uint(FarEndSpeed(pty)), farEndSpeed);
     QCOMPARE(FarEndTwoStopBits(pty), twoStopBits);
 
-    // Applying settings puts nothing on the line.
+    // Applying settings puts nothing on the line: a fixed wait, as nothing is to come.
     QTest::qWait(50);
-    QCOMPARE(pty.received(), QByteArray());
+    QCOMPARE(pty.Received(), QByteArray());
 }
 
 void SerialLinkTest::refusedSettingsLeaveThePortAsItWas_data()
@@ -309,9 +309,9 @@ void SerialLinkTest::refusedSettingsLeaveThePortAsItWas()
     QFETCH(QString, mention);
 
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    pty.startReading();
-    SerialLink link(pty.slavePath());
+    QVERIFY(pty.IsValid());
+    pty.StartReading();
+    SerialLink link(pty.SlavePath());
     QSignalSpy lost(&link, &SerialLink::lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
     // Away from the stored settings, so that "as it was" is not just "as at the start".
@@ -319,14 +319,14 @@ void SerialLinkTest::refusedSettingsLeaveThePortAsItWas()
 
     QVERIFY(!link.ApplySettings(settings));
     QVERIFY2(Said(link).contains(mention), qPrintable(Said(link)));
-    QVERIFY2(Said(link).contains(pty.slavePath()), qPrintable(Said(link)));
+    QVERIFY2(Said(link).contains(pty.SlavePath()), qPrintable(Said(link)));
 
     QVERIFY(link.IsOpen());
     QCOMPARE(Shown(link), QStringLiteral("19200,n,8,2"));
     QCOMPARE(FarEndSpeed(pty), speed_t(B19200));
     QVERIFY(FarEndTwoStopBits(pty));
-    QTest::qWait(50);
-    QCOMPARE(pty.received(), QByteArray());
+    QTest::qWait(50); // nothing to wait for: nothing goes on the line, nothing is lost
+    QCOMPARE(pty.Received(), QByteArray());
     QCOMPARE(lost.count(), 0);
 }
 
@@ -342,14 +342,14 @@ void SerialLinkTest::openFailuresAreExplained_data()
                             << "does not exist";
     QTest::newRow("held by another program")
         << OpenSituation([](const QTemporaryDir &, PtyPair &pty, SerialLink &holder) {
-               return holder.OpenPort() ? pty.slavePath() : QString();
+               return holder.OpenPort() ? pty.SlavePath() : QString();
            })
         << LinkProblem::Kind::Busy << "in use by another program";
     // The same device by another name: a lock on the name alone would let both write.
     QTest::newRow("held by another program, reached through a link")
         << OpenSituation([](const QTemporaryDir &dir, PtyPair &pty, SerialLink &holder) {
                const QString link = dir.filePath("ttyDisplay");
-               return holder.OpenPort() && QFile::link(pty.slavePath(), link) ? link : QString();
+               return holder.OpenPort() && QFile::link(pty.SlavePath(), link) ? link : QString();
            })
         << LinkProblem::Kind::Busy << "in use by another program";
     QTest::newRow("not a serial port")
@@ -360,8 +360,8 @@ void SerialLinkTest::openFailuresAreExplained_data()
         << LinkProblem::Kind::NotSerialPort << "is not a serial port";
     QTest::newRow("no permission")
         << OpenSituation([](const QTemporaryDir &, PtyPair &pty, SerialLink &) {
-               return ::chmod(QFile::encodeName(pty.slavePath()).constData(), 0) == 0
-                   ? pty.slavePath()
+               return ::chmod(QFile::encodeName(pty.SlavePath()).constData(), 0) == 0
+                   ? pty.SlavePath()
                    : QString();
            })
         << LinkProblem::Kind::NoPermission << "\"dialout\" group";
@@ -374,18 +374,14 @@ void SerialLinkTest::openFailuresAreExplained()
     QFETCH(QString, mention);
 
     // Root may open any device: the permission case runs again as an ordinary user.
-    if (kind == LinkProblem::Kind::NoPermission && RunningAsRoot()) {
-        const ChildRun child = RunAsNobody("openFailuresAreExplained", QTest::currentDataTag());
-        QVERIFY2(child.started, child.output.constData());
-        QVERIFY2(child.exitCode == 0, child.output.constData());
-        return;
-    }
+    if (kind == LinkProblem::Kind::NoPermission)
+        RUN_AS_NOBODY_WHEN_ROOT();
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    SerialLink holder(pty.slavePath());
+    QVERIFY(pty.IsValid());
+    SerialLink holder(pty.SlavePath());
     const QString device = situation(dir, pty, holder);
     QVERIFY(!device.isEmpty());
 
@@ -426,9 +422,9 @@ void SerialLinkTest::deviceAbsentAtStartUpIsOpenedLater()
 
     // The device is plugged in.
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    pty.startReading();
-    QVERIFY(QFile::link(pty.slavePath(), device));
+    QVERIFY(pty.IsValid());
+    pty.StartReading();
+    QVERIFY(QFile::link(pty.SlavePath(), device));
 
     // A refused string still opens nothing.
     QVERIFY(!link.ApplySettings("9600,q,8,1"));
@@ -441,7 +437,7 @@ void SerialLinkTest::deviceAbsentAtStartUpIsOpenedLater()
     QCOMPARE(FarEndSpeed(pty), speed_t(B9600));
 
     QVERIFY2(link.PortWrite("r\r"), qPrintable(Said(link)));
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received(), QByteArray("r\r"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received(), QByteArray("r\r"), kWaitMs);
     QCOMPARE(lost.count(), 0);
 }
 
@@ -461,19 +457,19 @@ void SerialLinkTest::lossIsReportedOnce_data()
         QDeadlineTimer deadline(kWaitMs);
         while (link.QueuedBytes() >= total && !deadline.hasExpired())
             QTest::qWait(5);
-        pty.closeMaster();
+        pty.CloseMaster();
         return !deadline.hasExpired();
     }) << 1;
     QTest::newRow("while idle, found by the settings read-back")
         << HangUp([](PtyPair &pty, SerialLink &link) {
-               pty.closeMaster();
+               pty.CloseMaster();
                link.CheckDevice();
                return !link.ShowSettings();
            })
         << 1;
     // The next write reports it itself, so lost() must not report it again.
     QTest::newRow("met by the next write") << HangUp([](PtyPair &pty, SerialLink &link) {
-        pty.closeMaster();
+        pty.CloseMaster();
         link.CheckDevice();
         return !link.PortWrite("0101\r");
     }) << 0;
@@ -485,8 +481,8 @@ void SerialLinkTest::lossIsReportedOnce()
     QFETCH(int, lostSignals);
 
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    SerialLink link(pty.slavePath());
+    QVERIFY(pty.IsValid());
+    SerialLink link(pty.SlavePath());
     QSignalSpy lost(&link, &SerialLink::lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
@@ -495,12 +491,13 @@ void SerialLinkTest::lossIsReportedOnce()
         QTRY_COMPARE_WITH_TIMEOUT(lost.count(), 1, kWaitMs);
     QCOMPARE(link.LastProblem().kind, LinkProblem::Kind::Gone);
     const QString message = Said(link);
-    QVERIFY2(message.contains(pty.slavePath()), qPrintable(message));
+    QVERIFY2(message.contains(pty.SlavePath()), qPrintable(message));
     QVERIFY2(message.contains("stopped working"), qPrintable(message));
     QVERIFY2(message.contains("press \"ok\""), qPrintable(message));
     QCOMPARE(Said(link), message);
 
-    // An unplugged adapter fails every further attempt: none of that may reach the user.
+    // An unplugged adapter fails every further attempt: none of that may reach the user. A
+    // fixed wait, as nothing is to come.
     QTest::qWait(100);
     QCOMPARE(lost.count(), lostSignals);
     QVERIFY(!link.IsOpen());
@@ -509,16 +506,16 @@ void SerialLinkTest::lossIsReportedOnce()
 
     QVERIFY(!link.PortWrite("r\r"));
     QVERIFY2(Said(link).contains("is not open"), qPrintable(Said(link)));
-    QTest::qWait(50);
+    QTest::qWait(50); // nothing to wait for: no second report
     QCOMPARE(lost.count(), lostSignals);
 }
 
 void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
 {
     PtyPair pty;
-    QVERIFY(pty.isValid());
-    pty.startReading();
-    SerialLink link(pty.slavePath());
+    QVERIFY(pty.IsValid());
+    pty.StartReading();
+    SerialLink link(pty.SlavePath());
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
     LinkHost host(link);
     SendEngine engine(host);
@@ -527,15 +524,16 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
 
     constexpr int kHangUpRow = 40;
     QVERIFY(RunSend(engine, [&] {
-        if (engine.State().ScanY == kHangUpRow && pty.isValid())
-            pty.closeMaster();
+        if (engine.State().ScanY == kHangUpRow && pty.IsValid())
+            pty.CloseMaster();
     }));
-    QVERIFY(!pty.isValid());
+    QVERIFY(!pty.IsValid());
 
-    QTest::qWait(100);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.problems.empty(), kWaitMs);
+    QTest::qWait(100); // nothing to wait for: a second report would come by now
     QCOMPARE(host.problems.size(), std::size_t(1));
     const QString problem = host.problems.front();
-    QVERIFY2(problem.contains(pty.slavePath()), qPrintable(problem));
+    QVERIFY2(problem.contains(pty.SlavePath()), qPrintable(problem));
     QVERIFY2(problem.contains("stopped working"), qPrintable(problem));
     // Rows handed to the system may have been thrown away by the hang-up: the message
     // must not claim they arrived.
@@ -549,4 +547,4 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
 }
 
 QTEST_GUILESS_MAIN(SerialLinkTest)
-#include "seriallink_test.moc"
+#include "tst_seriallink.moc"

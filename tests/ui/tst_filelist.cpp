@@ -71,12 +71,7 @@ void TestFileList::choosesTheFileBehindAName()
 
 void TestFileList::saysOnceWhatCannotBeListed()
 {
-    if (RunningAsRoot()) { // root enters any folder
-        const ChildRun run = RunAsNobody(QTest::currentTestFunction(), nullptr);
-        QVERIFY2(run.started, run.output.constData());
-        QVERIFY2(run.exitCode == 0, run.output.constData());
-        return;
-    }
+    RUN_AS_NOBODY_WHEN_ROOT(); // root enters any folder
     QTemporaryDir dir;
     QVERIFY(Touch(QFile::encodeName(dir.filePath("a.png"))));
     const auto all = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;

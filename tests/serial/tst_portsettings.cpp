@@ -113,4 +113,4 @@ void PortSettingsTest::refused()
 }
 
 QTEST_GUILESS_MAIN(PortSettingsTest)
-#include "portsettings_test.moc"
+#include "tst_portsettings.moc"
