@@ -579,36 +579,46 @@ void Form1::BuildControls()
 
 void Form1::BindEvents()
 {
-    connect(m_colourModes, &QButtonGroup::idClicked, this, [this](int mode) {
-        Engine().SetColorMode(ColorMode(mode));
-        m_prefs.mode = ColorMode(mode);
-        Remember();
-    });
-    connect(m_sendButton, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
-    connect(m_applyButton, &ClickLabel::clicked, this, &Form1::ApplySettings);
-    // Enter in the box of new settings applies them, as "ok" beside it does.
-    connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
+    BindTitleBar();
+    BindPictureFiles();
+    BindSettingsPanel();
+    BindSourcePanel();
+    BindMenuKey();
+    BindSendControls();
+    BindColourModes();
+}
+
+void Form1::BindTitleBar()
+{
+    connect(m_closeBox, &ClickLabel::clicked, this, &Form1::EndProgram);
+    connect(m_brandMark, &ClickLabel::clicked, this, &Form1::OpenMakerPage);
+}
+
+void Form1::OpenMakerPage()
+{
+    const QString url = QString::fromLatin1(kMakerUrl);
+    if (!QDesktopServices::openUrl(QUrl(url))) {
+        ShowMessage(Messages::MakerPageUnavailable(url));
+        return;
+    }
+    showMinimized();
+}
+
+void Form1::BindPictureFiles()
+{
     connect(m_refreshButton, &ClickLabel::clicked, this, &Form1::RefreshList);
     connect(m_fileList, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
     connect(m_fileList, &FileList::listProblem, this,
             [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
     connect(m_loads, &PictureLoads::loaded, this,
             [this](const PictureFile &, const LoadedPicture &picture) { ShowLoaded(picture); });
-    connect(m_host, &SendHost::pacingStopped, this, [this] {
-        if (m_pickedDuringSend)
-            ShowSource(*std::exchange(m_pickedDuringSend, std::nullopt));
-    });
+}
 
-    connect(m_closeBox, &ClickLabel::clicked, this, &Form1::EndProgram);
-    connect(m_brandMark, &ClickLabel::clicked, this, [this] {
-        const QString url = QString::fromLatin1(kMakerUrl);
-        if (!QDesktopServices::openUrl(QUrl(url))) {
-            ShowMessage(Messages::MakerPageUnavailable(url));
-            return;
-        }
-        showMinimized();
-    });
-
+void Form1::BindSettingsPanel()
+{
+    connect(m_applyButton, &ClickLabel::clicked, this, &Form1::ApplySettings);
+    // Enter in the box of new settings applies them, as "ok" beside it does.
+    connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
     // The settings panel's menu: the ports, another device, the pause after each row. The
     // panel's frame takes no clicks: see contextMenuEvent().
     for (QWidget *w :
@@ -620,17 +630,24 @@ void Form1::BindEvents()
     }
     connect(m_portMenu, &PortMenu::deviceChosen, this, &Form1::ChangeDevice);
     connect(m_portMenu, &PortMenu::rowPauseChosen, this, &Form1::SetRowPause);
-    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, [this] {
-        bool ok = false;
-        const QString device = QInputDialog::getText(
-            this, QString::fromLatin1(kTitle),
-            tr("Serial device of the display (a path such as /dev/ttyUSB0 or "
-               "/dev/serial/by-id/…):"),
-            QLineEdit::Normal, m_link.Device(), &ok);
-        if (ok && !device.trimmed().isEmpty())
-            ChangeDevice(device.trimmed());
-    });
+    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, &Form1::AskForDevice);
+    connect(m_settingsTimer, &QTimer::timeout, this, &Form1::ShowSettings);
+}
 
+void Form1::AskForDevice()
+{
+    bool ok = false;
+    const QString device
+        = QInputDialog::getText(this, QString::fromLatin1(kTitle),
+                                tr("Serial device of the display (a path such as /dev/ttyUSB0 or "
+                                   "/dev/serial/by-id/…):"),
+                                QLineEdit::Normal, m_link.Device(), &ok);
+    if (ok && !device.trimmed().isEmpty())
+        ChangeDevice(device.trimmed());
+}
+
+void Form1::BindSourcePanel()
+{
     // The source panel's menu: how the picture is converted. Not during a send: the engine
     // reads the panel while it sends.
     m_sourcePanel->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -638,19 +655,7 @@ void Form1::BindEvents()
     connect(m_sourcePanel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { ShowConversionMenu(m_sourcePanel->mapToGlobal(pos)); });
     connect(m_conversionMenu, &ConversionMenu::choiceChanged, this, &Form1::SetConversion);
-    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, [this] {
-        bool ok = false;
-        const int cut = QInputDialog::getInt(
-            this, QString::fromLatin1(kTitle),
-            tr("Dots darker than this grey value (0 to 255) become black:"),
-            m_prefs.conversion.threshold < 0 ? 128 : m_prefs.conversion.threshold, 0, 255, 1, &ok);
-        if (!ok)
-            return;
-        Convert::Choice choice = m_prefs.conversion;
-        choice.mode = Convert::Mode::Threshold;
-        choice.threshold = cut;
-        SetConversion(choice);
-    });
+    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, &Form1::AskForFixedCut);
     connect(m_conversionMenu, &ConversionMenu::toneWanted, this, &Form1::ShowToneDialog);
     connect(m_toneDialog, &ToneDialog::toneChanged, this,
             [this](const Convert::Tone &tone) { SetTone(tone, false); });
@@ -660,16 +665,38 @@ void Form1::BindEvents()
     auto *paste = new QShortcut(QKeySequence::Paste, this);
     connect(paste, &QShortcut::activated, this, &Form1::PastePicture);
     setAcceptDrops(true);
-    connect(m_conversionMenu, &ConversionMenu::textWanted, this, [this] {
-        bool ok = false;
-        const QString text = QInputDialog::getMultiLineText(
-            this, QString::fromLatin1(kTitle),
-            tr("Text to show, black on white, as large as it fits (a new line starts a new "
-               "line):"),
-            m_sourceText.value_or(QString()), &ok);
-        if (ok && !text.trimmed().isEmpty())
-            ShowText(text);
-    });
+    connect(m_conversionMenu, &ConversionMenu::textWanted, this, &Form1::AskForText);
+}
+
+void Form1::AskForFixedCut()
+{
+    bool ok = false;
+    const int cut = QInputDialog::getInt(
+        this, QString::fromLatin1(kTitle),
+        tr("Dots darker than this grey value (0 to 255) become black:"),
+        m_prefs.conversion.threshold < 0 ? 128 : m_prefs.conversion.threshold, 0, 255, 1, &ok);
+    if (!ok)
+        return;
+    Convert::Choice choice = m_prefs.conversion;
+    choice.mode = Convert::Mode::Threshold;
+    choice.threshold = cut;
+    SetConversion(choice);
+}
+
+void Form1::AskForText()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getMultiLineText(
+        this, QString::fromLatin1(kTitle),
+        tr("Text to show, black on white, as large as it fits (a new line starts a new "
+           "line):"),
+        m_sourceText.value_or(QString()), &ok);
+    if (ok && !text.trimmed().isEmpty())
+        ShowText(text);
+}
+
+void Form1::BindMenuKey()
+{
     // The context-menu key works by itself; Shift+F10 is its other name.
     auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
@@ -679,20 +706,36 @@ void Form1::BindEvents()
         else if (focused == m_newSettings || focused == m_currentSettings)
             ShowPortMenu(focused->mapToGlobal(focused->rect().center()));
     });
+}
+
+void Form1::BindSendControls()
+{
+    connect(m_sendButton, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
     for (const QKeySequence &keys :
          { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
         auto *start = new QShortcut(keys, this);
         connect(start, &QShortcut::activated, this, [this] { Engine().StartSend(); });
     }
+    connect(m_host, &SendHost::pacingStopped, this, [this] {
+        if (m_pickedDuringSend)
+            ShowSource(*std::exchange(m_pickedDuringSend, std::nullopt));
+    });
     // The width and height place a converted picture: a new frame size redraws it.
     for (QLineEdit *box : { m_widthBox, m_heightBox })
         connect(box, &QLineEdit::editingFinished, this, [this] {
             if (m_prefs.conversion.fit != Convert::Fit::Actual && !Engine().State().SendActive)
                 RedrawSource();
         });
-
     connect(m_lightTimer, &QTimer::timeout, this, [this] { m_host->SetLight(kLightRest); });
-    connect(m_settingsTimer, &QTimer::timeout, this, &Form1::ShowSettings);
+}
+
+void Form1::BindColourModes()
+{
+    connect(m_colourModes, &QButtonGroup::idClicked, this, [this](int mode) {
+        Engine().SetColorMode(ColorMode(mode));
+        m_prefs.mode = ColorMode(mode);
+        Remember();
+    });
 }
 
 void Form1::Initialise(SplashWindow *splash)
@@ -1108,6 +1151,7 @@ void Form1::DescribeControls()
         if (c.accessible)
             w->setAccessibleName(tr(c.accessible));
     }
+    // The list's tooltip names the folder it shows.
     m_fileList->setToolTip(m_fileList->toolTip().arg(QDir::toNativeSeparators(m_folder.Path())));
 }
 

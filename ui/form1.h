@@ -129,7 +129,19 @@ protected:
 
 private:
     void BuildControls();
+    // The wiring, one group of controls at a time.
     void BindEvents();
+    void BindTitleBar();
+    void BindPictureFiles();
+    void BindSettingsPanel();
+    void BindSourcePanel();
+    void BindMenuKey();
+    void BindSendControls();
+    void BindColourModes();
+    void OpenMakerPage();
+    void AskForDevice();
+    void AskForFixedCut();
+    void AskForText();
     void EnsurePictureFolder();
     void ShowLoaded(const LoadedPicture &picture);
     void FollowSourceFile();
