@@ -64,14 +64,22 @@ ConversionMenu::ConversionMenu(QWidget *parent)
 void ConversionMenu::Prepare(const Convert::Choice &choice)
 {
     clear();
-    using Convert::Fit;
-    using Convert::Mode;
-    const auto change = [this, choice](auto edit) {
-        Convert::Choice next = choice;
-        edit(next);
-        emit choiceChanged(next);
-    };
+    AddBlackAndWhite(choice);
+    AddPlacement(choice);
+    AddOrientation(choice);
+    AddInsteadOfPicture();
+}
 
+void ConversionMenu::Change(Convert::Choice choice,
+                            const std::function<void(Convert::Choice &)> &edit)
+{
+    edit(choice);
+    emit choiceChanged(choice);
+}
+
+void ConversionMenu::AddBlackAndWhite(const Convert::Choice &choice)
+{
+    using Convert::Mode;
     addSection(tr("Black and white"));
     AddChoices<Mode>(this,
                      { { Mode::AsDrawn, ModeName(Mode::AsDrawn) },
@@ -79,14 +87,15 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
                        { Mode::FloydSteinberg, ModeName(Mode::FloydSteinberg) },
                        { Mode::Atkinson, ModeName(Mode::Atkinson) },
                        { Mode::Bayer, ModeName(Mode::Bayer) } },
-                     choice.mode,
-                     [change](Mode mode) { change([mode](auto &c) { c.mode = mode; }); });
+                     choice.mode, [this, choice](Mode mode) {
+                         Change(choice, [mode](Convert::Choice &c) { c.mode = mode; });
+                     });
     QMenu *cut = addMenu(tr("Threshold cut"));
     QAction *automatic = cut->addAction(tr("Automatic (from the picture)"));
     automatic->setCheckable(true);
     automatic->setChecked(choice.threshold == Convert::kAutomaticThreshold);
-    connect(automatic, &QAction::triggered, this, [change] {
-        change([](auto &c) {
+    connect(automatic, &QAction::triggered, this, [this, choice] {
+        Change(choice, [](Convert::Choice &c) {
             c.mode = Convert::Mode::Threshold;
             c.threshold = Convert::kAutomaticThreshold;
         });
@@ -100,30 +109,43 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
     QAction *tone = addAction(tr("Tone…"));
     tone->setObjectName(QStringLiteral("ToneAction"));
     connect(tone, &QAction::triggered, this, &ConversionMenu::toneWanted);
+}
 
+void ConversionMenu::AddPlacement(const Convert::Choice &choice)
+{
+    using Convert::Fit;
     addSection(tr("Placement"));
     AddChoices<Fit>(this,
                     { { Fit::Actual, FitName(Fit::Actual) },
                       { Fit::Fit, FitName(Fit::Fit) },
                       { Fit::Fill, FitName(Fit::Fill) },
                       { Fit::Stretch, FitName(Fit::Stretch) } },
-                    choice.fit, [change](Fit fit) { change([fit](auto &c) { c.fit = fit; }); });
+                    choice.fit, [this, choice](Fit fit) {
+                        Change(choice, [fit](Convert::Choice &c) { c.fit = fit; });
+                    });
+}
 
+void ConversionMenu::AddOrientation(const Convert::Choice &choice)
+{
     addSection(tr("Orientation"));
     AddChoices<int>(this,
                     { { 0, tr("Not turned") },
                       { 90, tr("Turned 90° clockwise") },
                       { 180, tr("Turned 180°") },
                       { 270, tr("Turned 90° anticlockwise") } },
-                    choice.rotation, [change](int degrees) {
-                        change([degrees](auto &c) { c.rotation = degrees; });
+                    choice.rotation, [this, choice](int degrees) {
+                        Change(choice, [degrees](Convert::Choice &c) { c.rotation = degrees; });
                     });
     QAction *mirror = addAction(tr("Mirrored (left and right swapped)"));
     mirror->setCheckable(true);
     mirror->setChecked(choice.mirror);
-    connect(mirror, &QAction::triggered, this,
-            [change](bool on) { change([on](auto &c) { c.mirror = on; }); });
+    connect(mirror, &QAction::triggered, this, [this, choice](bool on) {
+        Change(choice, [on](Convert::Choice &c) { c.mirror = on; });
+    });
+}
 
+void ConversionMenu::AddInsteadOfPicture()
+{
     addSection(tr("Instead of a picture"));
     QAction *paste = addAction(tr("Paste a picture"));
     paste->setObjectName(QStringLiteral("PasteAction"));

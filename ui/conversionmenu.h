@@ -4,6 +4,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 // The source panel's menu: how the picture becomes black and white dots, its tone, where it
 // goes in the frame, and how it is turned; and, instead of a picture, a text or a test pattern.
 class ConversionMenu : public QMenu
@@ -29,4 +31,13 @@ signals:
     void textWanted();
     void pasteWanted();
     void patternChosen(Content::Pattern pattern);
+
+private:
+    // The menu's sections, checked as the choice has them.
+    void AddBlackAndWhite(const Convert::Choice &choice);
+    void AddPlacement(const Convert::Choice &choice);
+    void AddOrientation(const Convert::Choice &choice);
+    void AddInsteadOfPicture();
+    // Emits the choice with one edit made to it.
+    void Change(Convert::Choice choice, const std::function<void(Convert::Choice &)> &edit);
 };

@@ -55,51 +55,16 @@ QString DamageText(const PictureProblem &problem)
     return PictureMessages::tr("its dots cannot be decoded");
 }
 
-QString Reason(const PictureProblem &problem, Messages::Reader reader)
+// A picture beyond what the loader takes: too many bytes, too many dots, or too much work.
+QString LimitReason(const PictureProblem &problem)
 {
     switch (problem.kind) {
-    case Kind::None:
-        return {};
-    case Kind::Gone:
-        // A name typed on the command line was never in the list.
-        if (reader == Messages::Reader::CommandLine)
-            return PictureMessages::tr("there is no such file; check the file's name");
-        return PictureMessages::tr(
-            "the file is no longer there (it was moved or deleted after the list was "
-            "read); press RE to read the picture folder again");
-    case Kind::NotAFile:
-        return PictureMessages::tr(
-            "it is a folder or a special file, not a picture file; pick a picture file");
-    case Kind::Unreadable:
-        return PictureMessages::tr("the file cannot be read (%1); check that you may read it")
-            .arg(problem.detail);
     case Kind::TooManyBytes:
         return PictureMessages::tr(
                    "the file holds %1 MB, more than the %2 MB a picture may have; make it "
                    "smaller first")
             .arg(problem.bytes / (1024 * 1024))
             .arg(kMaxPictureFileBytes / (1024 * 1024));
-    case Kind::Empty:
-        return PictureMessages::tr("the file is empty; pick another picture");
-    case Kind::NotAPicture:
-        return PictureMessages::tr("the file holds no picture (no BMP, GIF, JPEG or PNG data)");
-    case Kind::OtherFormat:
-        return PictureMessages::tr(
-                   "it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be "
-                   "loaded; save it in one of those formats")
-            .arg(QString::fromLatin1(problem.format));
-    case Kind::UnsupportedKind:
-        return problem.unsupported == PictureProblem::Unsupported::BmpHeader
-            ? PictureMessages::tr(
-                "its BMP header is of a rare kind that cannot be loaded; save it again as a "
-                "24-bit BMP or as PNG")
-            : PictureMessages::tr(
-                "its BMP depth or compression is of a rare kind that cannot be loaded; save it "
-                "again as a 24-bit BMP or as PNG");
-    case Kind::Damaged:
-        return PictureMessages::tr(
-                   "the file is damaged (%1); save it again from the program that made it")
-            .arg(DamageText(problem));
     case Kind::TooLarge:
         return PictureMessages::tr(
                    "the picture is %1 x %2 dots, larger than the %3 dots a side and %4 million "
@@ -122,6 +87,55 @@ QString Reason(const PictureProblem &problem, Messages::Reader reader)
             .arg(problem.limit)
             .arg(problem.size.width())
             .arg(problem.size.height());
+    default:
+        break;
+    }
+    return {};
+}
+
+QString Reason(const PictureProblem &problem, Messages::Reader reader)
+{
+    switch (problem.kind) {
+    case Kind::None:
+        return {};
+    case Kind::Gone:
+        // A name typed on the command line was never in the list.
+        if (reader == Messages::Reader::CommandLine)
+            return PictureMessages::tr("there is no such file; check the file's name");
+        return PictureMessages::tr(
+            "the file is no longer there (it was moved or deleted after the list was "
+            "read); press RE to read the picture folder again");
+    case Kind::NotAFile:
+        return PictureMessages::tr(
+            "it is a folder or a special file, not a picture file; pick a picture file");
+    case Kind::Unreadable:
+        return PictureMessages::tr("the file cannot be read (%1); check that you may read it")
+            .arg(problem.detail);
+    case Kind::Empty:
+        return PictureMessages::tr("the file is empty; pick another picture");
+    case Kind::NotAPicture:
+        return PictureMessages::tr("the file holds no picture (no BMP, GIF, JPEG or PNG data)");
+    case Kind::OtherFormat:
+        return PictureMessages::tr(
+                   "it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be "
+                   "loaded; save it in one of those formats")
+            .arg(QString::fromLatin1(problem.format));
+    case Kind::UnsupportedKind:
+        return problem.unsupported == PictureProblem::Unsupported::BmpHeader
+            ? PictureMessages::tr(
+                "its BMP header is of a rare kind that cannot be loaded; save it again as a "
+                "24-bit BMP or as PNG")
+            : PictureMessages::tr(
+                "its BMP depth or compression is of a rare kind that cannot be loaded; save it "
+                "again as a 24-bit BMP or as PNG");
+    case Kind::Damaged:
+        return PictureMessages::tr(
+                   "the file is damaged (%1); save it again from the program that made it")
+            .arg(DamageText(problem));
+    case Kind::TooManyBytes:
+    case Kind::TooLarge:
+    case Kind::TooMuchWork:
+        return LimitReason(problem);
     }
     return {};
 }

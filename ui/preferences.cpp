@@ -109,48 +109,55 @@ bool IsRowPause(int milliseconds)
         != std::end(kRowPauses);
 }
 
-} // namespace
-
-Preferences Preferences::Load(QSettings &store)
+// A file Qt cannot read, or that is not text, moved aside and a fresh one written in its
+// place.
+Preferences SetAside(QSettings &store)
 {
     Preferences p;
     const QString file = store.fileName();
-    if (store.status() == QSettings::FormatError || LooksBinary(file)) {
-        PreferencesProblem problem;
-        problem.file = file;
-        const QString aside = file + QStringLiteral(".bad");
-        QFile::remove(aside); // an older one gives way
-        if (QFile::rename(file, aside)) {
-            problem.kind = Kind::FileSetAside;
-            problem.movedTo = aside;
-        } else {
-            problem.kind = Kind::FileUnreadable;
-        }
-        // Forgets what Qt made of the file, so none of it is written back.
-        store.clear();
-        p.problems << problem;
-        p.Save(store);
-        return p;
+    PreferencesProblem problem;
+    problem.file = file;
+    const QString aside = file + QStringLiteral(".bad");
+    QFile::remove(aside); // an older one gives way
+    if (QFile::rename(file, aside)) {
+        problem.kind = Kind::FileSetAside;
+        problem.movedTo = aside;
+    } else {
+        problem.kind = Kind::FileUnreadable;
     }
+    // Forgets what Qt made of the file, so none of it is written back.
+    store.clear();
+    p.problems << problem;
+    p.Save(store);
+    return p;
+}
 
-    // Whatever was stored is checked as if typed: a hand-edited file cannot give the program
-    // a value it would refuse from the user.
-    bool refused = false;
-    if (const QVariant stored = store.value(kDevice); stored.isValid()) {
-        const bool text = stored.typeId() == QMetaType::QString;
-        const QString device = text ? stored.toString() : QString();
-        PreferencesProblem problem;
-        problem.kind = text ? CheckDevice(device) : Kind::DeviceNotAPath;
-        problem.file = file;
-        if (problem.isNone()) {
-            p.device = device;
-        } else {
-            if (problem.kind == Kind::DeviceNotADevice)
-                problem.device = device;
-            p.problems << problem;
-            refused = true;
-        }
+// Each reader below takes what it may use into p and says whether anything stored was
+// refused.
+
+bool ReadDevice(const QSettings &store, Preferences &p)
+{
+    const QVariant stored = store.value(kDevice);
+    if (!stored.isValid())
+        return false;
+    const bool text = stored.typeId() == QMetaType::QString;
+    const QString device = text ? stored.toString() : QString();
+    PreferencesProblem problem;
+    problem.kind = text ? CheckDevice(device) : Kind::DeviceNotAPath;
+    problem.file = store.fileName();
+    if (problem.isNone()) {
+        p.device = device;
+        return false;
     }
+    if (problem.kind == Kind::DeviceNotADevice)
+        problem.device = device;
+    p.problems << problem;
+    return true;
+}
+
+bool ReadPortChoices(const QSettings &store, Preferences &p)
+{
+    bool refused = false;
     const QString settings = Text(store, kSettings);
     if (ParsePortSettings(settings).settings) {
         p.settings = settings;
@@ -158,6 +165,18 @@ Preferences Preferences::Load(QSettings &store)
         p.settings = StoredSettingsText();
         refused |= store.contains(kSettings);
     }
+    bool isNumber = false;
+    const int pause = store.value(kRowPause).toInt(&isNumber);
+    if (isNumber && IsRowPause(pause))
+        p.rowPauseMs = pause;
+    else
+        refused |= store.contains(kRowPause);
+    return refused;
+}
+
+bool ReadPictureChoices(const QSettings &store, Preferences &p)
+{
+    bool refused = false;
     const QString mode = Text(store, kMode);
     p.mode = mode == QLatin1String("inverted") ? ColorMode::Inverted : ColorMode::Normal;
     refused |= store.contains(kMode) && mode != QLatin1String("inverted")
@@ -170,19 +189,32 @@ Preferences Preferences::Load(QSettings &store)
         p.tone = *tone;
     else
         refused |= store.contains(kTone);
-    bool isNumber = false;
-    const int pause = store.value(kRowPause).toInt(&isNumber);
-    if (isNumber && IsRowPause(pause))
-        p.rowPauseMs = pause;
-    else
-        refused |= store.contains(kRowPause);
+    return refused;
+}
 
-    if (const QVariant picture = store.value(kPicture);
-        picture.typeId() == QMetaType::QString && IsPicturePath(picture.toString()))
+bool ReadPicture(const QSettings &store, Preferences &p)
+{
+    const QVariant picture = store.value(kPicture);
+    if (picture.typeId() == QMetaType::QString && IsPicturePath(picture.toString())) {
         p.picture = picture.toString();
-    else
-        refused |= store.contains(kPicture) && !picture.toString().isEmpty();
+        return false;
+    }
+    return store.contains(kPicture) && !picture.toString().isEmpty();
+}
 
+} // namespace
+
+Preferences Preferences::Load(QSettings &store)
+{
+    if (store.status() == QSettings::FormatError || LooksBinary(store.fileName()))
+        return SetAside(store);
+    // Whatever was stored is checked as if typed: a hand-edited file cannot give the program
+    // a value it would refuse from the user. Each reader runs, whatever the others found.
+    Preferences p;
+    bool refused = ReadDevice(store, p);
+    refused |= ReadPortChoices(store, p);
+    refused |= ReadPictureChoices(store, p);
+    refused |= ReadPicture(store, p);
     // What was refused is not kept on disk either, nor told of again next time.
     if (refused)
         p.Save(store);
