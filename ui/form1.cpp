@@ -50,7 +50,9 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,110 +62,71 @@ constexpr int kFormHeight = 3960;
 constexpr int kLightPeriod = 100; // Timer81, ms
 constexpr int kSettingsPeriod = 500; // Timer82, ms
 
-struct Placement
+struct TwipsBox
 {
-    const char *name;
-    int left, top, width, height; // twips from the window's top-left corner
+    int left = 0, top = 0, width = 0, height = 0; // from the window's top-left corner
 };
 
-// Every control's place, in twips, in the order of the design's tables.
-constexpr Placement kLayout[] = {
-    // Title bar
-    { "Shape6", 0, 0, 7935, 295 },
-    { "Shape8", 0, 0, 975, 295 },
-    { "Label9", 120, 0, 735, 255 },
-    { "Image2", 0, 0, 1095, 375 },
-    { "Label8", 960, 15, 2895, 255 },
-    { "Frame1", 3840, 20, 3735, 255 },
-    { "Shape7", 7680, 0, 255, 295 },
-    { "Image1", 7680, 0, 255, 375 },
-    // Picture panels and the send controls between them. Each panel's drawing area inside
-    // its border is the whole default frame of 240 x 128 dots.
-    { "Label6", 120, 360, 855, 255 },
-    { "Picture1", 120, 600, 3630, 1950 },
-    { "Label7", 4200, 360, 855, 255 },
-    { "Picture2", 4200, 600, 3630, 1950 },
-    { "Shape3", 3600, 600, 495, 255 },
-    { "Label3", 3840, 600, 255, 255 },
-    { "Shape10", 3840, 840, 255, 135 },
-    { "Shape2", 3840, 960, 375, 255 },
-    { "Label2", 3840, 960, 255, 255 },
-    { "Label4", 3840, 1320, 255, 255 },
-    { "Text2", 3840, 1560, 375, 270 },
-    { "Label5", 3840, 1920, 255, 255 },
-    { "Text3", 3840, 2160, 375, 270 },
-    { "Shape4", 120, 2640, 7695, 135 },
-    { "Shape5", 120, 2640, 15, 135 },
-    // Picture files, settings and colour mode
-    { "Shape11", 120, 2880, 255, 935 },
-    { "Label11", 60, 2980, 215, 735 },
-    { "File2", 360, 2880, 3135, 930 },
-    { "Label16", 3480, 2880, 255, 255 },
-    { "Shape12", 3960, 2880, 2175, 930 },
-    { "Label15", 3880, 3000, 210, 735 },
-    { "Label13", 4200, 3000, 375, 255 },
-    { "Text5", 4560, 3000, 1455, 240 },
-    { "Label14", 4200, 3360, 375, 255 },
-    { "Text4", 4560, 3360, 1215, 240 },
-    { "Label12", 5760, 3360, 255, 240 },
-    { "Shape9", 6240, 3000, 1575, 815 },
-    { "Label10", 6360, 2880, 375, 255 },
-    { "Option1", 6360, 3240, 615, 375 },
-    { "Option2", 7080, 3240, 615, 375 },
-};
-
-struct LinePlacement
+struct TwipsLine
 {
-    const char *name;
-    int x1, y1, x2, y2; // twips
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
 };
 
-// The two strokes of the X in the close box.
-constexpr LinePlacement kLines[] = {
-    { "Line1", 7680, 240, 7920, 0 },
-    { "Line2", 7920, 240, 7680, 0 },
+enum class Kind {
+    Shape, // a frame or bar: ink is its border, back its fill
+    Line, // a stroke between two points, in ink
+    Label, // a caption
+    Button, // a caption that is clicked
+    ClickArea, // an invisible area that takes the clicks on what it covers
+    DragArea, // the title bar's part that moves the window
+    TextBox,
+    SettingsBox, // a text box holding port settings, the stored ones to start with
+    FileList,
+    Option, // a colour mode button
+    Panel, // a picture panel
+    Timer,
 };
 
-struct LabelLook
+} // namespace
+
+// One row of the window's table of controls. Columns a kind does not use keep their defaults.
+struct Form1Control
 {
-    QColor text = kLabelText;
-    QColor back = kWindowColour; // invalid: transparent
-    QFont font = UiFont(kDefaultFontPoints);
+    using Hold = void (*)(Form1 &form, QObject *control);
+
+    const char *name; // the design's name, kept as the objectName
+    Kind kind;
+    const char *caption = ""; // UTF-8
+    TwipsBox place = {}; // none for a line or a timer
+    TwipsLine ends = {}; // a line's
+    QColor ink = kLabelText; // text, border or line colour
+    QColor back = QColor(); // background or fill; invalid: transparent
+    double points = kDefaultFontPoints;
+    bool bold = false;
     bool bordered = false;
+    bool stacked = false; // the caption one character per line
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignTop;
+    ColorMode mode = ColorMode::Normal; // an option's
+    // What the control does, for the pointer and for screen readers, in the context Form1
+    // for tr(); the captions stay as they are.
+    const char *tip = nullptr;
+    const char *accessible = nullptr;
+    int tab = 0; // its place in the Tab order, from 1; 0: none of its own
+    Hold hold = nullptr; // the member that holds it, for controls that code touches
 };
 
-template<typename L = QLabel>
-L *AddLabel(QWidget *form, const char *name, const QString &text, const LabelLook &look)
-{
-    auto *label = new L(text, form);
-    label->setObjectName(QLatin1String(name));
-    label->setStyleSheet(LabelSheet(look.text, look.back, look.bordered));
-    label->setFont(look.font);
-    label->setAlignment(look.align);
-    label->setIndent(0);
-    label->setMargin(0);
-    return label;
-}
+namespace {
 
-QLineEdit *AddTextBox(QWidget *form, const char *name, const QString &text, const QColor &colour,
-                      const QColor &back, const QFont &font, Qt::Alignment align)
+// Keeps the control in the member, as the member's type.
+template<auto Member> void HoldIn(Form1 &form, QObject *control)
 {
-    auto *box = new QLineEdit(text, form);
-    box->setObjectName(QLatin1String(name));
-    box->setStyleSheet(TextBoxSheet(colour, back));
-    box->setFont(font);
-    box->setAlignment(align | Qt::AlignVCenter);
-    box->setFrame(false);
-    return box;
-}
-
-ShapeWidget *AddShape(QWidget *form, const char *name, const QColor &border,
-                      const QColor &fill = QColor())
-{
-    auto *shape = new ShapeWidget(border, fill, form);
-    shape->setObjectName(QLatin1String(name));
-    return shape;
+    using Type = std::remove_pointer_t<std::remove_reference_t<decltype(form.*Member)>>;
+    auto *typed = qobject_cast<Type *>(control);
+    // A row whose kind does not make its member's type is a fault of this file, in any build.
+    if (!typed)
+        qFatal("Form1: %s is not the kind of control its member holds",
+               qPrintable(control->objectName()));
+    form.*Member = typed;
 }
 
 QString OneCharPerLine(const QString &text)
@@ -174,7 +137,377 @@ QString OneCharPerLine(const QString &text)
     return chars.join(QLatin1Char('\n'));
 }
 
+QString Caption(const Form1Control &c)
+{
+    const QString caption = QString::fromUtf8(c.caption);
+    return c.stacked ? OneCharPerLine(caption) : caption;
+}
+
+template<typename L> L *MakeLabel(const Form1Control &c, QWidget *form)
+{
+    auto *label = new L(Caption(c), form);
+    label->setObjectName(QLatin1String(c.name));
+    label->setStyleSheet(LabelSheet(c.ink, c.back, c.bordered));
+    label->setFont(UiFont(c.points, c.bold));
+    label->setAlignment(c.align);
+    label->setIndent(0);
+    label->setMargin(0);
+    return label;
+}
+
+QLineEdit *MakeTextBox(const Form1Control &c, const QString &text, QWidget *form)
+{
+    auto *box = new QLineEdit(text, form);
+    box->setObjectName(QLatin1String(c.name));
+    box->setStyleSheet(TextBoxSheet(c.ink, c.back));
+    box->setFont(UiFont(c.points, c.bold));
+    box->setAlignment(c.align | Qt::AlignVCenter);
+    box->setFrame(false);
+    return box;
+}
+
+QPushButton *MakeOption(const Form1Control &c, QButtonGroup *group, QWidget *form)
+{
+    auto *button = new QPushButton(Caption(c), form);
+    button->setObjectName(QLatin1String(c.name));
+    button->setCheckable(true);
+    button->setFont(UiFont(c.points, c.bold));
+    button->setStyleSheet(OptionSheet());
+    group->addButton(button, int(c.mode));
+    return button;
+}
+
+template<typename T, typename... Args> T *Make(const Form1Control &c, Args &&...args)
+{
+    auto *control = new T(std::forward<Args>(args)...);
+    control->setObjectName(QLatin1String(c.name));
+    return control;
+}
+
+QObject *MakeControl(const Form1Control &c, QButtonGroup *modes, QWidget *form)
+{
+    switch (c.kind) {
+    case Kind::Shape:
+        return Make<ShapeWidget>(c, c.ink, c.back, form);
+    case Kind::Line: {
+        const TwipsLine &e = c.ends;
+        return Make<LineShape>(c, QLine(Dots(e.x1), Dots(e.y1), Dots(e.x2), Dots(e.y2)), c.ink,
+                               form);
+    }
+    case Kind::Label:
+        return MakeLabel<QLabel>(c, form);
+    case Kind::Button:
+        return MakeLabel<ClickLabel>(c, form);
+    case Kind::ClickArea:
+        return Make<ClickLabel>(c, QString(), form);
+    case Kind::DragArea:
+        return Make<DragArea>(c, c.back, form);
+    case Kind::TextBox:
+        return MakeTextBox(c, Caption(c), form);
+    case Kind::SettingsBox:
+        return MakeTextBox(c, StoredSettingsText(), form);
+    case Kind::FileList: {
+        auto *list = Make<FileList>(c, form);
+        list->setFont(UiFont(c.points, c.bold));
+        list->setStyleSheet(FileListSheet());
+        return list;
+    }
+    case Kind::Option:
+        return MakeOption(c, modes, form);
+    case Kind::Panel:
+        return Make<PicturePanel>(c, form);
+    case Kind::Timer:
+        return Make<QTimer>(c, form);
+    }
+    qFatal("Form1: %s is of no kind", c.name);
+}
+
 } // namespace
+
+// The window's controls, in the order they are made, back to front: frames and bars, then the
+// captions and buttons that lie on them, then the frames drawn around buttons, the close box's
+// X, the windowed controls, and last the invisible click areas, in front of everything they
+// cover. Each panel's drawing area inside its border is the whole default frame of 240 x 128
+// dots. A friend of Form1, to name the members that hold the controls.
+struct Form1Controls
+{
+    static const Form1Control kRows[];
+};
+
+const Form1Control Form1Controls::kRows[] = {
+    // Frames and bars
+    { .name = "Shape6",
+      .kind = Kind::Shape,
+      .place = { 0, 0, 7935, 295 },
+      .ink = kBarBorder,
+      .back = kBarColour },
+    { .name = "Shape8", .kind = Kind::Shape, .place = { 0, 0, 975, 295 }, .ink = Qt::white },
+    { .name = "Shape7",
+      .kind = Kind::Shape,
+      .place = { 7680, 0, 255, 295 },
+      .ink = kBarBorder,
+      .back = kBarColour },
+    { .name = "Shape4",
+      .kind = Kind::Shape,
+      .place = { 120, 2640, 7695, 135 },
+      .ink = kBorderColour,
+      .hold = HoldIn<&Form1::m_progressFrame> },
+    { .name = "Shape5",
+      .kind = Kind::Shape,
+      .place = { 120, 2640, 15, 135 },
+      .ink = kBorderColour,
+      .back = kAccent,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Rows sent"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Progress"),
+      .hold = HoldIn<&Form1::m_progress> },
+    { .name = "Shape11",
+      .kind = Kind::Shape,
+      .place = { 120, 2880, 255, 935 },
+      .ink = kBorderColour },
+    { .name = "Shape12",
+      .kind = Kind::Shape,
+      .place = { 3960, 2880, 2175, 930 },
+      .ink = kBorderColour,
+      .hold = HoldIn<&Form1::m_settingsFrame> },
+    { .name = "Shape9",
+      .kind = Kind::Shape,
+      .place = { 6240, 3000, 1575, 815 },
+      .ink = kBorderColour },
+    // Captions and buttons
+    { .name = "Label9",
+      .kind = Kind::Label,
+      .caption = "ULVARO",
+      .place = { 120, 0, 735, 255 },
+      .ink = Qt::black,
+      .points = 12,
+      .bold = true },
+    { .name = "Label8",
+      .kind = Kind::Label,
+      .caption = " Morvane 1.0 ",
+      .place = { 960, 15, 2895, 255 },
+      .ink = kTitleText,
+      .points = 12 },
+    { .name = "Label6",
+      .kind = Kind::Label,
+      .caption = "上位机:",
+      .place = { 120, 360, 855, 255 } },
+    { .name = "Label7",
+      .kind = Kind::Label,
+      .caption = "已发送:",
+      .place = { 4200, 360, 855, 255 } },
+    { .name = "Label3",
+      .kind = Kind::Button,
+      .caption = ">>",
+      .place = { 3840, 600, 255, 255 },
+      .ink = kAccent,
+      .back = kWindowColour,
+      .points = 11.25,
+      .bold = true,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Start sending the picture (Ctrl+Return)"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Send"),
+      .tab = 4,
+      .hold = HoldIn<&Form1::m_sendButton> },
+    { .name = "Label2",
+      .kind = Kind::Label,
+      .caption = "<<",
+      .place = { 3840, 960, 255, 255 },
+      .ink = kAccent,
+      .back = kWindowColour,
+      .points = 11.25,
+      .bold = true },
+    { .name = "Label4",
+      .kind = Kind::Label,
+      .caption = "X",
+      .place = { 3840, 1320, 255, 255 },
+      .ink = kAccent,
+      .back = kWindowColour },
+    { .name = "Label5",
+      .kind = Kind::Label,
+      .caption = "Y",
+      .place = { 3840, 1920, 255, 255 },
+      .ink = kAccent,
+      .back = kWindowColour },
+    { .name = "Label11",
+      .kind = Kind::Label,
+      .caption = "图片文件",
+      .place = { 60, 2980, 215, 735 },
+      .back = kWindowColour,
+      .stacked = true },
+    { .name = "Label16",
+      .kind = Kind::Button,
+      .caption = "RE",
+      .place = { 3480, 2880, 255, 255 },
+      .points = 9.75,
+      .bordered = true,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Re-read the picture folder"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Refresh the picture list"),
+      .tab = 8,
+      .hold = HoldIn<&Form1::m_refreshButton> },
+    { .name = "Label15",
+      .kind = Kind::Label,
+      .caption = "通讯设置",
+      .place = { 3880, 3000, 210, 735 },
+      .back = kWindowColour,
+      .stacked = true,
+      .hold = HoldIn<&Form1::m_settingsCaption> },
+    { .name = "Label13",
+      .kind = Kind::Label,
+      .caption = "当前",
+      .place = { 4200, 3000, 375, 255 },
+      .back = kWindowColour,
+      .hold = HoldIn<&Form1::m_currentCaption> },
+    { .name = "Label14",
+      .kind = Kind::Label,
+      .caption = "更改",
+      .place = { 4200, 3360, 375, 255 },
+      .back = kWindowColour,
+      .hold = HoldIn<&Form1::m_changeCaption> },
+    { .name = "Label12",
+      .kind = Kind::Button,
+      .caption = "ok",
+      .place = { 5760, 3360, 255, 240 },
+      .back = kWindowColour,
+      .points = 8.25,
+      .bordered = true,
+      .align = Qt::AlignCenter,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Apply the new port settings"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Apply port settings"),
+      .tab = 11,
+      .hold = HoldIn<&Form1::m_applyButton> },
+    { .name = "Label10",
+      .kind = Kind::Label,
+      .caption = "颜色",
+      .place = { 6360, 2880, 375, 255 },
+      .back = kWindowColour },
+    // Frames around buttons, the activity light and the close box's X
+    { .name = "Shape3",
+      .kind = Kind::Shape,
+      .place = { 3600, 600, 495, 255 },
+      .ink = kBorderColour },
+    { .name = "Shape2",
+      .kind = Kind::Shape,
+      .place = { 3840, 960, 375, 255 },
+      .ink = kBorderColour },
+    { .name = "Shape10",
+      .kind = Kind::Shape,
+      .place = { 3840, 840, 255, 135 },
+      .ink = kBorderColour,
+      .back = ToQColor(kLightRest),
+      .tip = QT_TRANSLATE_NOOP("Form1", "Flashes for every row sent"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Activity light"),
+      .hold = HoldIn<&Form1::m_light> },
+    { .name = "Line1", .kind = Kind::Line, .ends = { 7680, 240, 7920, 0 }, .ink = kBorderColour },
+    { .name = "Line2", .kind = Kind::Line, .ends = { 7920, 240, 7680, 0 }, .ink = kBorderColour },
+    // Windowed controls
+    { .name = "Frame1",
+      .kind = Kind::DragArea,
+      .place = { 3840, 20, 3735, 255 },
+      .back = kBarColour,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Drag to move the window"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Title bar") },
+    { .name = "Text2",
+      .kind = Kind::TextBox,
+      .caption = "240",
+      .place = { 3840, 1560, 375, 270 },
+      .ink = kBarColour,
+      .back = kWindowColour,
+      .align = Qt::AlignLeft,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Frame width in dots (1–255)"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Frame width"),
+      .tab = 5,
+      .hold = HoldIn<&Form1::m_widthBox> },
+    { .name = "Text3",
+      .kind = Kind::TextBox,
+      .caption = "128",
+      .place = { 3840, 2160, 375, 270 },
+      .ink = kBarColour,
+      .back = kWindowColour,
+      .align = Qt::AlignLeft,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Frame height in dots (1–241)"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Frame height"),
+      .tab = 6,
+      .hold = HoldIn<&Form1::m_heightBox> },
+    // Its tooltip names the device: see ShowDeviceInUse().
+    { .name = "Text5",
+      .kind = Kind::SettingsBox,
+      .place = { 4560, 3000, 1455, 240 },
+      .ink = kBorderColour,
+      .back = kBarColour,
+      .points = 8.25,
+      .align = Qt::AlignHCenter,
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Current port settings"),
+      .tab = 9,
+      .hold = HoldIn<&Form1::m_currentSettings> },
+    { .name = "Text4",
+      .kind = Kind::SettingsBox,
+      .place = { 4560, 3360, 1215, 240 },
+      .ink = kBorderColour,
+      .back = kBarColour,
+      .points = 8.25,
+      .align = Qt::AlignHCenter,
+      .tip = QT_TRANSLATE_NOOP("Form1",
+                               "New port settings: baud rate, parity, data bits, stop bits, "
+                               "as in 115200,n,8,1; press ok to apply. Right-click to pick "
+                               "another port."),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "New port settings"),
+      .tab = 10,
+      .hold = HoldIn<&Form1::m_newSettings> },
+    // Its tooltip names the picture folder (%1).
+    { .name = "File2",
+      .kind = Kind::FileList,
+      .place = { 360, 2880, 3135, 930 },
+      .tip = QT_TRANSLATE_NOOP("Form1", "Pictures in %1: click or press Enter to load one"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Picture files"),
+      .tab = 7,
+      .hold = HoldIn<&Form1::m_fileList> },
+    { .name = "Option1",
+      .kind = Kind::Option,
+      .caption = "正常",
+      .place = { 6360, 3240, 615, 375 },
+      .mode = ColorMode::Normal,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Normal: a black dot is sent as 0"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Normal colours"),
+      .tab = 12 },
+    { .name = "Option2",
+      .kind = Kind::Option,
+      .caption = "反色",
+      .place = { 7080, 3240, 615, 375 },
+      .mode = ColorMode::Inverted,
+      .tip = QT_TRANSLATE_NOOP("Form1", "Inverted: a black dot is sent as 1"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Inverted colours"),
+      .tab = 13 },
+    // Its tooltip says how the picture is converted: see DescribeSource().
+    { .name = "Picture1",
+      .kind = Kind::Panel,
+      .place = { 120, 600, 3630, 1950 },
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Source picture"),
+      .tab = 3,
+      .hold = HoldIn<&Form1::m_sourcePanel> },
+    { .name = "Picture2",
+      .kind = Kind::Panel,
+      .place = { 4200, 600, 3630, 1950 },
+      .tip = QT_TRANSLATE_NOOP("Form1", "What was sent: blue for black dots, red for the others"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Sent picture"),
+      .hold = HoldIn<&Form1::m_sentPanel> },
+    // Click areas
+    { .name = "Image2",
+      .kind = Kind::ClickArea,
+      .place = { 0, 0, 1095, 375 },
+      .tip = QT_TRANSLATE_NOOP("Form1", "Open the maker's web page"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Maker's web page"),
+      .tab = 1,
+      .hold = HoldIn<&Form1::m_brandMark> },
+    { .name = "Image1",
+      .kind = Kind::ClickArea,
+      .place = { 7680, 0, 255, 375 },
+      .tip = QT_TRANSLATE_NOOP("Form1", "Close Morvane"),
+      .accessible = QT_TRANSLATE_NOOP("Form1", "Close"),
+      .tab = 2,
+      .hold = HoldIn<&Form1::m_closeBox> },
+    // Timers
+    { .name = "Timer81", .kind = Kind::Timer, .hold = HoldIn<&Form1::m_lightTimer> },
+    { .name = "Timer82", .kind = Kind::Timer, .hold = HoldIn<&Form1::m_settingsTimer> },
+};
 
 // The panels' drawing areas are the source picture's: the engine reads the one and plots the
 // other dot for dot.
@@ -197,17 +530,16 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *sto
     setAutoFillBackground(true);
 
     BuildControls();
-    PlaceControls();
     m_host = new WindowHost(
         &m_link,
-        { .preview = m_picture2,
-          .width = m_text2,
-          .height = m_text3,
-          .barFrame = m_shape4,
-          .bar = m_shape5,
-          .light = m_shape10 },
+        { .preview = m_sentPanel,
+          .width = m_widthBox,
+          .height = m_heightBox,
+          .barFrame = m_progressFrame,
+          .bar = m_progress,
+          .light = m_light },
         [this](const QString &message) { ShowMessage(message); }, this);
-    m_picture1->SetDots(m_host->Source().Image());
+    m_sourcePanel->SetDots(m_host->Source().Image());
     m_loads = new PictureLoads(this);
     m_portMenu = new PortMenu(this);
     m_conversionMenu = new ConversionMenu(this);
@@ -217,8 +549,8 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *sto
     OrderTabStops();
     new FocusFrame(this);
 
-    m_timer81->start(kLightPeriod);
-    m_timer82->start(kSettingsPeriod);
+    m_lightTimer->start(kLightPeriod);
+    m_settingsTimer->start(kSettingsPeriod);
 }
 
 Form1::~Form1() = default;
@@ -230,136 +562,35 @@ SendEngine &Form1::Engine()
 
 void Form1::BuildControls()
 {
-    // Made from back to front: frames and bars, then the captions and buttons that lie on
-    // them, then the frames drawn around buttons, the close box's X, the windowed controls,
-    // and last the invisible click areas, in front of everything they cover.
-    AddShape(this, "Shape6", kBarBorder, kBarColour);
-    AddShape(this, "Shape8", Qt::white);
-    AddShape(this, "Shape7", kBarBorder, kBarColour);
-    m_shape4 = AddShape(this, "Shape4", kBorderColour);
-    m_shape5 = AddShape(this, "Shape5", kBorderColour, kAccent);
-    AddShape(this, "Shape11", kBorderColour);
-    m_shape12 = AddShape(this, "Shape12", kBorderColour);
-    AddShape(this, "Shape9", kBorderColour);
-
-    const QColor transparent;
-    AddLabel(this, "Label9", QStringLiteral("ULVARO"),
-             { .text = Qt::black, .back = transparent, .font = UiFont(12, true) });
-    AddLabel(this, "Label8", QStringLiteral(" Morvane 1.0 "),
-             { .text = kTitleText, .back = transparent, .font = UiFont(12) });
-    AddLabel(this, "Label6", QStringLiteral("上位机:"), { .back = transparent });
-    AddLabel(this, "Label7", QStringLiteral("已发送:"), { .back = transparent });
-    m_label3 = AddLabel<ClickLabel>(this, "Label3", QStringLiteral(">>"),
-                                    { .text = kAccent, .font = UiFont(11.25, true) });
-    AddLabel(this, "Label2", QStringLiteral("<<"),
-             { .text = kAccent, .font = UiFont(11.25, true) });
-    AddLabel(this, "Label4", QStringLiteral("X"), { .text = kAccent });
-    AddLabel(this, "Label5", QStringLiteral("Y"), { .text = kAccent });
-    AddLabel(this, "Label11", OneCharPerLine(QStringLiteral("图片文件")), {});
-    m_label16
-        = AddLabel<ClickLabel>(this, "Label16", QStringLiteral("RE"),
-                               { .back = transparent, .font = UiFont(9.75), .bordered = true });
-    m_label15 = AddLabel(this, "Label15", OneCharPerLine(QStringLiteral("通讯设置")), {});
-    m_label13 = AddLabel(this, "Label13", QStringLiteral("当前"), {});
-    m_label14 = AddLabel(this, "Label14", QStringLiteral("更改"), {});
-    m_label12 = AddLabel<ClickLabel>(
-        this, "Label12", QStringLiteral("ok"),
-        { .font = UiFont(8.25), .bordered = true, .align = Qt::AlignCenter });
-    AddLabel(this, "Label10", QStringLiteral("颜色"), {});
-
-    AddShape(this, "Shape3", kBorderColour);
-    AddShape(this, "Shape2", kBorderColour);
-    m_shape10 = AddShape(this, "Shape10", kBorderColour, ToQColor(kLightRest));
-
-    for (const LinePlacement &l : kLines) {
-        auto *line = new LineShape(QLine(Dots(l.x1), Dots(l.y1), Dots(l.x2), Dots(l.y2)),
-                                   kBorderColour, this);
-        line->setObjectName(QLatin1String(l.name));
-    }
-
-    auto *frame1 = new DragArea(kBarColour, this);
-    frame1->setObjectName(QStringLiteral("Frame1"));
-
-    const QFont defaultFont = UiFont(kDefaultFontPoints);
-    m_text2 = AddTextBox(this, "Text2", QStringLiteral("240"), kBarColour, kWindowColour,
-                         defaultFont, Qt::AlignLeft);
-    m_text3 = AddTextBox(this, "Text3", QStringLiteral("128"), kBarColour, kWindowColour,
-                         defaultFont, Qt::AlignLeft);
-    const QString settings = StoredSettingsText();
-    m_text5 = AddTextBox(this, "Text5", settings, kBorderColour, kBarColour, UiFont(8.25),
-                         Qt::AlignHCenter);
-    m_text4 = AddTextBox(this, "Text4", settings, kBorderColour, kBarColour, UiFont(8.25),
-                         Qt::AlignHCenter);
-
-    m_file2 = new FileList(this);
-    m_file2->setObjectName(QStringLiteral("File2"));
-    m_file2->setFont(defaultFont);
-    m_file2->setStyleSheet(FileListSheet());
-
-    auto *modes = new QButtonGroup(this);
-    modes->setObjectName(QStringLiteral("ColorModeGroup"));
-    modes->setExclusive(true);
-    const QString optionSheet = OptionSheet();
-    const struct
-    {
-        const char *name;
-        const char *caption;
-        ColorMode mode;
-    } options[] = {
-        { "Option1", "正常", ColorMode::Normal },
-        { "Option2", "反色", ColorMode::Inverted },
-    };
-    for (const auto &o : options) {
-        auto *button = new QPushButton(QString::fromUtf8(o.caption), this);
-        button->setObjectName(QLatin1String(o.name));
-        button->setCheckable(true);
-        button->setFont(defaultFont);
-        button->setStyleSheet(optionSheet);
-        modes->addButton(button, int(o.mode));
-    }
-    m_modes = modes;
-    connect(modes, &QButtonGroup::idClicked, this, [this](int mode) {
-        Engine().SetColorMode(ColorMode(mode));
-        m_prefs.mode = ColorMode(mode);
-        Remember();
-    });
-
-    m_picture1 = new PicturePanel(this);
-    m_picture1->setObjectName(QStringLiteral("Picture1"));
-    m_picture2 = new PicturePanel(this);
-    m_picture2->setObjectName(QStringLiteral("Picture2"));
-
-    m_image2 = new ClickLabel(QString(), this);
-    m_image2->setObjectName(QStringLiteral("Image2"));
-    m_image1 = new ClickLabel(QString(), this);
-    m_image1->setObjectName(QStringLiteral("Image1"));
-
-    m_timer81 = new QTimer(this);
-    m_timer81->setObjectName(QStringLiteral("Timer81"));
-    m_timer82 = new QTimer(this);
-    m_timer82->setObjectName(QStringLiteral("Timer82"));
-}
-
-void Form1::PlaceControls()
-{
-    for (const Placement &p : kLayout) {
-        auto *control = findChild<QWidget *>(QLatin1String(p.name), Qt::FindDirectChildrenOnly);
-        // A name in the table without its control is a fault of this file, in any build.
-        if (!control)
-            qFatal("Form1: the layout places %s, which was never made", p.name);
-        control->setGeometry(TwipsRect(p.left, p.top, p.width, p.height));
+    m_colourModes = new QButtonGroup(this);
+    m_colourModes->setObjectName(QStringLiteral("ColorModeGroup"));
+    m_colourModes->setExclusive(true);
+    for (const Form1Control &c : Form1Controls::kRows) {
+        QObject *control = MakeControl(c, m_colourModes, this);
+        if (c.kind != Kind::Line && c.kind != Kind::Timer) {
+            const TwipsBox &p = c.place;
+            static_cast<QWidget *>(control)->setGeometry(
+                TwipsRect(p.left, p.top, p.width, p.height));
+        }
+        if (c.hold)
+            c.hold(*this, control);
     }
 }
 
 void Form1::BindEvents()
 {
-    connect(m_label3, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
-    connect(m_label12, &ClickLabel::clicked, this, &Form1::ApplySettings);
+    connect(m_colourModes, &QButtonGroup::idClicked, this, [this](int mode) {
+        Engine().SetColorMode(ColorMode(mode));
+        m_prefs.mode = ColorMode(mode);
+        Remember();
+    });
+    connect(m_sendButton, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
+    connect(m_applyButton, &ClickLabel::clicked, this, &Form1::ApplySettings);
     // Enter in the box of new settings applies them, as "ok" beside it does.
-    connect(m_text4, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
-    connect(m_label16, &ClickLabel::clicked, this, &Form1::RefreshList);
-    connect(m_file2, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
-    connect(m_file2, &FileList::listProblem, this,
+    connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
+    connect(m_refreshButton, &ClickLabel::clicked, this, &Form1::RefreshList);
+    connect(m_fileList, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
+    connect(m_fileList, &FileList::listProblem, this,
             [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
     connect(m_loads, &PictureLoads::loaded, this,
             [this](const PictureFile &, const LoadedPicture &picture) { ShowLoaded(picture); });
@@ -368,8 +599,8 @@ void Form1::BindEvents()
             ShowSource(*std::exchange(m_pickedDuringSend, std::nullopt));
     });
 
-    connect(m_image1, &ClickLabel::clicked, this, &Form1::EndProgram);
-    connect(m_image2, &ClickLabel::clicked, this, [this] {
+    connect(m_closeBox, &ClickLabel::clicked, this, &Form1::EndProgram);
+    connect(m_brandMark, &ClickLabel::clicked, this, [this] {
         const QString url = QString::fromLatin1(kMakerUrl);
         if (!QDesktopServices::openUrl(QUrl(url))) {
             ShowMessage(Messages::MakerPageUnavailable(url));
@@ -381,7 +612,8 @@ void Form1::BindEvents()
     // The settings panel's menu: the ports, another device, the pause after each row. The
     // panel's frame takes no clicks: see contextMenuEvent().
     for (QWidget *w :
-         std::initializer_list<QWidget *> { m_text4, m_text5, m_label13, m_label14, m_label15 }) {
+         std::initializer_list<QWidget *> { m_newSettings, m_currentSettings, m_currentCaption,
+                                            m_changeCaption, m_settingsCaption }) {
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
@@ -401,10 +633,10 @@ void Form1::BindEvents()
 
     // The source panel's menu: how the picture is converted. Not during a send: the engine
     // reads the panel while it sends.
-    m_picture1->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_picture1->setFocusPolicy(Qt::TabFocus);
-    connect(m_picture1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { ShowConversionMenu(m_picture1->mapToGlobal(pos)); });
+    m_sourcePanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_sourcePanel->setFocusPolicy(Qt::TabFocus);
+    connect(m_sourcePanel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { ShowConversionMenu(m_sourcePanel->mapToGlobal(pos)); });
     connect(m_conversionMenu, &ConversionMenu::choiceChanged, this, &Form1::SetConversion);
     connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, [this] {
         bool ok = false;
@@ -442,9 +674,9 @@ void Form1::BindEvents()
     auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
     connect(menuKey, &QShortcut::activated, this, [this] {
         QWidget *focused = focusWidget();
-        if (focused == m_picture1)
-            ShowConversionMenu(m_picture1->mapToGlobal(m_picture1->rect().center()));
-        else if (focused == m_text4 || focused == m_text5)
+        if (focused == m_sourcePanel)
+            ShowConversionMenu(m_sourcePanel->mapToGlobal(m_sourcePanel->rect().center()));
+        else if (focused == m_newSettings || focused == m_currentSettings)
             ShowPortMenu(focused->mapToGlobal(focused->rect().center()));
     });
     for (const QKeySequence &keys :
@@ -453,19 +685,19 @@ void Form1::BindEvents()
         connect(start, &QShortcut::activated, this, [this] { Engine().StartSend(); });
     }
     // The width and height place a converted picture: a new frame size redraws it.
-    for (QLineEdit *box : { m_text2, m_text3 })
+    for (QLineEdit *box : { m_widthBox, m_heightBox })
         connect(box, &QLineEdit::editingFinished, this, [this] {
             if (m_prefs.conversion.fit != Convert::Fit::Actual && !Engine().State().SendActive)
                 RedrawSource();
         });
 
-    connect(m_timer81, &QTimer::timeout, this, [this] { m_host->SetLight(kLightRest); });
-    connect(m_timer82, &QTimer::timeout, this, &Form1::ShowSettings);
+    connect(m_lightTimer, &QTimer::timeout, this, [this] { m_host->SetLight(kLightRest); });
+    connect(m_settingsTimer, &QTimer::timeout, this, &Form1::ShowSettings);
 }
 
 void Form1::Initialise(SplashWindow *splash)
 {
-    m_file2->setPattern(QString::fromLatin1(PictureFolder::kPattern));
+    m_fileList->setPattern(QString::fromLatin1(PictureFolder::kPattern));
     if (splash) {
         // The splash's own initialisation runs to its end first, the folder notice included.
         EnsurePictureFolder();
@@ -477,15 +709,15 @@ void Form1::Initialise(SplashWindow *splash)
         m_prefs = Preferences::Load(*m_store);
     Engine().SetColorMode(m_prefs.mode);
     if (m_prefs.mode == ColorMode::Inverted)
-        m_modes->button(int(ColorMode::Inverted))->setChecked(true);
+        m_colourModes->button(int(ColorMode::Inverted))->setChecked(true);
     m_host->SetRowPause(m_prefs.rowPauseMs);
     DescribeSource();
-    m_file2->setPath(m_folder.Path());
+    m_fileList->setPath(m_folder.Path());
     if (m_link.Device().isEmpty())
         m_link.SetDevice(SerialLink::StartDevice(m_prefs.device));
     if (m_prefs.settings.isEmpty())
         m_prefs.settings = StoredSettingsText();
-    m_text4->setText(m_prefs.settings);
+    m_newSettings->setText(m_prefs.settings);
     ShowDeviceInUse();
     // Told once the window is up, not before the splash: the window works without a port.
     // What the settings file held and was refused comes first: it may be why the port is
@@ -523,7 +755,7 @@ void Form1::ShowMessage(const QString &message)
 
 void Form1::RefreshList()
 {
-    m_file2->refresh();
+    m_fileList->refresh();
 }
 
 void Form1::LoadSourcePicture(const QString &name)
@@ -670,7 +902,7 @@ void Form1::ShowLoaded(const LoadedPicture &picture)
 void Form1::ShowSource(const QImage &image)
 {
     m_host->Source().SetPicture(image);
-    m_picture1->SetDots(m_host->Source().Image());
+    m_sourcePanel->SetDots(m_host->Source().Image());
 
     // A picture that would go out as a blank frame is said once, at the panel, without
     // stopping anything; the panel's tooltip keeps saying it.
@@ -681,18 +913,18 @@ void Form1::ShowSource(const QImage &image)
     const QByteArray shown = m_sourceFile ? m_sourceFile->nativePath : m_sourceOrigin.toUtf8();
     if (m_nothingDark && m_nothingDarkTold != shown) {
         m_nothingDarkTold = shown;
-        QToolTip::showText(m_picture1->mapToGlobal(m_picture1->rect().center()),
-                           m_picture1->toolTip(), m_picture1, QRect(), 10000);
+        QToolTip::showText(m_sourcePanel->mapToGlobal(m_sourcePanel->rect().center()),
+                           m_sourcePanel->toolTip(), m_sourcePanel, QRect(), 10000);
     }
 }
 
 QSize Form1::FrameArea() const
 {
     // The X and Y boxes, within the panel; boxes that hold no size mean the default frame.
-    const int width
-        = FrameSize::ParseWidth(m_text2->text().toStdString()).value_or(FrameSize::kDefaultWidth);
-    const int height
-        = FrameSize::ParseHeight(m_text3->text().toStdString()).value_or(FrameSize::kDefaultHeight);
+    const int width = FrameSize::ParseWidth(m_widthBox->text().toStdString())
+                          .value_or(FrameSize::kDefaultWidth);
+    const int height = FrameSize::ParseHeight(m_heightBox->text().toStdString())
+                           .value_or(FrameSize::kDefaultHeight);
     return { std::min(width, int(SourcePicture::kWidth)),
              std::min(height, int(SourcePicture::kHeight)) };
 }
@@ -812,7 +1044,7 @@ void Form1::DescribeSource()
             + tr("Nothing will show dark: as drawn, only pure black is sent as black, and this "
                  "picture has no pure black dot in the frame. Right-click here to convert it "
                  "(threshold for drawings and screenshots, dithering for photos).");
-    m_picture1->setToolTip(tip);
+    m_sourcePanel->setToolTip(tip);
 }
 
 void Form1::ChangeDevice(const QString &device)
@@ -839,9 +1071,10 @@ void Form1::ShowDeviceInUse()
 {
     // As the desktop shows the window in its task bar, and on the box of the port's settings.
     setWindowTitle(tr("Morvane 1.0 — %1").arg(m_link.Device()));
-    m_text5->setToolTip(tr("Current port settings of %1, as the port reports them. Right-click "
-                           "to pick another port.")
-                            .arg(m_link.Device()));
+    m_currentSettings->setToolTip(
+        tr("Current port settings of %1, as the port reports them. Right-click "
+           "to pick another port.")
+            .arg(m_link.Device()));
 }
 
 void Form1::ShowPortMenu(const QPoint &globalPos)
@@ -866,46 +1099,16 @@ void Form1::Remember()
 
 void Form1::DescribeControls()
 {
-    // What each control does, for the pointer and for screen readers; the captions stay as
-    // they are.
-    const struct
-    {
-        const char *name;
-        QString tip;
-        QString accessible;
-    } controls[] = {
-        { "Label3", tr("Start sending the picture (Ctrl+Return)"), tr("Send") },
-        { "Text2", tr("Frame width in dots (1–255)"), tr("Frame width") },
-        { "Text3", tr("Frame height in dots (1–241)"), tr("Frame height") },
-        { "Label16", tr("Re-read the picture folder"), tr("Refresh the picture list") },
-        { "File2",
-          tr("Pictures in %1: click or press Enter to load one")
-              .arg(QDir::toNativeSeparators(m_folder.Path())),
-          tr("Picture files") },
-        { "Text4",
-          tr("New port settings: baud rate, parity, data bits, stop bits, as in "
-             "115200,n,8,1; press ok to apply. Right-click to pick another port."),
-          tr("New port settings") },
-        { "Label12", tr("Apply the new port settings"), tr("Apply port settings") },
-        { "Option1", tr("Normal: a black dot is sent as 0"), tr("Normal colours") },
-        { "Option2", tr("Inverted: a black dot is sent as 1"), tr("Inverted colours") },
-        { "Picture2", tr("What was sent: blue for black dots, red for the others"),
-          tr("Sent picture") },
-        { "Shape5", tr("Rows sent"), tr("Progress") },
-        { "Shape10", tr("Flashes for every row sent"), tr("Activity light") },
-        { "Image1", tr("Close Morvane"), tr("Close") },
-        { "Image2", tr("Open the maker's web page"), tr("Maker's web page") },
-        { "Frame1", tr("Drag to move the window"), tr("Title bar") },
-    };
-    for (const auto &c : controls) {
-        QWidget *w = findChild<QWidget *>(QLatin1String(c.name), Qt::FindDirectChildrenOnly);
-        if (!w)
-            qFatal("Form1: no control %s to describe", c.name);
-        w->setToolTip(c.tip);
-        w->setAccessibleName(c.accessible);
+    for (const Form1Control &c : Form1Controls::kRows) {
+        if (!c.tip && !c.accessible)
+            continue;
+        auto *w = findChild<QWidget *>(QLatin1String(c.name), Qt::FindDirectChildrenOnly);
+        if (c.tip)
+            w->setToolTip(tr(c.tip));
+        if (c.accessible)
+            w->setAccessibleName(tr(c.accessible));
     }
-    m_picture1->setAccessibleName(tr("Source picture"));
-    m_text5->setAccessibleName(tr("Current port settings"));
+    m_fileList->setToolTip(m_fileList->toolTip().arg(QDir::toNativeSeparators(m_folder.Path())));
 }
 
 // Tab goes through the controls as they are laid out, row by row, left to right: the title
@@ -913,14 +1116,16 @@ void Form1::DescribeControls()
 // and the colour mode.
 void Form1::OrderTabStops()
 {
-    const char *order[]
-        = { "Image2",  "Image1", "Picture1", "Label3",  "Text2",   "Text3",  "File2",
-            "Label16", "Text5",  "Text4",    "Label12", "Option1", "Option2" };
+    std::vector<const Form1Control *> stops;
+    for (const Form1Control &c : Form1Controls::kRows) {
+        if (c.tab > 0)
+            stops.push_back(&c);
+    }
+    std::sort(stops.begin(), stops.end(),
+              [](const Form1Control *a, const Form1Control *b) { return a->tab < b->tab; });
     QWidget *before = nullptr;
-    for (const char *name : order) {
-        QWidget *w = findChild<QWidget *>(QLatin1String(name), Qt::FindDirectChildrenOnly);
-        if (!w)
-            qFatal("Form1: no control %s to reach with Tab", name);
+    for (const Form1Control *c : stops) {
+        auto *w = findChild<QWidget *>(QLatin1String(c->name), Qt::FindDirectChildrenOnly);
         if (before)
             setTabOrder(before, w);
         before = w;
@@ -929,11 +1134,11 @@ void Form1::OrderTabStops()
 
 void Form1::ApplySettings()
 {
-    if (!m_link.ApplySettings(m_text4->text())) {
+    if (!m_link.ApplySettings(m_newSettings->text())) {
         ShowMessage(Messages::Link(m_link.LastProblem()));
         return;
     }
-    m_prefs.settings = m_text4->text().trimmed();
+    m_prefs.settings = m_newSettings->text().trimmed();
     Remember();
 }
 
@@ -942,8 +1147,8 @@ void Form1::ShowSettings()
     m_link.CheckDevice();
     const auto settings = m_link.ShowSettings();
     const QString text = settings ? FormatPortSettings(*settings) : Messages::Closed();
-    if (m_text5->text() != text)
-        m_text5->setText(text);
+    if (m_currentSettings->text() != text)
+        m_currentSettings->setText(text);
 }
 
 void Form1::EndProgram()
@@ -958,9 +1163,9 @@ bool Form1::event(QEvent *event)
     // The progress bar and its frame take no clicks, so the window answers for them.
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
-        if (m_shape4->geometry().contains(help->pos())) {
+        if (m_progressFrame->geometry().contains(help->pos())) {
             QToolTip::showText(help->globalPos(), tr("Rows sent: %1").arg(m_host->RowsShown()),
-                               this, m_shape4->geometry());
+                               this, m_progressFrame->geometry());
             return true;
         }
     }
@@ -971,7 +1176,7 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
 {
     // The settings panel's frame takes no clicks (see ShapeWidget): a right-click on it
     // outside its boxes comes to the window.
-    if (m_shape12->geometry().contains(event->pos())) {
+    if (m_settingsFrame->geometry().contains(event->pos())) {
         ShowPortMenu(event->globalPos());
         event->accept();
         return;

@@ -45,6 +45,10 @@ class WindowHost;
 class Form1 : public QWidget
 {
     Q_OBJECT
+    // The window's table of controls, each written once (form1.cpp): it names the members
+    // that hold them.
+    friend struct Form1Controls;
+
 public:
     // The application's title: the window's caption and every message box's title.
     static constexpr const char *kTitle = "Morvane 1.0 ";
@@ -125,7 +129,6 @@ protected:
 
 private:
     void BuildControls();
-    void PlaceControls();
     void BindEvents();
     void EnsurePictureFolder();
     void ShowLoaded(const LoadedPicture &picture);
@@ -171,26 +174,28 @@ private:
     ConversionMenu *m_conversionMenu = nullptr;
     ToneDialog *m_toneDialog = nullptr;
 
-    PicturePanel *m_picture1 = nullptr;
-    PicturePanel *m_picture2 = nullptr;
-    ShapeWidget *m_shape4 = nullptr;
-    ShapeWidget *m_shape5 = nullptr;
-    ShapeWidget *m_shape10 = nullptr;
-    ShapeWidget *m_shape12 = nullptr; // the settings panel's frame
-    QLineEdit *m_text2 = nullptr;
-    QLineEdit *m_text3 = nullptr;
-    QLineEdit *m_text4 = nullptr;
-    QLineEdit *m_text5 = nullptr;
-    FileList *m_file2 = nullptr;
-    ClickLabel *m_label3 = nullptr; // ">>"
-    ClickLabel *m_label12 = nullptr; // "ok"
-    ClickLabel *m_label16 = nullptr; // "RE"
-    QLabel *m_label13 = nullptr; // "当前"
-    QLabel *m_label14 = nullptr; // "更改"
-    QLabel *m_label15 = nullptr; // "通讯设置"
-    QButtonGroup *m_modes = nullptr; // Option1 "正常", Option2 "反色"
-    ClickLabel *m_image1 = nullptr; // close box
-    ClickLabel *m_image2 = nullptr; // brand mark
-    QTimer *m_timer81 = nullptr;
-    QTimer *m_timer82 = nullptr;
+    // The controls that code touches, named after what they hold; the design's name of each
+    // (Picture1, Shape5, Label3 ...) is its objectName, in the table of controls.
+    PicturePanel *m_sourcePanel = nullptr;
+    PicturePanel *m_sentPanel = nullptr;
+    ShapeWidget *m_progressFrame = nullptr;
+    ShapeWidget *m_progress = nullptr;
+    ShapeWidget *m_light = nullptr;
+    ShapeWidget *m_settingsFrame = nullptr;
+    QLineEdit *m_widthBox = nullptr;
+    QLineEdit *m_heightBox = nullptr;
+    QLineEdit *m_newSettings = nullptr;
+    QLineEdit *m_currentSettings = nullptr;
+    FileList *m_fileList = nullptr;
+    ClickLabel *m_sendButton = nullptr; // ">>"
+    ClickLabel *m_applyButton = nullptr; // "ok"
+    ClickLabel *m_refreshButton = nullptr; // "RE"
+    QLabel *m_currentCaption = nullptr; // "当前"
+    QLabel *m_changeCaption = nullptr; // "更改"
+    QLabel *m_settingsCaption = nullptr; // "通讯设置"
+    QButtonGroup *m_colourModes = nullptr; // "正常", "反色"
+    ClickLabel *m_closeBox = nullptr;
+    ClickLabel *m_brandMark = nullptr;
+    QTimer *m_lightTimer = nullptr;
+    QTimer *m_settingsTimer = nullptr;
 };
