@@ -581,102 +581,16 @@ void Form1::BuildControls()
 
 void Form1::BindEvents()
 {
-    connect(m_colourModes, &QButtonGroup::idClicked, this, [this](int mode) {
-        Engine().SetColorMode(ColorMode(mode));
-        m_prefs.mode = ColorMode(mode);
-        Remember();
-    });
+    BindSend();
+    BindSource();
+    BindSettings();
+    BindWindow();
+}
+
+// The send: its button and keys, the frame boxes, the colour mode, and what the session tells.
+void Form1::BindSend()
+{
     connect(m_sendButton, &ClickLabel::clicked, this, [this] { m_session.Start(); });
-    connect(m_applyButton, &ClickLabel::clicked, this, &Form1::ApplySettings);
-    // Enter in the box of new settings applies them, as "ok" beside it does.
-    connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
-    connect(m_refreshButton, &ClickLabel::clicked, this, &Form1::RefreshList);
-    connect(m_fileList, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
-    connect(m_fileList, &FileList::listProblem, this,
-            [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
-    connect(&m_session, &SendSession::loaded, this, &Form1::ShowLoaded);
-    connect(&m_session, &SendSession::sourceChanged, this, &Form1::ShowSource);
-
-    connect(m_closeBox, &ClickLabel::clicked, this, &Form1::EndProgram);
-    connect(m_brandMark, &ClickLabel::clicked, this, [this] {
-        const QString url = QString::fromLatin1(kMakerUrl);
-        if (!QDesktopServices::openUrl(QUrl(url))) {
-            ShowMessage(Messages::MakerPageUnavailable(url));
-            return;
-        }
-        showMinimized();
-    });
-
-    // The settings panel's menu: the ports, another device, the pause after each row. The
-    // panel's frame takes no clicks: see contextMenuEvent().
-    for (QWidget *w :
-         std::initializer_list<QWidget *> { m_newSettings, m_currentSettings, m_currentCaption,
-                                            m_changeCaption, m_settingsCaption }) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
-    }
-    connect(m_portMenu, &PortMenu::deviceChosen, this, &Form1::ChangeDevice);
-    connect(m_portMenu, &PortMenu::rowPauseChosen, this, &Form1::SetRowPause);
-    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, [this] {
-        bool ok = false;
-        const QString device = QInputDialog::getText(
-            this, QString::fromLatin1(kTitle),
-            tr("Serial device of the display (a path such as /dev/ttyUSB0 or "
-               "/dev/serial/by-id/…):"),
-            QLineEdit::Normal, m_session.Link().Device(), &ok);
-        if (ok && !device.trimmed().isEmpty())
-            ChangeDevice(device.trimmed());
-    });
-
-    // The source panel's menu: how the picture is converted. Not during a send: the engine
-    // reads the panel while it sends.
-    m_sourcePanel->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_sourcePanel->setFocusPolicy(Qt::TabFocus);
-    connect(m_sourcePanel, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { ShowConversionMenu(m_sourcePanel->mapToGlobal(pos)); });
-    connect(m_conversionMenu, &ConversionMenu::choiceChanged, this, &Form1::SetConversion);
-    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, [this] {
-        bool ok = false;
-        const int cut = QInputDialog::getInt(
-            this, QString::fromLatin1(kTitle),
-            tr("Dots darker than this grey value (0 to 255) become black:"),
-            m_prefs.conversion.threshold < 0 ? 128 : m_prefs.conversion.threshold, 0, 255, 1, &ok);
-        if (!ok)
-            return;
-        Convert::Choice choice = m_prefs.conversion;
-        choice.mode = Convert::Mode::Threshold;
-        choice.threshold = cut;
-        SetConversion(choice);
-    });
-    connect(m_conversionMenu, &ConversionMenu::toneWanted, this, &Form1::ShowToneDialog);
-    connect(m_toneDialog, &ToneDialog::toneChanged, this,
-            [this](const Convert::Tone &tone) { SetTone(tone, false); });
-    connect(m_toneDialog, &QDialog::finished, this, &Form1::Remember);
-    connect(m_conversionMenu, &ConversionMenu::patternChosen, this, &Form1::ShowPattern);
-    connect(m_conversionMenu, &ConversionMenu::pasteWanted, this, &Form1::PastePicture);
-    auto *paste = new QShortcut(QKeySequence::Paste, this);
-    connect(paste, &QShortcut::activated, this, &Form1::PastePicture);
-    setAcceptDrops(true);
-    connect(m_conversionMenu, &ConversionMenu::textWanted, this, [this] {
-        bool ok = false;
-        const QString text = QInputDialog::getMultiLineText(
-            this, QString::fromLatin1(kTitle),
-            tr("Text to show, black on white, as large as it fits (a new line starts a new "
-               "line):"),
-            m_sourceText.value_or(QString()), &ok);
-        if (ok && !text.trimmed().isEmpty())
-            ShowText(text);
-    });
-    // The context-menu key works by itself; Shift+F10 is its other name.
-    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, [this] {
-        QWidget *focused = focusWidget();
-        if (focused == m_sourcePanel)
-            ShowConversionMenu(m_sourcePanel->mapToGlobal(m_sourcePanel->rect().center()));
-        else if (focused == m_newSettings || focused == m_currentSettings)
-            ShowPortMenu(focused->mapToGlobal(focused->rect().center()));
-    });
     for (const QKeySequence &keys :
          { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
         auto *start = new QShortcut(keys, this);
@@ -692,9 +606,124 @@ void Form1::BindEvents()
                 RedrawSource();
         });
     }
-
+    connect(m_colourModes, &QButtonGroup::idClicked, this, [this](int mode) {
+        Engine().SetColorMode(ColorMode(mode));
+        m_prefs.mode = ColorMode(mode);
+        Remember();
+    });
+    connect(&m_session, &SendSession::loaded, this, &Form1::ShowLoaded);
+    connect(&m_session, &SendSession::sourceChanged, this, &Form1::ShowSource);
     connect(m_lightTimer, &QTimer::timeout, this, [this] { m_view->Light(kLightRest); });
+}
+
+// Where the source comes from: the file list, the source panel's menu, paste and drops.
+void Form1::BindSource()
+{
+    connect(m_refreshButton, &ClickLabel::clicked, this, &Form1::RefreshList);
+    connect(m_fileList, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
+    connect(m_fileList, &FileList::listProblem, this,
+            [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
+
+    // The source panel's menu: how the picture is converted. Not during a send: the engine
+    // reads the panel while it sends.
+    m_sourcePanel->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_sourcePanel->setFocusPolicy(Qt::TabFocus);
+    connect(m_sourcePanel, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { ShowConversionMenu(m_sourcePanel->mapToGlobal(pos)); });
+    connect(m_conversionMenu, &ConversionMenu::choiceChanged, this, &Form1::SetConversion);
+    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, &Form1::AskFixedCut);
+    connect(m_conversionMenu, &ConversionMenu::toneWanted, this, &Form1::ShowToneDialog);
+    connect(m_toneDialog, &ToneDialog::toneChanged, this,
+            [this](const Convert::Tone &tone) { SetTone(tone, false); });
+    connect(m_toneDialog, &QDialog::finished, this, &Form1::Remember);
+    connect(m_conversionMenu, &ConversionMenu::patternChosen, this, &Form1::ShowPattern);
+    connect(m_conversionMenu, &ConversionMenu::pasteWanted, this, &Form1::PastePicture);
+    auto *paste = new QShortcut(QKeySequence::Paste, this);
+    connect(paste, &QShortcut::activated, this, &Form1::PastePicture);
+    setAcceptDrops(true);
+    connect(m_conversionMenu, &ConversionMenu::textWanted, this, &Form1::AskText);
+}
+
+// The settings panel: apply, and its menu of the ports, another device and the pause after
+// each row. The panel's frame takes no clicks: see contextMenuEvent().
+void Form1::BindSettings()
+{
+    connect(m_applyButton, &ClickLabel::clicked, this, &Form1::ApplySettings);
+    // Enter in the box of new settings applies them, as "ok" beside it does.
+    connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
+    for (QWidget *w :
+         std::initializer_list<QWidget *> { m_newSettings, m_currentSettings, m_currentCaption,
+                                            m_changeCaption, m_settingsCaption }) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
+    }
+    connect(m_portMenu, &PortMenu::deviceChosen, this, &Form1::ChangeDevice);
+    connect(m_portMenu, &PortMenu::rowPauseChosen, this, &Form1::SetRowPause);
+    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, &Form1::AskOtherDevice);
     connect(m_settingsTimer, &QTimer::timeout, this, &Form1::ShowSettings);
+}
+
+// The title bar's close box and brand mark, and the context-menu key.
+void Form1::BindWindow()
+{
+    connect(m_closeBox, &ClickLabel::clicked, this, &Form1::EndProgram);
+    connect(m_brandMark, &ClickLabel::clicked, this, [this] {
+        const QString url = QString::fromLatin1(kMakerUrl);
+        if (!QDesktopServices::openUrl(QUrl(url))) {
+            ShowMessage(Messages::MakerPageUnavailable(url));
+            return;
+        }
+        showMinimized();
+    });
+    // The context-menu key works by itself; Shift+F10 is its other name.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget *focused = focusWidget();
+        if (focused == m_sourcePanel)
+            ShowConversionMenu(m_sourcePanel->mapToGlobal(m_sourcePanel->rect().center()));
+        else if (focused == m_newSettings || focused == m_currentSettings)
+            ShowPortMenu(focused->mapToGlobal(focused->rect().center()));
+    });
+}
+
+void Form1::AskOtherDevice()
+{
+    bool ok = false;
+    const QString device
+        = QInputDialog::getText(this, QString::fromLatin1(kTitle),
+                                tr("Serial device of the display (a path such as /dev/ttyUSB0 or "
+                                   "/dev/serial/by-id/…):"),
+                                QLineEdit::Normal, m_session.Link().Device(), &ok);
+    if (ok && !device.trimmed().isEmpty())
+        ChangeDevice(device.trimmed());
+}
+
+void Form1::AskFixedCut()
+{
+    bool ok = false;
+    const int cut = QInputDialog::getInt(
+        this, QString::fromLatin1(kTitle),
+        tr("Dots darker than this grey value (0 to 255) become black:"),
+        m_prefs.conversion.threshold < 0 ? 128 : m_prefs.conversion.threshold, 0, 255, 1, &ok);
+    if (!ok)
+        return;
+    Convert::Choice choice = m_prefs.conversion;
+    choice.mode = Convert::Mode::Threshold;
+    choice.threshold = cut;
+    SetConversion(choice);
+}
+
+void Form1::AskText()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getMultiLineText(
+        this, QString::fromLatin1(kTitle),
+        tr("Text to show, black on white, as large as it fits (a new line starts a new "
+           "line):"),
+        m_sourceText.value_or(QString()), &ok);
+    if (ok && !text.trimmed().isEmpty())
+        ShowText(text);
 }
 
 void Form1::Initialise(SplashWindow *splash)

@@ -132,6 +132,13 @@ protected:
 private:
     void BuildControls();
     void BindEvents();
+    void BindSend();
+    void BindSource();
+    void BindSettings();
+    void BindWindow();
+    void AskOtherDevice(); // "Other device…"
+    void AskFixedCut(); // a threshold of one's own
+    void AskText(); // "Text…"
     void EnsurePictureFolder();
     void ShowLoaded(const LoadedPicture &picture);
     void FollowSourceFile();
