@@ -188,6 +188,12 @@ QSize SendSession::FrameArea() const
              std::min(frame.height(), int(SourcePicture::kHeight)) };
 }
 
+void SendSession::SetConversion(const Convert::Choice &choice)
+{
+    m_choice = choice;
+    m_prepared.reset();
+}
+
 DecodeSize SendSession::Decoding() const
 {
     return [choice = m_choice, area = FrameArea()](QSize size) {

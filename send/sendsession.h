@@ -68,7 +68,9 @@ public:
     // The part of the frame the source panel holds: where a source is placed.
     QSize FrameArea() const;
 
-    void SetConversion(const Convert::Choice &choice) { m_choice = choice; }
+    // A new conversion: the picture as last read must be converted again (the tone alone no
+    // longer redraws it).
+    void SetConversion(const Convert::Choice &choice);
     const Convert::Choice &Conversion() const { return m_choice; }
     void SetTone(const Convert::Tone &tone) { m_tone = tone; }
     const Convert::Tone &Tone() const { return m_tone; }
