@@ -65,7 +65,7 @@ _morvane_value()
         local IFS=$'\n'
         COMPREPLY=($(compgen -d -- "$cur"))
         ;;
-    --output | --link) _morvane_paths "$cur" ;;
+    --output | --link | --text-file) _morvane_paths "$cur" ;;
     esac # the others take a number or a text: nothing to offer
 }
 

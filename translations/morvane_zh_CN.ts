@@ -1194,10 +1194,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>转换模式：拉伸图片自身的明暗范围，最暗的 0.5 % 的点变黑，最亮的 0.5 % 变白。</translation>
     </message>
     <message>
-        <source>Send TEXT instead of a picture, black on white (\n or a line break starts a new line; - reads it from standard input).</source>
-        <translation>发送文字 TEXT 而不是图片，白底黑字（\n 或换行开始新的一行；- 表示从标准输入读取）。</translation>
-    </message>
-    <message>
         <source>Text: left, centre (the default) or right.</source>
         <translation>文字：left（靠左）、centre（居中，默认）或 right（靠右）。</translation>
     </message>
@@ -1296,20 +1292,8 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>%1 跟踪继续进行。</translation>
     </message>
     <message>
-        <source>Pictures: the pause from the end of one frame to the start of the next, in seconds (default 0; an animation&apos;s own delays unless given).</source>
-        <translation>图片：从一帧结束到下一帧开始的间隔，单位为秒（默认 0；未指定时动画使用其自身的延时）。</translation>
-    </message>
-    <message>
-        <source>Pictures: start again after the last, until interrupted.</source>
-        <translation>图片：发完最后一张后从头再来，直到被中断。</translation>
-    </message>
-    <message>
         <source>Pictures: send only frame N of an animation (from 1).</source>
         <translation>图片：只发送动画的第 N 帧（从 1 起）。</translation>
-    </message>
-    <message>
-        <source>Send the picture, then again each time its file changes, until interrupted.</source>
-        <translation>发送图片，之后每当其文件改变就再发送一次，直到被中断。</translation>
     </message>
     <message>
         <source>Standard input (-) can be read once only.</source>
@@ -1354,6 +1338,42 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The pictures (BMP, GIF, JPEG or PNG), in turn; - reads one from standard input.</source>
         <translation>依次发送的图片（BMP、GIF、JPEG 或 PNG）；- 表示从标准输入读取一张。</translation>
+    </message>
+    <message>
+        <source>Send TEXT instead of a picture, black on white (\n or a line break starts a new line; - reads it from standard input). Given again, the texts are sent in turn.</source>
+        <translation>发送文字 TEXT 而不是图片，白底黑字（\n 或换行开始新的一行；- 表示从标准输入读取）。多次给出时，依次发送各段文字。</translation>
+    </message>
+    <message>
+        <source>Send the text of FILE (UTF-8), as --text sends its text; with --watch, again each time the file changes.</source>
+        <translation>发送文件 FILE（UTF-8）中的文字，如同 --text 发送其文字；加 --watch 时，每当文件改变就再发送一次。</translation>
+    </message>
+    <message>
+        <source>Pictures and texts: the pause from the end of one frame to the start of the next, in seconds (default 0; an animation&apos;s own delays unless given).</source>
+        <translation>图片和文字：从一帧结束到下一帧开始的间隔，单位为秒（默认 0；未指定时动画使用其自身的延时）。</translation>
+    </message>
+    <message>
+        <source>Pictures and texts: start again after the last, until interrupted.</source>
+        <translation>图片和文字：发完最后一帧后从头再来，直到被中断。</translation>
+    </message>
+    <message>
+        <source>Send the picture (or --text-file), then again each time its file changes, until interrupted.</source>
+        <translation>发送图片（或 --text-file），之后每当其文件改变就再发送一次，直到被中断。</translation>
+    </message>
+    <message>
+        <source>Give --text-file or --%1, not both.</source>
+        <translation>请给出 --text-file 或 --%1，不要同时给出。</translation>
+    </message>
+    <message>
+        <source>--text-file: %1 cannot be read (%2).</source>
+        <translation>--text-file：无法读取 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>--text-file: %1 holds more than %2 characters.</source>
+        <translation>--text-file：%1 的内容超过 %2 个字符。</translation>
+    </message>
+    <message>
+        <source>--text-file: %1 holds no text: give the words to show.</source>
+        <translation>--text-file：%1 中没有文字：请给出要显示的文字。</translation>
     </message>
 </context>
 <context>

@@ -18,10 +18,6 @@
 #include "portmenu.h"
 #include "tonedialog.h"
 
-#include "content/textframe.h"
-
-#include "engine/framesize.h"
-#include "pictures/pictureloads.h"
 #include "pictures/picturewatch.h"
 #include "send/sourcepicture.h"
 
@@ -517,7 +513,7 @@ static_assert(kPanelDrawingArea.width() == SourcePicture::kWidth
 
 Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *store, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint)
-    , m_link(device)
+    , m_session(device)
     , m_folder(pictureFolder)
     , m_store(store)
 {
@@ -530,17 +526,15 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *sto
     setAutoFillBackground(true);
 
     BuildControls();
-    m_host = new WindowHost(
-        &m_link,
-        { .preview = m_sentPanel,
-          .width = m_widthBox,
-          .height = m_heightBox,
-          .barFrame = m_progressFrame,
-          .bar = m_progress,
-          .light = m_light },
-        [this](const QString &message) { ShowMessage(message); }, this);
-    m_sourcePanel->SetDots(m_host->Source().Image());
-    m_loads = new PictureLoads(this);
+    m_view = std::make_unique<WindowHost>(m_session.Link(),
+                                          WindowHost::Controls { .preview = m_sentPanel,
+                                                                 .barFrame = m_progressFrame,
+                                                                 .bar = m_progress,
+                                                                 .light = m_light },
+                                          [this](const QString &message) { ShowMessage(message); });
+    m_session.SetListener(m_view.get());
+    m_session.SetFrameText(m_widthBox->text(), m_heightBox->text());
+    m_sourcePanel->SetDots(m_session.Host().Source().Image());
     m_portMenu = new PortMenu(this);
     m_conversionMenu = new ConversionMenu(this);
     m_toneDialog = new ToneDialog(this);
@@ -553,11 +547,19 @@ Form1::Form1(const QString &device, const QString &pictureFolder, QSettings *sto
     m_settingsTimer->start(kSettingsPeriod);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    m_session.SetListener(nullptr);
+}
 
 SendEngine &Form1::Engine()
 {
-    return m_host->Engine();
+    return m_session.Engine();
+}
+
+SendHost &Form1::Host()
+{
+    return m_session.Host();
 }
 
 void Form1::BuildControls()
@@ -579,75 +581,49 @@ void Form1::BuildControls()
 
 void Form1::BindEvents()
 {
-    BindTitleBar();
-    BindPictureFiles();
-    BindSettingsPanel();
-    BindSourcePanel();
-    BindMenuKey();
-    BindSendControls();
-    BindColourModes();
+    BindSend();
+    BindSource();
+    BindSettings();
+    BindWindow();
 }
 
-void Form1::BindTitleBar()
+// The send: its button and keys, the frame boxes, the colour mode, and what the session tells.
+void Form1::BindSend()
 {
-    connect(m_closeBox, &ClickLabel::clicked, this, &Form1::EndProgram);
-    connect(m_brandMark, &ClickLabel::clicked, this, &Form1::OpenMakerPage);
-}
-
-void Form1::OpenMakerPage()
-{
-    const QString url = QString::fromLatin1(kMakerUrl);
-    if (!QDesktopServices::openUrl(QUrl(url))) {
-        ShowMessage(Messages::MakerPageUnavailable(url));
-        return;
+    connect(m_sendButton, &ClickLabel::clicked, this, [this] { m_session.Start(); });
+    for (const QKeySequence &keys :
+         { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
+        auto *start = new QShortcut(keys, this);
+        connect(start, &QShortcut::activated, this, [this] { m_session.Start(); });
     }
-    showMinimized();
+    // The engine reads the boxes as typed, also during a send; the width and height place a
+    // converted picture: a new frame size redraws it.
+    for (QLineEdit *box : { m_widthBox, m_heightBox }) {
+        connect(box, &QLineEdit::textChanged, this,
+                [this] { m_session.SetFrameText(m_widthBox->text(), m_heightBox->text()); });
+        connect(box, &QLineEdit::editingFinished, this, [this] {
+            if (m_prefs.conversion.fit != Convert::Fit::Actual && !m_session.Sending())
+                RedrawSource();
+        });
+    }
+    connect(m_colourModes, &QButtonGroup::idClicked, this, [this](int mode) {
+        Engine().SetColorMode(ColorMode(mode));
+        m_prefs.mode = ColorMode(mode);
+        Remember();
+    });
+    connect(&m_session, &SendSession::loaded, this, &Form1::ShowLoaded);
+    connect(&m_session, &SendSession::sourceChanged, this, &Form1::ShowSource);
+    connect(m_lightTimer, &QTimer::timeout, this, [this] { m_view->Light(kLightRest); });
 }
 
-void Form1::BindPictureFiles()
+// Where the source comes from: the file list, the source panel's menu, paste and drops.
+void Form1::BindSource()
 {
     connect(m_refreshButton, &ClickLabel::clicked, this, &Form1::RefreshList);
     connect(m_fileList, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
     connect(m_fileList, &FileList::listProblem, this,
             [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
-    connect(m_loads, &PictureLoads::loaded, this,
-            [this](const PictureFile &, const LoadedPicture &picture) { ShowLoaded(picture); });
-}
 
-void Form1::BindSettingsPanel()
-{
-    connect(m_applyButton, &ClickLabel::clicked, this, &Form1::ApplySettings);
-    // Enter in the box of new settings applies them, as "ok" beside it does.
-    connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
-    // The settings panel's menu: the ports, another device, the pause after each row. The
-    // panel's frame takes no clicks: see contextMenuEvent().
-    for (QWidget *w :
-         std::initializer_list<QWidget *> { m_newSettings, m_currentSettings, m_currentCaption,
-                                            m_changeCaption, m_settingsCaption }) {
-        w->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(w, &QWidget::customContextMenuRequested, this,
-                [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
-    }
-    connect(m_portMenu, &PortMenu::deviceChosen, this, &Form1::ChangeDevice);
-    connect(m_portMenu, &PortMenu::rowPauseChosen, this, &Form1::SetRowPause);
-    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, &Form1::AskForDevice);
-    connect(m_settingsTimer, &QTimer::timeout, this, &Form1::ShowSettings);
-}
-
-void Form1::AskForDevice()
-{
-    bool ok = false;
-    const QString device
-        = QInputDialog::getText(this, QString::fromLatin1(kTitle),
-                                tr("Serial device of the display (a path such as /dev/ttyUSB0 or "
-                                   "/dev/serial/by-id/…):"),
-                                QLineEdit::Normal, m_link.Device(), &ok);
-    if (ok && !device.trimmed().isEmpty())
-        ChangeDevice(device.trimmed());
-}
-
-void Form1::BindSourcePanel()
-{
     // The source panel's menu: how the picture is converted. Not during a send: the engine
     // reads the panel while it sends.
     m_sourcePanel->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -655,7 +631,7 @@ void Form1::BindSourcePanel()
     connect(m_sourcePanel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { ShowConversionMenu(m_sourcePanel->mapToGlobal(pos)); });
     connect(m_conversionMenu, &ConversionMenu::choiceChanged, this, &Form1::SetConversion);
-    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, &Form1::AskForFixedCut);
+    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, &Form1::AskFixedCut);
     connect(m_conversionMenu, &ConversionMenu::toneWanted, this, &Form1::ShowToneDialog);
     connect(m_toneDialog, &ToneDialog::toneChanged, this,
             [this](const Convert::Tone &tone) { SetTone(tone, false); });
@@ -665,10 +641,65 @@ void Form1::BindSourcePanel()
     auto *paste = new QShortcut(QKeySequence::Paste, this);
     connect(paste, &QShortcut::activated, this, &Form1::PastePicture);
     setAcceptDrops(true);
-    connect(m_conversionMenu, &ConversionMenu::textWanted, this, &Form1::AskForText);
+    connect(m_conversionMenu, &ConversionMenu::textWanted, this, &Form1::AskText);
 }
 
-void Form1::AskForFixedCut()
+// The settings panel: apply, and its menu of the ports, another device and the pause after
+// each row. The panel's frame takes no clicks: see contextMenuEvent().
+void Form1::BindSettings()
+{
+    connect(m_applyButton, &ClickLabel::clicked, this, &Form1::ApplySettings);
+    // Enter in the box of new settings applies them, as "ok" beside it does.
+    connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
+    for (QWidget *w :
+         std::initializer_list<QWidget *> { m_newSettings, m_currentSettings, m_currentCaption,
+                                            m_changeCaption, m_settingsCaption }) {
+        w->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(w, &QWidget::customContextMenuRequested, this,
+                [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
+    }
+    connect(m_portMenu, &PortMenu::deviceChosen, this, &Form1::ChangeDevice);
+    connect(m_portMenu, &PortMenu::rowPauseChosen, this, &Form1::SetRowPause);
+    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, &Form1::AskOtherDevice);
+    connect(m_settingsTimer, &QTimer::timeout, this, &Form1::ShowSettings);
+}
+
+// The title bar's close box and brand mark, and the context-menu key.
+void Form1::BindWindow()
+{
+    connect(m_closeBox, &ClickLabel::clicked, this, &Form1::EndProgram);
+    connect(m_brandMark, &ClickLabel::clicked, this, [this] {
+        const QString url = QString::fromLatin1(kMakerUrl);
+        if (!QDesktopServices::openUrl(QUrl(url))) {
+            ShowMessage(Messages::MakerPageUnavailable(url));
+            return;
+        }
+        showMinimized();
+    });
+    // The context-menu key works by itself; Shift+F10 is its other name.
+    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this, [this] {
+        QWidget *focused = focusWidget();
+        if (focused == m_sourcePanel)
+            ShowConversionMenu(m_sourcePanel->mapToGlobal(m_sourcePanel->rect().center()));
+        else if (focused == m_newSettings || focused == m_currentSettings)
+            ShowPortMenu(focused->mapToGlobal(focused->rect().center()));
+    });
+}
+
+void Form1::AskOtherDevice()
+{
+    bool ok = false;
+    const QString device
+        = QInputDialog::getText(this, QString::fromLatin1(kTitle),
+                                tr("Serial device of the display (a path such as /dev/ttyUSB0 or "
+                                   "/dev/serial/by-id/…):"),
+                                QLineEdit::Normal, m_session.Link().Device(), &ok);
+    if (ok && !device.trimmed().isEmpty())
+        ChangeDevice(device.trimmed());
+}
+
+void Form1::AskFixedCut()
 {
     bool ok = false;
     const int cut = QInputDialog::getInt(
@@ -683,7 +714,7 @@ void Form1::AskForFixedCut()
     SetConversion(choice);
 }
 
-void Form1::AskForText()
+void Form1::AskText()
 {
     bool ok = false;
     const QString text = QInputDialog::getMultiLineText(
@@ -693,49 +724,6 @@ void Form1::AskForText()
         m_sourceText.value_or(QString()), &ok);
     if (ok && !text.trimmed().isEmpty())
         ShowText(text);
-}
-
-void Form1::BindMenuKey()
-{
-    // The context-menu key works by itself; Shift+F10 is its other name.
-    auto *menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
-    connect(menuKey, &QShortcut::activated, this, [this] {
-        QWidget *focused = focusWidget();
-        if (focused == m_sourcePanel)
-            ShowConversionMenu(m_sourcePanel->mapToGlobal(m_sourcePanel->rect().center()));
-        else if (focused == m_newSettings || focused == m_currentSettings)
-            ShowPortMenu(focused->mapToGlobal(focused->rect().center()));
-    });
-}
-
-void Form1::BindSendControls()
-{
-    connect(m_sendButton, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
-    for (const QKeySequence &keys :
-         { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
-        auto *start = new QShortcut(keys, this);
-        connect(start, &QShortcut::activated, this, [this] { Engine().StartSend(); });
-    }
-    connect(m_host, &SendHost::pacingStopped, this, [this] {
-        if (m_pickedDuringSend)
-            ShowSource(*std::exchange(m_pickedDuringSend, std::nullopt));
-    });
-    // The width and height place a converted picture: a new frame size redraws it.
-    for (QLineEdit *box : { m_widthBox, m_heightBox })
-        connect(box, &QLineEdit::editingFinished, this, [this] {
-            if (m_prefs.conversion.fit != Convert::Fit::Actual && !Engine().State().SendActive)
-                RedrawSource();
-        });
-    connect(m_lightTimer, &QTimer::timeout, this, [this] { m_host->SetLight(kLightRest); });
-}
-
-void Form1::BindColourModes()
-{
-    connect(m_colourModes, &QButtonGroup::idClicked, this, [this](int mode) {
-        Engine().SetColorMode(ColorMode(mode));
-        m_prefs.mode = ColorMode(mode);
-        Remember();
-    });
 }
 
 void Form1::Initialise(SplashWindow *splash)
@@ -751,13 +739,15 @@ void Form1::Initialise(SplashWindow *splash)
     if (m_store)
         m_prefs = Preferences::Load(*m_store);
     Engine().SetColorMode(m_prefs.mode);
+    m_session.SetConversion(m_prefs.conversion);
+    m_session.SetTone(m_prefs.tone);
     if (m_prefs.mode == ColorMode::Inverted)
         m_colourModes->button(int(ColorMode::Inverted))->setChecked(true);
-    m_host->SetRowPause(m_prefs.rowPauseMs);
+    Host().SetRowPause(m_prefs.rowPauseMs);
     DescribeSource();
     m_fileList->setPath(m_folder.Path());
-    if (m_link.Device().isEmpty())
-        m_link.SetDevice(SerialLink::StartDevice(m_prefs.device));
+    if (m_session.Link().Device().isEmpty())
+        m_session.Link().SetDevice(SerialLink::StartDevice(m_prefs.device));
     if (m_prefs.settings.isEmpty())
         m_prefs.settings = StoredSettingsText();
     m_newSettings->setText(m_prefs.settings);
@@ -770,8 +760,8 @@ void Form1::Initialise(SplashWindow *splash)
         told << Messages::Remembered(problem);
     if (!m_prefs.picture.isEmpty() && QFileInfo(m_prefs.picture).isFile())
         LoadPictureFile(PictureFile::FromPath(m_prefs.picture));
-    if (!m_link.OpenPort(m_prefs.settings))
-        told << Messages::Link(m_link.LastProblem());
+    if (!m_session.OpenPort(m_prefs.settings))
+        told << Messages::Link(m_session.Link().LastProblem());
     m_portProblem = told.join(QStringLiteral("\n\n"));
 }
 
@@ -817,7 +807,6 @@ void Form1::LoadPictureFile(const PictureFile &file)
     FollowSourceFile();
     m_sourcePattern.reset();
     m_sourceText.reset();
-    m_prepared.reset();
     RedrawSource();
 }
 
@@ -827,7 +816,6 @@ void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
     m_sourceFile.reset();
     m_sourcePattern.reset();
     m_sourceText.reset();
-    m_prepared.reset();
     m_sourceBytes = data;
     m_sourceOrigin = origin;
     RedrawSource();
@@ -909,9 +897,11 @@ void Form1::dropEvent(QDropEvent *event)
 
 bool Form1::Loading() const
 {
-    return m_loads->isPending();
+    return m_session.Loading();
 }
 
+// How a picture file's load ended: a followed file that does not load is tried again and said
+// only when it stays broken; any other is said at once, the panel keeping the picture it had.
 void Form1::ShowLoaded(const LoadedPicture &picture)
 {
     const bool followed = std::exchange(m_reloading, false) && m_sourceWatch;
@@ -921,37 +911,24 @@ void Form1::ShowLoaded(const LoadedPicture &picture)
             m_sourceWatch->Unloadable();
             return;
         }
-        ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
+        ShowMessage(PictureMessage(picture.problem));
         return;
     }
     if (followed)
         m_sourceWatch->Loaded();
-    QImage image = picture.image;
-    if (m_preparing && *m_preparing) {
-        m_prepared = *std::exchange(m_preparing, nullptr);
-        // The tone may have moved while the picture was read.
-        image = Convert::Finish(*m_prepared, m_prefs.tone);
-    }
-    // The frame on the wire is the picture shown when its send began: one picked during a
-    // send waits for the send's end, the newest pick winning.
-    if (Engine().State().SendActive) {
-        m_pickedDuringSend = image;
-        return;
-    }
-    m_pickedDuringSend.reset();
-    ShowSource(image);
 }
 
+// The session took new dots as the source: the panel shows them. The frame on the wire is the
+// picture shown when its send began, so a picture picked during a send comes here at its end.
 void Form1::ShowSource(const QImage &image)
 {
-    m_host->Source().SetPicture(image);
-    m_sourcePanel->SetDots(m_host->Source().Image());
+    m_sourcePanel->SetDots(m_session.Host().Source().Image());
 
     // A picture that would go out as a blank frame is said once, at the panel, without
     // stopping anything; the panel's tooltip keeps saying it.
     const bool picture = m_sourceFile || !m_sourceBytes.isEmpty();
     m_nothingDark = picture && m_prefs.conversion.mode == Convert::Mode::AsDrawn
-        && Convert::ShowsNothingDark(image, FrameArea());
+        && Convert::ShowsNothingDark(image, m_session.FrameArea());
     DescribeSource();
     const QByteArray shown = m_sourceFile ? m_sourceFile->nativePath : m_sourceOrigin.toUtf8();
     if (m_nothingDark && m_nothingDarkTold != shown) {
@@ -961,92 +938,44 @@ void Form1::ShowSource(const QImage &image)
     }
 }
 
-QSize Form1::FrameArea() const
-{
-    // The X and Y boxes, within the panel; boxes that hold no size mean the default frame.
-    const int width = FrameSize::ParseWidth(m_widthBox->text().toStdString())
-                          .value_or(FrameSize::kDefaultWidth);
-    const int height = FrameSize::ParseHeight(m_heightBox->text().toStdString())
-                           .value_or(FrameSize::kDefaultHeight);
-    return { std::min(width, int(SourcePicture::kWidth)),
-             std::min(height, int(SourcePicture::kHeight)) };
-}
-
+// The source the panel holds, made again for the frame and the conversion by the session the
+// command line uses; a picture file is loaded off this thread.
 void Form1::RedrawSource()
 {
-    const QSize frame = FrameArea();
-    const Convert::Choice choice = m_prefs.conversion;
-    // A pattern or a text is drawn upright and turned as the display is mounted, as the
-    // command line draws it.
-    const QSize upright = Content::UprightSize(frame, choice.rotation);
-    std::optional<QImage> drawn;
-    if (m_sourcePattern)
-        drawn = Content::DrawPattern(*m_sourcePattern, upright);
-    else if (m_sourceText)
-        drawn = Content::DrawText(*m_sourceText, upright, {}).image;
-    if (drawn) {
-        const QImage mounted = Content::Mounted(*drawn, choice.rotation, choice.mirror);
-        if (Engine().State().SendActive)
-            m_pickedDuringSend = mounted;
-        else
-            ShowSource(mounted);
-        return;
-    }
-    if (!m_sourceBytes.isEmpty()) {
+    if (m_sourcePattern) {
+        m_session.SetPattern(*m_sourcePattern);
+    } else if (m_sourceText) {
+        m_session.SetText(*m_sourceText);
+    } else if (!m_sourceBytes.isEmpty()) {
         // Already in memory, and no larger than a file the loader takes: loaded here.
-        LoadedPicture picture
-            = LoadPictureData(m_sourceBytes, m_sourceOrigin, [choice, frame](QSize size) {
-                  return Convert::DecodeSizeFor(size, choice, frame);
-              });
-        if (picture.ok()) {
-            auto prepared = std::make_shared<const Convert::Prepared>(
-                Convert::Prepare(picture.image, choice, frame));
-            m_preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>(prepared);
-            picture.image = Convert::Finish(*prepared, m_prefs.tone);
-        }
-        ShowLoaded(picture);
-        return;
+        const LoadedPicture picture = m_session.SetPictureData(m_sourceBytes, m_sourceOrigin);
+        if (!picture.ok())
+            ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
+    } else if (m_sourceFile) {
+        m_session.LoadPictureFile(*m_sourceFile);
     }
-    if (!m_sourceFile)
-        return;
-    // Read, decoded (a JPEG only as large as the conversion needs) and converted off this
-    // thread: a large or hostile file must not stop the window or a running send. What it
-    // was before its tone is kept, for the tone to be changed without reading it again.
-    const Convert::Tone tone = m_prefs.tone;
-    auto preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>();
-    m_preparing = preparing;
-    m_loads->request(
-        *m_sourceFile,
-        [choice, frame](QSize size) { return Convert::DecodeSizeFor(size, choice, frame); },
-        [choice, frame, tone, preparing](const QImage &decoded) {
-            auto prepared = std::make_shared<const Convert::Prepared>(
-                Convert::Prepare(decoded, choice, frame));
-            *preparing = prepared;
-            return Convert::Finish(*prepared, tone);
-        });
 }
 
 void Form1::SetConversion(const Convert::Choice &choice)
 {
     m_prefs.conversion = choice;
-    m_prepared.reset();
+    m_session.SetConversion(choice);
     m_nothingDark &= choice.mode == Convert::Mode::AsDrawn;
     DescribeSource();
     Remember();
-    if (!Engine().State().SendActive)
+    if (!m_session.Sending())
         RedrawSource();
 }
 
 void Form1::SetTone(const Convert::Tone &tone, bool remember)
 {
     m_prefs.tone = tone;
+    m_session.SetTone(tone);
     if (remember)
         Remember();
-    if (Engine().State().SendActive || m_sourcePattern || m_sourceText)
-        return;
     // A slider's move is shown while it moves: the picture as read is only finished again.
-    if (m_prepared)
-        ShowSource(Convert::Finish(*m_prepared, tone));
+    if (!m_session.Sending() && !m_sourcePattern && !m_sourceText)
+        m_session.Retone(tone);
 }
 
 void Form1::ShowPattern(Content::Pattern pattern)
@@ -1055,7 +984,6 @@ void Form1::ShowPattern(Content::Pattern pattern)
     m_sourceFile.reset();
     m_sourceBytes.clear();
     m_sourceText.reset();
-    m_prepared.reset();
     m_sourcePattern = pattern;
     RedrawSource();
 }
@@ -1066,7 +994,6 @@ void Form1::ShowText(const QString &text)
     m_sourceFile.reset();
     m_sourceBytes.clear();
     m_sourcePattern.reset();
-    m_prepared.reset();
     m_sourceText = text;
     RedrawSource();
 }
@@ -1092,43 +1019,43 @@ void Form1::DescribeSource()
 
 void Form1::ChangeDevice(const QString &device)
 {
-    m_link.SetDevice(device);
+    m_session.Link().SetDevice(device);
     m_prefs.device = device;
     Remember();
     ShowDeviceInUse();
     if (!m_prefs.picture.isEmpty() && QFileInfo(m_prefs.picture).isFile())
         LoadPictureFile(PictureFile::FromPath(m_prefs.picture));
-    if (!m_link.OpenPort(m_prefs.settings))
-        ShowMessage(Messages::Link(m_link.LastProblem()));
+    if (!m_session.OpenPort(m_prefs.settings))
+        ShowMessage(Messages::Link(m_session.Link().LastProblem()));
     ShowSettings();
 }
 
 void Form1::SetRowPause(int milliseconds)
 {
     m_prefs.rowPauseMs = milliseconds;
-    m_host->SetRowPause(milliseconds);
+    Host().SetRowPause(milliseconds);
     Remember();
 }
 
 void Form1::ShowDeviceInUse()
 {
     // As the desktop shows the window in its task bar, and on the box of the port's settings.
-    setWindowTitle(tr("Morvane 1.0 — %1").arg(m_link.Device()));
+    setWindowTitle(tr("Morvane 1.0 — %1").arg(m_session.Link().Device()));
     m_currentSettings->setToolTip(
         tr("Current port settings of %1, as the port reports them. Right-click "
            "to pick another port.")
-            .arg(m_link.Device()));
+            .arg(m_session.Link().Device()));
 }
 
 void Form1::ShowPortMenu(const QPoint &globalPos)
 {
-    m_portMenu->Prepare(m_link.Device(), m_prefs.rowPauseMs);
+    m_portMenu->Prepare(m_session.Link().Device(), m_prefs.rowPauseMs);
     m_portMenu->popup(globalPos);
 }
 
 void Form1::ShowConversionMenu(const QPoint &globalPos)
 {
-    if (Engine().State().SendActive)
+    if (m_session.Sending())
         return;
     m_conversionMenu->Prepare(m_prefs.conversion);
     m_conversionMenu->popup(globalPos);
@@ -1178,8 +1105,8 @@ void Form1::OrderTabStops()
 
 void Form1::ApplySettings()
 {
-    if (!m_link.ApplySettings(m_newSettings->text())) {
-        ShowMessage(Messages::Link(m_link.LastProblem()));
+    if (!m_session.Link().ApplySettings(m_newSettings->text())) {
+        ShowMessage(Messages::Link(m_session.Link().LastProblem()));
         return;
     }
     m_prefs.settings = m_newSettings->text().trimmed();
@@ -1188,8 +1115,8 @@ void Form1::ApplySettings()
 
 void Form1::ShowSettings()
 {
-    m_link.CheckDevice();
-    const auto settings = m_link.ShowSettings();
+    m_session.Link().CheckDevice();
+    const auto settings = m_session.Link().ShowSettings();
     const QString text = settings ? FormatPortSettings(*settings) : Messages::Closed();
     if (m_currentSettings->text() != text)
         m_currentSettings->setText(text);
@@ -1197,8 +1124,8 @@ void Form1::ShowSettings()
 
 void Form1::EndProgram()
 {
-    m_host->SetPacing(false);
-    m_link.Drain();
+    m_session.Stop();
+    m_session.Drain();
     m_endHook();
 }
 
@@ -1208,7 +1135,7 @@ bool Form1::event(QEvent *event)
     if (event->type() == QEvent::ToolTip) {
         auto *help = static_cast<QHelpEvent *>(event);
         if (m_progressFrame->geometry().contains(help->pos())) {
-            QToolTip::showText(help->globalPos(), tr("Rows sent: %1").arg(m_host->RowsShown()),
+            QToolTip::showText(help->globalPos(), tr("Rows sent: %1").arg(m_view->RowsShown()),
                                this, m_progressFrame->geometry());
             return true;
         }

@@ -4,6 +4,7 @@
 #include "content/pattern.h"
 #include "pictures/picturefolder.h"
 #include "pictures/pictureproblem.h"
+#include "send/sendsession.h"
 #include "serial/seriallink.h"
 
 #include <QCoreApplication>
@@ -26,11 +27,11 @@ class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
 class QTimer;
-class PictureLoads;
 class PictureWatch;
 class PicturePanel;
 struct LoadedPicture;
 class SendEngine;
+class SendHost;
 class ShapeWidget;
 class SplashWindow;
 class ToneDialog;
@@ -40,7 +41,8 @@ class WindowHost;
 // and preview panels, the start button, the frame-size boxes, the progress bar, the activity
 // light, the settings panel, the file list and the colour mode buttons. Every control's
 // objectName is its name in the design (Label3, Text2, Picture1, Timer82 ...).
-// It owns the serial link, the send's host (with the engine) and the file list, and wires
+// It owns the send's session (the serial link, the send's host with the engine, the way from
+// a source to the dots sent: the very code `morvane send` runs) and the file list, and wires
 // them to the controls.
 class Form1 : public QWidget
 {
@@ -82,8 +84,8 @@ public:
     void SetEndHook(std::function<void()> hook) { m_endHook = std::move(hook); }
 
     SendEngine &Engine();
-    WindowHost &Host() { return *m_host; }
-    SerialLink &Link() { return m_link; }
+    SendHost &Host();
+    SerialLink &Link() { return m_session.Link(); }
 
     // The actions bound to the controls.
     void RefreshList(); // Label16 "RE"
@@ -131,17 +133,13 @@ private:
     void BuildControls();
     // The wiring, one group of controls at a time.
     void BindEvents();
-    void BindTitleBar();
-    void BindPictureFiles();
-    void BindSettingsPanel();
-    void BindSourcePanel();
-    void BindMenuKey();
-    void BindSendControls();
-    void BindColourModes();
-    void OpenMakerPage();
-    void AskForDevice();
-    void AskForFixedCut();
-    void AskForText();
+    void BindSend();
+    void BindSource();
+    void BindSettings();
+    void BindWindow();
+    void AskOtherDevice(); // "Other device…"
+    void AskFixedCut(); // a threshold of one's own
+    void AskText(); // "Text…"
     void EnsurePictureFolder();
     void ShowLoaded(const LoadedPicture &picture);
     void FollowSourceFile();
@@ -151,16 +149,14 @@ private:
     void ShowPortMenu(const QPoint &globalPos);
     void ShowConversionMenu(const QPoint &globalPos);
     void ShowToneDialog();
-    QSize FrameArea() const;
     void DescribeSource();
     void Remember();
     void DescribeControls();
     void OrderTabStops();
 
-    SerialLink m_link;
+    SendSession m_session;
+    std::unique_ptr<WindowHost> m_view; // what the session tells, shown in the controls
     PictureFolder m_folder;
-    WindowHost *m_host = nullptr;
-    PictureLoads *m_loads = nullptr;
     MessageHook m_messageHook;
     std::function<void()> m_endHook = [] { QCoreApplication::exit(0); };
     bool m_centred = false;
@@ -175,13 +171,8 @@ private:
     QString m_sourceOrigin;
     std::optional<Content::Pattern> m_sourcePattern; // or a test pattern
     std::optional<QString> m_sourceText; // or a text
-    // The shown picture as read and placed before its tone, for a change of tone to redraw
-    // from; and where the load in progress leaves its own.
-    std::shared_ptr<const Convert::Prepared> m_prepared;
-    std::shared_ptr<std::shared_ptr<const Convert::Prepared>> m_preparing;
     bool m_nothingDark = false; // the picture as drawn would show no dark dot
     std::optional<QByteArray> m_nothingDarkTold; // the file that was said of
-    std::optional<QImage> m_pickedDuringSend; // shown once the send has ended
     PortMenu *m_portMenu = nullptr;
     ConversionMenu *m_conversionMenu = nullptr;
     ToneDialog *m_toneDialog = nullptr;

@@ -1,43 +1,38 @@
 #pragma once
-#include "send/sendhost.h"
+#include "send/sendsession.h"
 
 #include <functional>
 
 class PicturePanel;
-class QLineEdit;
+class SerialLink;
 class ShapeWidget;
 
-// The send as the main window shows it: the preview panel, the frame-size boxes, the progress
-// bar within its frame, the activity light, and problems put into words for a message box.
-class WindowHost : public SendHost
+// The send as the main window shows it: the preview panel, the progress bar within its frame,
+// the activity light, and problems put into words for a message box.
+class WindowHost : public SendSession::Listener
 {
-    Q_OBJECT
 public:
     struct Controls
     {
         PicturePanel *preview = nullptr; // Picture2
-        QLineEdit *width = nullptr; // Text2
-        QLineEdit *height = nullptr; // Text3
         ShapeWidget *barFrame = nullptr; // Shape4
         ShapeWidget *bar = nullptr; // Shape5
         ShapeWidget *light = nullptr; // Shape10
     };
     using Report = std::function<void(const QString &message)>;
 
-    WindowHost(SerialLink *link, const Controls &controls, Report report,
-               QObject *parent = nullptr);
+    WindowHost(const SerialLink &link, const Controls &controls, Report report);
 
-    void PlotPreviewDot(int x, int y, Colour colour) override;
-    std::string WidthText() override;
-    std::string HeightText() override;
-    void SetProgressWidth(int points) override;
-    void SetLight(Colour colour) override;
-    void ShowProblem(const SendProblem &problem) override;
+    void PreviewDot(int x, int y, Colour colour) override;
+    void Progress(int rows, int points) override;
+    void Light(Colour colour) override;
+    void Problem(const SendProblem &problem) override;
 
     // The rows the progress bar shows as sent: the frame being sent, else the last one.
     int RowsShown() const { return m_rowsShown; }
 
 private:
+    const SerialLink &m_link;
     Controls m_controls;
     Report m_report;
     int m_rowsShown = 0;

@@ -1,5 +1,5 @@
-// Pictures from standard input, several pictures and animations in turn, and a picture file
-// followed as it changes: the built program, as a script runs it.
+// Pictures from standard input, several pictures, animations and texts in turn, and a picture
+// or text file followed as it changes: the built program, as a script runs it.
 #include "fixtures.h"
 #include "headlessdisplay.h"
 #include "ptypair.h"
@@ -61,6 +61,11 @@ private slots:
     void framesInTurn();
     void intervalIsThePauseBetweenFrames();
     void watchSendsEachChange();
+    void textsInTurnOverTheLine_data();
+    void textsInTurnOverTheLine();
+    void watchedTextFileIsDrawnAgain();
+    void textOptionsRefused_data();
+    void textOptionsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -68,6 +73,7 @@ private:
     QString m_second;
     QString m_animation;
     QList<QByteArray> m_frames; // each frame of the animation, as its own picture sends it
+    QString m_textFile; // "Hello" and "World" on two lines
 };
 
 void TestSendSequence::initTestCase()
@@ -89,6 +95,8 @@ void TestSendSequence::initTestCase()
     }
     m_animation = m_dir.filePath(QStringLiteral("moving.gif"));
     QVERIFY(Save(m_animation, Gif(3, 2, kGifPalette, gif)));
+    m_textFile = m_dir.filePath(QStringLiteral("status.txt"));
+    QVERIFY(Save(m_textFile, "Hello\nWorld\n"));
 }
 
 void TestSendSequence::framesInTurn_data()
@@ -111,6 +119,20 @@ void TestSendSequence::framesInTurn_data()
         << m_frames[0] + m_frames[1] + m_frames[2];
     QTest::newRow("one frame of it")
         << QStringList { "send", "--frame", "2", m_animation } << QByteArray() << m_frames[1];
+
+    const QByteArray up = Output({ "send", "--text", "up" });
+    const QByteArray down = Output({ "send", "--text", "down" });
+    QCOMPARE(up.size(), kFrameBytes);
+    QVERIFY(up != down);
+    QTest::newRow("two texts") << QStringList { "send", "--text", "up", "--text", "down" }
+                               << QByteArray() << up + down;
+    QTest::newRow("three texts, one from standard input, with an interval")
+        << QStringList { "send",   "--interval", "0",      "--text", "down",
+                         "--text", "-",          "--text", "down" }
+        << QByteArray("up\n") << down + up + down;
+    QTest::newRow("a text file, as the same text given")
+        << QStringList { "send", "--text-file", m_textFile } << QByteArray()
+        << Output({ "send", "--text", "Hello\\nWorld" });
 }
 
 void TestSendSequence::framesInTurn()
@@ -214,6 +236,130 @@ void TestSendSequence::watchSendsEachChange()
     const QString said = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(said.count(QStringLiteral("Sent 128 rows")), 4);
     QVERIFY2(said.contains(QStringLiteral("Interrupted")), qPrintable(said));
+}
+
+void TestSendSequence::textsInTurnOverTheLine_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::newRow("in a loop") << QStringList { "--loop" };
+    QTest::newRow("in a loop, with an interval") << QStringList { "--loop", "--interval", "0.2" };
+}
+
+// The texts in their order, then again from the first, until interrupted.
+void TestSendSequence::textsInTurnOverTheLine()
+{
+    QFETCH(QStringList, options);
+    PtyPair pty;
+    pty.startReading();
+    QProcess process;
+    process.start(
+        HeadlessDisplay::program(),
+        QStringList { "send", "--text", "up", "--text", "down", "--port", pty.slavePath(), "-q" }
+            + options);
+    QTRY_VERIFY_WITH_TIMEOUT(pty.received().size() >= 3 * kFrameBytes, kWaitMs);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QCOMPARE(process.exitCode(), 130);
+    const QByteArray up = Output({ "send", "--text", "up" });
+    const QByteArray down = Output({ "send", "--text", "down" });
+    QVERIFY(pty.received().left(3 * kFrameBytes) == up + down + up);
+}
+
+// The text file drawn again when it is renamed over, not when it is rewritten with the same
+// text; a file with no text in it is said once, and the watch goes on.
+void TestSendSequence::watchedTextFileIsDrawnAgain()
+{
+    PtyPair pty;
+    pty.startReading();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("status.txt"));
+    QVERIFY(Save(path, "21:00  12 °C\n"));
+    QProcess process;
+    process.start(HeadlessDisplay::program(),
+                  { "send", "--watch", "--text-file", path, "--port", pty.slavePath() });
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), kFrameBytes, kWaitMs);
+    QVERIFY(pty.received() == Output({ "send", "--text", "21:00  12 °C" }));
+
+    const QString beside = dir.filePath(QStringLiteral(".status.txt.new"));
+    QVERIFY(Save(beside, "21:01\\n13 °C"));
+    QVERIFY(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData())
+            == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 2 * kFrameBytes, kWaitMs);
+    QVERIFY(pty.received().mid(kFrameBytes) == Output({ "send", "--text", "21:01\\n13 °C" }));
+
+    // The same text again, with a line break at its end: nothing goes out.
+    QVERIFY(Save(path, "21:01\\n13 °C\n"));
+    QTest::qWait(1000);
+    QCOMPARE(pty.received().size(), 2 * kFrameBytes);
+
+    // Emptied while its writer is busy for longer than the watch waits: said once.
+    QByteArray said;
+    QVERIFY(Save(path, ""));
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        (said += process.readAllStandardError()).contains("The watch goes on"), said.constData(),
+        kWaitMs);
+    QVERIFY(Save(path, "22:00"));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 3 * kFrameBytes, kWaitMs);
+    QVERIFY(pty.received().mid(2 * kFrameBytes) == Output({ "send", "--text", "22:00" }));
+
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QCOMPARE(process.exitCode(), 130);
+    said += process.readAllStandardError();
+    QCOMPARE(said.count("The watch goes on"), 1);
+}
+
+void TestSendSequence::textOptionsRefused_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // TEXTFILE, PICTURE: files of the fixture
+    QTest::addColumn<QString>("mention");
+    QTest::newRow("a text file and a text")
+        << QStringList { "--text-file", "TEXTFILE", "--text", "up" } << "--text-file or --text";
+    QTest::newRow("a text file and a pattern")
+        << QStringList { "--text-file", "TEXTFILE", "--pattern", "grid" }
+        << "--text-file or --pattern";
+    QTest::newRow("a text file and a picture")
+        << QStringList { "--text-file", "TEXTFILE", "PICTURE" } << "--text-file sends no picture";
+    QTest::newRow("an empty text file")
+        << QStringList { "--text-file", "EMPTY" } << "holds no text";
+    QTest::newRow("a text file that is not there")
+        << QStringList { "--text-file", "/nonexistent/status.txt" }
+        << "/nonexistent/status.txt cannot be read";
+    QTest::newRow("one frame of texts")
+        << QStringList { "--text", "up", "--text", "down", "--frame", "1" }
+        << "--frame applies to pictures, not to --text.";
+    QTest::newRow("one frame of a text file")
+        << QStringList { "--text-file", "TEXTFILE", "--frame", "1" }
+        << "--frame applies to pictures, not to --text-file.";
+    QTest::newRow("a watched text file in a loop")
+        << QStringList { "--text-file", "TEXTFILE", "--watch", "--loop" } << "leave out --loop";
+    QTest::newRow("a watched text") << QStringList { "--text", "up", "--watch" }
+                                    << "--watch applies to pictures, not to --text.";
+    QTest::newRow("a looped pattern") << QStringList { "--pattern", "grid", "--loop" }
+                                      << "--loop applies to pictures, not to --pattern.";
+}
+
+// A usage error (exit status 1) that names the option; nothing reaches the line.
+void TestSendSequence::textOptionsRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, mention);
+    const QString empty = m_dir.filePath(QStringLiteral("empty.txt"));
+    QVERIFY(Save(empty, "\n"));
+    arguments.replaceInStrings(QStringLiteral("TEXTFILE"), m_textFile);
+    arguments.replaceInStrings(QStringLiteral("EMPTY"), empty);
+    arguments.replaceInStrings(QStringLiteral("PICTURE"), m_first);
+    PtyPair pty;
+    pty.startReading();
+    QProcess process;
+    process.start(HeadlessDisplay::program(),
+                  QStringList { "send" } + arguments + QStringList { "--port", pty.slavePath() });
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QCOMPARE(process.exitCode(), 1);
+    const QByteArray said = process.readAllStandardError();
+    QVERIFY2(QString::fromUtf8(said).contains(mention), said.constData());
+    QTest::qWait(50);
+    QCOMPARE(pty.received(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestSendSequence)

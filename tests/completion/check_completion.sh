@@ -50,6 +50,9 @@ send --align |centre left right
 send pictures/|pictures/logo.PNG pictures/photo.jpg
 decode fr|frame.txt
 send pictures/logo.PNG -o fr|frame.txt
+# any file for the text of --text-file
+send --text-file fr|frame.txt
+send --text-f|--text-file=
 CASES
 
 if command -v zsh >/dev/null && ! zsh -n "$dir/_morvane"; then

@@ -1,0 +1,409 @@
+#include "sendframes.h"
+
+#include "exitstatus.h"
+#include "sendoptions.h"
+
+#include "display/commandline.h"
+#include "engine/lineprotocol.h"
+#include "pictures/picturewatch.h"
+#include "ui/messages.h"
+#include "ui/picturemessages.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+// One line on standard error that redraws itself on a terminal, like curl or pv; elsewhere
+// only the last state, once.
+class ProgressLine
+{
+public:
+    ProgressLine(int rows, int rowBytes, bool quiet, QString device)
+        : m_rows(rows)
+        , m_rowBytes(rowBytes)
+        , m_quiet(quiet)
+        , m_terminal(::isatty(STDERR_FILENO) == 1)
+        , m_device(std::move(device))
+    {
+        m_clock.start();
+    }
+
+    void Row(int done)
+    {
+        m_done = done;
+        if (m_quiet || !m_terminal
+            || (done < m_rows && m_lastDraw.isValid() && m_lastDraw.elapsed() < 100))
+            return;
+        m_lastDraw.start();
+        std::fprintf(stderr, "\r%s\033[K", qPrintable(Line()));
+        std::fflush(stderr);
+        m_drawn = true;
+    }
+
+    void Finish()
+    {
+        if (m_quiet)
+            return;
+        if (m_drawn)
+            std::fputs("\r\033[K", stderr);
+        const double seconds = m_clock.elapsed() / 1000.0;
+        CommandLine::PrintError(SendText::tr("Sent %1 rows (%2 bytes) to %3 in %4 s.")
+                                    .arg(m_done)
+                                    .arg(Bytes())
+                                    .arg(m_device)
+                                    .arg(seconds, 0, 'f', 2));
+    }
+
+    // Clears a drawn line so that a message starts at the line's beginning.
+    void Clear()
+    {
+        if (m_drawn && !m_quiet)
+            std::fputs("\r\033[K", stderr);
+        m_drawn = false;
+    }
+
+private:
+    qint64 Bytes() const
+    {
+        return qint64(LineProtocol::kStartCommand.size()) + qint64(m_done) * m_rowBytes;
+    }
+
+    QString Line() const
+    {
+        const double seconds = std::max<qint64>(1, m_clock.elapsed()) / 1000.0;
+        const double rate = Bytes() / seconds;
+        const double left = m_done > 0 ? seconds * (m_rows - m_done) / m_done : 0.0;
+        return SendText::tr("%1/%2 rows to %3  %4 bytes  %5 B/s  %6 s left")
+            .arg(m_done)
+            .arg(m_rows)
+            .arg(m_device)
+            .arg(Bytes())
+            .arg(qint64(rate))
+            .arg(left, 0, 'f', 1);
+    }
+
+    int m_rows;
+    int m_rowBytes;
+    bool m_quiet;
+    bool m_terminal;
+    QString m_device;
+    int m_done = 0;
+    bool m_drawn = false;
+    QElapsedTimer m_clock;
+    QElapsedTimer m_lastDraw;
+};
+
+FrameSender::FrameSender(SendSession &session, QString device, bool quiet)
+    : m_session(session)
+    , m_device(std::move(device))
+    , m_quiet(quiet)
+{
+    m_session.SetListener(this);
+    QObject::connect(&m_signal, &QuitOnSignal::caught, [this] {
+        m_interrupted = true;
+        m_session.Stop(); // nothing more is scanned or written
+        if (m_loop)
+            m_loop->quit();
+    });
+    if (!m_session.WritesToOutput()) {
+        SerialLink *link = &m_session.Link();
+        QObject::connect(&m_check, &QTimer::timeout, link, &SerialLink::CheckDevice);
+        QObject::connect(link, &SerialLink::lost, [this] {
+            if (m_loop)
+                m_loop->quit();
+        });
+        m_check.start(250);
+    }
+}
+
+FrameSender::~FrameSender()
+{
+    m_session.SetListener(nullptr);
+}
+
+void FrameSender::Progress(int rows, int)
+{
+    if (m_progress)
+        m_progress->Row(rows);
+}
+
+void FrameSender::Problem(const SendProblem &)
+{
+    m_session.Stop();
+}
+
+void FrameSender::Ended()
+{
+    if (m_loop)
+        QTimer::singleShot(0, m_loop, &QEventLoop::quit);
+}
+
+int FrameSender::Send(const QImage &placed)
+{
+    if (m_interrupted)
+        return Interrupted();
+    m_session.SetPlaced(placed);
+    const QSize frame = m_session.FrameSize();
+    ProgressLine progress(frame.height(), frame.width() + 1, m_quiet, m_device);
+    m_progress = &progress;
+    QEventLoop loop;
+    m_loop = &loop;
+    m_session.Start();
+    if (m_session.Sending() && !m_session.WritesToOutput())
+        loop.exec();
+    m_loop = nullptr;
+    m_progress = nullptr;
+    progress.Clear();
+    const int status = Outcome();
+    if (status == ExitStatus::kDone) {
+        ++m_framesSent;
+        progress.Finish();
+    }
+    return status;
+}
+
+// How the frame last started ended, said when it did not reach the machine's edge.
+int FrameSender::Outcome()
+{
+    if (m_interrupted) {
+        const QSize frame = m_session.FrameSize();
+        CommandLine::PrintError(
+            SendText::tr("Interrupted: the send to %1 stopped after %2 of %3 rows; nothing "
+                         "more was written.")
+                .arg(m_device)
+                .arg(m_session.RowsHandedOver())
+                .arg(frame.height()));
+        return ExitStatus::kInterrupted;
+    }
+    const std::optional<SendProblem> problem = m_session.LastProblem();
+    if (m_session.WritesToOutput() && problem)
+        return OutputFailed();
+    if (problem) {
+        CommandLine::PrintError(Messages::Send(*problem, m_session.Link().LastProblem(),
+                                               Messages::Reader::CommandLine));
+        return ExitStatus::kDeviceGone;
+    }
+    if (!m_session.Finish())
+        return LineFailed();
+    return ExitStatus::kDone;
+}
+
+int FrameSender::Pause(int milliseconds)
+{
+    // A signal arrives through the event loop, also when there is nothing to wait for.
+    QCoreApplication::processEvents();
+    if (m_session.WritesToOutput() || milliseconds <= 0)
+        return Settled();
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    return Wait(loop);
+}
+
+int FrameSender::Wait(QEventLoop &loop)
+{
+    if (const int status = Settled(); status != ExitStatus::kDone)
+        return status;
+    m_loop = &loop;
+    loop.exec();
+    m_loop = nullptr;
+    return Settled();
+}
+
+int FrameSender::Close()
+{
+    if (!m_session.CloseOutput())
+        return OutputFailed();
+    return ExitStatus::kDone;
+}
+
+int FrameSender::Settled()
+{
+    if (m_interrupted)
+        return Interrupted();
+    if (!m_session.WritesToOutput() && !m_session.Link().IsOpen())
+        return LineFailed();
+    return ExitStatus::kDone;
+}
+
+// Between frames: what was sent has been handed over already.
+int FrameSender::Interrupted()
+{
+    if (!m_session.WritesToOutput())
+        m_session.Drain();
+    CommandLine::PrintError(
+        SendText::tr("Interrupted after %n whole frame(s) to %1.", nullptr, m_framesSent)
+            .arg(m_device));
+    return ExitStatus::kInterrupted;
+}
+
+int FrameSender::OutputFailed()
+{
+    CommandLine::PrintError(SendText::tr("The output file %1 could not be written (%2).")
+                                .arg(m_device, m_session.OutputError()));
+    return ExitStatus::kPort;
+}
+
+int FrameSender::LineFailed()
+{
+    CommandLine::PrintError(Messages::Send(
+        { SendProblem::Reason::LineFailed, {}, true, m_session.FrameSize().height() },
+        m_session.Link().LastProblem(), Messages::Reader::CommandLine));
+    return ExitStatus::kDeviceGone;
+}
+
+std::pair<LoadedPicture, int> FrameOf(const NamedPicture &picture, const DecodeSize &decodeSize,
+                                      int number)
+{
+    PictureFrames frames(picture.data, picture.shownPath, decodeSize);
+    for (int at = 1;; ++at) {
+        PictureFrames::Frame frame = frames.Next();
+        if (frame.End())
+            return { {}, at - 1 };
+        if (!frame.picture.ok() || at == number)
+            return { frame.picture, at };
+    }
+}
+
+void SayNoSuchFrame(const NamedPicture &picture, int frames, int number)
+{
+    CommandLine::PrintError(
+        SendText::tr("%1 has %n frame(s): there is no frame %2.", nullptr, frames)
+            .arg(picture.shownPath)
+            .arg(number));
+}
+
+namespace {
+
+// Sends frame after frame, the pause before each but the first.
+class Turns
+{
+public:
+    Turns(FrameSender &sender, const Sequence &sequence)
+        : m_sender(sender)
+        , m_sequence(sequence)
+    { }
+
+    // shownMs: how long the frame itself asks to be shown, when no interval is given.
+    int Next(const QImage &placed, int shownMs)
+    {
+        if (!std::exchange(m_first, false)) {
+            if (const int status = m_sender.Pause(m_pauseMs); status != ExitStatus::kDone)
+                return status;
+        }
+        m_pauseMs = m_sequence.intervalMs.value_or(shownMs);
+        return m_sender.Send(placed);
+    }
+
+private:
+    FrameSender &m_sender;
+    const Sequence &m_sequence;
+    bool m_first = true;
+    int m_pauseMs = 0;
+};
+
+// Every frame of one picture, each after the delay the file gives it.
+int SendFrames(Turns &turns, const NamedPicture &picture, const DecodeSize &decodeSize,
+               const PlaceFrame &place)
+{
+    PictureFrames frames(picture.data, picture.shownPath, decodeSize);
+    for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
+        if (!frame.picture.ok()) {
+            CommandLine::PrintError(
+                PictureMessage(frame.picture.problem, Messages::Reader::CommandLine));
+            return ExitStatus::kPicture;
+        }
+        if (const int status = turns.Next(place(frame.picture.image), frame.delayMs);
+            status != ExitStatus::kDone)
+            return status;
+    }
+    return ExitStatus::kDone;
+}
+
+// The dots sent of a placed picture, black or not, as the engine reads them: what decides
+// "the same dots as last sent".
+QByteArray SentDots(const QImage &placed)
+{
+    SourcePicture source;
+    source.SetPicture(placed);
+    QByteArray dots(qsizetype(SourcePicture::kWidth) * SourcePicture::kHeight, '\0');
+    for (int y = 0; y < SourcePicture::kHeight; ++y)
+        for (int x = 0; x < SourcePicture::kWidth; ++x)
+            dots[y * SourcePicture::kWidth + x] = source.ReadDot(x, y) == kBlack ? 1 : 0;
+    return dots;
+}
+
+} // namespace
+
+int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
+               const DecodeSize &decodeSize, const PlaceFrame &place, const Sequence &sequence)
+{
+    Turns turns(sender, sequence);
+    do {
+        for (const NamedPicture &picture : pictures) {
+            int status = ExitStatus::kDone;
+            if (sequence.frameNumber) {
+                // Found whole before the line was touched.
+                const LoadedPicture frame
+                    = FrameOf(picture, decodeSize, *sequence.frameNumber).first;
+                status = turns.Next(place(frame.image), 0);
+            } else {
+                status = SendFrames(turns, picture, decodeSize, place);
+            }
+            if (status != ExitStatus::kDone)
+                return status;
+        }
+    } while (sequence.loop);
+    return ExitStatus::kDone;
+}
+
+int SendPlacedInTurn(FrameSender &sender, const std::vector<QImage> &frames,
+                     const Sequence &sequence)
+{
+    Turns turns(sender, sequence);
+    do {
+        for (const QImage &frame : frames) {
+            if (const int status = turns.Next(frame, 0); status != ExitStatus::kDone)
+                return status;
+        }
+    } while (sequence.loop);
+    return ExitStatus::kDone;
+}
+
+int SendOnEveryChange(FrameSender &sender, const QString &path, const LoadFrame &load)
+{
+    PictureWatch watch(path);
+    QEventLoop waiting;
+    bool changed = false;
+    QString problem;
+    QObject::connect(&watch, &PictureWatch::settled, [&] {
+        changed = true;
+        waiting.quit();
+    });
+    QObject::connect(&watch, &PictureWatch::broken, [&] {
+        CommandLine::PrintError(SendText::tr("%1 The watch goes on.").arg(problem));
+    });
+    QByteArray lastSent;
+    for (;;) {
+        const FrameLoad frame = load();
+        problem = frame.problem;
+        if (!problem.isEmpty()) {
+            watch.Unloadable();
+        } else {
+            watch.Loaded();
+            const QByteArray dots = SentDots(frame.placed);
+            if (dots != lastSent) {
+                if (const int status = sender.Send(frame.placed); status != ExitStatus::kDone)
+                    return status;
+                lastSent = dots;
+            }
+        }
+        if (!std::exchange(changed, false)) {
+            if (const int status = sender.Wait(waiting); status != ExitStatus::kDone)
+                return status;
+            changed = false;
+        }
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+#include "display/quitonsignal.h"
+#include "pictures/pictureframes.h"
+#include "send/sendsession.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// Frames one after another on one open line or output file, each with its own progress
+// line on standard error. Ctrl-C or SIGTERM stops a frame at once, and ends a pause or a watch
+// between frames; a line that hangs up between frames is noticed too.
+class FrameSender : private SendSession::Listener
+{
+public:
+    FrameSender(SendSession &session, QString device, bool quiet);
+    ~FrameSender() override;
+
+    // ExitStatus::kDone once the frame has left the machine; else the status to end with,
+    // its message said.
+    int Send(const QImage &placed);
+    // Waits between frames (an output file is written without pauses); ends early on a
+    // signal or a lost line, with its status.
+    int Pause(int milliseconds);
+    // Runs until the loop is quit by its owner, a signal or a lost line.
+    int Wait(QEventLoop &loop);
+    // The output file written whole, or its failure said.
+    int Close();
+
+private:
+    void Progress(int rows, int points) override;
+    void Problem(const SendProblem &problem) override;
+    void Ended() override;
+
+    int Outcome();
+    int Settled();
+    int Interrupted();
+    int OutputFailed();
+    int LineFailed();
+
+    SendSession &m_session;
+    QString m_device;
+    bool m_quiet;
+    class ProgressLine *m_progress = nullptr; // of the frame being sent
+    QuitOnSignal m_signal;
+    QTimer m_check;
+    QEventLoop *m_loop = nullptr;
+    bool m_interrupted = false;
+    int m_framesSent = 0;
+};
+
+// A picture named on the command line, read once: a file, or standard input for "-".
+struct NamedPicture
+{
+    QByteArray data;
+    QString shownPath;
+};
+
+using PlaceFrame = std::function<QImage(const QImage &)>;
+
+// Frame `number` (from 1) of a picture, and how many frames it was found to have: a null
+// image with no problem when it has fewer.
+std::pair<LoadedPicture, int> FrameOf(const NamedPicture &picture, const DecodeSize &decodeSize,
+                                      int number);
+void SayNoSuchFrame(const NamedPicture &picture, int frames, int number);
+
+struct Sequence
+{
+    std::optional<int> intervalMs; // else an animation's own delays, and none between pictures
+    std::optional<int> frameNumber; // only this frame of each picture
+    bool loop = false;
+};
+
+// The pictures in turn, each frame of an animation after the delay the file gives it, over
+// and over with a loop.
+int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
+               const DecodeSize &decodeSize, const PlaceFrame &place, const Sequence &sequence);
+
+// Frames already placed (texts), in turn, over and over with a loop.
+int SendPlacedInTurn(FrameSender &sender, const std::vector<QImage> &frames,
+                     const Sequence &sequence);
+
+// A frame read from a watched file: its dots, or why the file does not give one now.
+struct FrameLoad
+{
+    QImage placed;
+    QString problem; // in words; empty when placed holds the frame
+};
+using LoadFrame = std::function<FrameLoad()>;
+
+// The frame the file gives, then again each time the file changes and loads whole; the same
+// dots as last sent are not sent again, and changes during a send merge into one send after it.
+int SendOnEveryChange(FrameSender &sender, const QString &path, const LoadFrame &load);

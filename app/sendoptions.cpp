@@ -1,0 +1,514 @@
+#include "sendoptions.h"
+
+#include "exitstatus.h"
+
+#include "display/commandline.h"
+#include "serial/portsettings.h"
+#include "serial/seriallink.h"
+#include "ui/messages.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QFile>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+QCommandLineOption Option(const char *name, const QString &help, const char *value = nullptr,
+                          const char *byDefault = nullptr)
+{
+    return QCommandLineOption(QString::fromLatin1(name), help,
+                              value ? QString::fromLatin1(value) : QString(),
+                              byDefault ? QString::fromLatin1(byDefault) : QString());
+}
+
+// The options of `morvane send`, in the order the help lists them.
+struct SendOptions
+{
+    const QCommandLineOption port = Option(
+        "port",
+        SendText::tr("Serial device of the display (default: the one the window used last; else "
+                     "the one USB serial adapter present; else %1).")
+            .arg(SerialLink::DefaultDevice()),
+        "DEVICE");
+    const QCommandLineOption settings {
+        QStringLiteral("settings"),
+        SendText::tr("Port settings: baud rate, parity, data bits, stop bits (default: %1).")
+            .arg(StoredSettingsText()),
+        QStringLiteral("SETTINGS"), StoredSettingsText()
+    };
+    const QCommandLineOption invert
+        = Option("invert", SendText::tr("Send a black dot as 1 (the inverted mode)."));
+    const QCommandLineOption size = Option("size",
+                                           SendText::tr("Frame size, W from 1 to 255, H from 1 "
+                                                        "to 241 (default: 240x128)."),
+                                           "WxH", "240x128");
+    const QCommandLineOption output {
+        { QStringLiteral("o"), QStringLiteral("output") },
+        SendText::tr("Write the bytes to FILE instead of a port, without pacing (- is standard "
+                     "output)."),
+        QStringLiteral("FILE")
+    };
+    const QCommandLineOption quiet { { QStringLiteral("q"), QStringLiteral("quiet") },
+                                     SendText::tr("Print nothing but errors.") };
+    const QCommandLineOption rowDelay = Option("row-delay",
+                                               SendText::tr("Pause after each row, in "
+                                                            "milliseconds (0 to 1000; default "
+                                                            "0)."),
+                                               "MS", "0");
+    const QCommandLineOption convert
+        = Option("convert",
+                 SendText::tr("How dots become black: exact (only pure black, the default), "
+                              "threshold[=N], floyd, atkinson or bayer."),
+                 "HOW", "exact");
+    const QCommandLineOption fit = Option("fit",
+                                          SendText::tr("Placement in the frame: actual (the "
+                                                       "default), fit, fill or stretch."),
+                                          "HOW", "actual");
+    const QCommandLineOption rotate = Option(
+        "rotate", SendText::tr("Turn the picture clockwise: 0, 90, 180 or 270."), "DEGREES", "0");
+    const QCommandLineOption mirror
+        = Option("mirror", SendText::tr("Swap left and right (after the rotation)."));
+    const QCommandLineOption brightness
+        = Option("brightness",
+                 SendText::tr("Converted modes: brighter or darker, -100 to 100 (default 0; "
+                              "each 25 doubles or halves the light)."),
+                 "N", "0");
+    const QCommandLineOption contrast = Option(
+        "contrast",
+        SendText::tr("Converted modes: more or less contrast, -100 to 100 (default 0)."), "N", "0");
+    const QCommandLineOption gamma
+        = Option("gamma",
+                 SendText::tr("Converted modes: gamma, 0.2 to 5 (default 1; above 1 lifts the "
+                              "mid-tones)."),
+                 "G", "1");
+    const QCommandLineOption autoLevels
+        = Option("auto-levels",
+                 SendText::tr("Converted modes: stretch the picture's own range, its darkest "
+                              "0.5 % of dots to black and brightest 0.5 % to white."));
+    const QCommandLineOption text
+        = Option("text",
+                 SendText::tr("Send TEXT instead of a picture, black on white (\\n or a line "
+                              "break starts a new line; - reads it from standard input). "
+                              "Given again, the texts are sent in turn."),
+                 "TEXT");
+    const QCommandLineOption textFile
+        = Option("text-file",
+                 SendText::tr("Send the text of FILE (UTF-8), as --text sends its text; with "
+                              "--watch, again each time the file changes."),
+                 "FILE");
+    const QCommandLineOption align = Option(
+        "align", SendText::tr("Text: left, centre (the default) or right."), "HOW", "centre");
+    const QCommandLineOption fontSize
+        = Option("font-size",
+                 SendText::tr("Text: the font size in dots, %1 to %2 (default: the largest "
+                              "that fits).")
+                     .arg(Content::kMinTextSize)
+                     .arg(Content::kMaxTextSize),
+                 "DOTS");
+    const QCommandLineOption font = Option(
+        "font",
+        SendText::tr("Text: the font family (default: %1).").arg(QStringLiteral("AR PL UMing CN")),
+        "FAMILY");
+    const QCommandLineOption pattern
+        = Option("pattern",
+                 SendText::tr("Send a test pattern instead of a picture: checker, stripes, "
+                              "border, grid, ramp, corners, black or white."),
+                 "NAME");
+    const QCommandLineOption interval
+        = Option("interval",
+                 SendText::tr("Pictures and texts: the pause from the end of one frame to the "
+                              "start of the next, in seconds (default 0; an animation's own "
+                              "delays unless given)."),
+                 "SECONDS");
+    const QCommandLineOption loop
+        = Option("loop",
+                 SendText::tr("Pictures and texts: start again after the last, until "
+                              "interrupted."));
+    const QCommandLineOption onlyFrame = Option(
+        "frame", SendText::tr("Pictures: send only frame N of an animation (from 1)."), "N");
+    const QCommandLineOption watch
+        = Option("watch",
+                 SendText::tr("Send the picture (or --text-file), then again each time its "
+                              "file changes, until interrupted."));
+
+    void AddTo(QCommandLineParser &parser) const
+    {
+        parser.addOptions({ port, settings, invert, size, output, quiet, rowDelay, convert, fit,
+                            rotate, mirror });
+        parser.addOptions({ brightness, contrast, gamma, autoLevels, text, textFile, align,
+                            fontSize, font, pattern });
+        parser.addOptions({ interval, loop, onlyFrame, watch });
+        parser.addHelpOption();
+    }
+};
+
+// Each check reads the parsed arguments into the request; a usage problem comes back in
+// words, empty when there is none.
+struct Reading
+{
+    const QCommandLineParser &parser;
+    const SendOptions &o;
+    SendRequest &request;
+
+    bool Set(const QCommandLineOption &option) const { return parser.isSet(option); }
+    bool Drawn() const { return Set(o.text) || Set(o.textFile) || Set(o.pattern); }
+    QString Value(const QCommandLineOption &option) const { return parser.value(option); }
+    // The option that draws the frame instead of a picture, as the messages name it.
+    QString DrawnBy() const
+    {
+        return Set(o.text)    ? QStringLiteral("text")
+            : Set(o.textFile) ? QStringLiteral("text-file")
+                              : QStringLiteral("pattern");
+    }
+    // An option that changes how a picture is read or sent, given with a text or a pattern.
+    QString ForPicturesOnly(const QCommandLineOption &option) const
+    {
+        return SendText::tr("--%1 applies to pictures, not to --%2.")
+            .arg(option.names().constFirst(), DrawnBy());
+    }
+
+    QString Sources() const;
+    QString Sequence() const;
+    QString Watch() const;
+    QString Timing() const;
+    QString Line() const;
+    QString Conversion() const;
+    QString Tone() const;
+    QString Style() const;
+    QString Pattern() const;
+    QString Texts() const;
+    QString TextFile() const;
+};
+
+QString Reading::Sources() const
+{
+    const QStringList &pictures = request.pictures;
+    if (Set(o.text) && Set(o.pattern))
+        return SendText::tr("Give --text or --pattern, not both.");
+    if (Set(o.textFile) && (Set(o.text) || Set(o.pattern)))
+        return SendText::tr("Give --text-file or --%1, not both.")
+            .arg(Set(o.text) ? QStringLiteral("text") : QStringLiteral("pattern"));
+    const bool drawn = Drawn();
+    if (drawn && !pictures.isEmpty())
+        return SendText::tr("%1 sends no picture: leave out \"%2\".")
+            .arg(QStringLiteral("--") + DrawnBy(), pictures.first());
+    if (!drawn && pictures.isEmpty())
+        return SendText::tr("Name the picture to send.");
+    if (pictures.count(QStringLiteral("-")) > 1
+        || parser.values(o.text).count(QStringLiteral("-")) > 1)
+        return SendText::tr("Standard input (-) can be read once only.");
+    return {};
+}
+
+// Texts take turns and loops as pictures do; a pattern is one frame, and only a picture has
+// frames of its own or (as a text file) a file to watch.
+QString Reading::Sequence() const
+{
+    const bool texts = Set(o.text) || Set(o.textFile);
+    for (const QCommandLineOption *option : { &o.interval, &o.loop, &o.onlyFrame, &o.watch }) {
+        if (!Set(*option) || !Drawn())
+            continue;
+        const bool forTexts
+            = option == &o.interval || option == &o.loop || (option == &o.watch && Set(o.textFile));
+        if (!texts || !forTexts)
+            return ForPicturesOnly(*option);
+    }
+    return Watch();
+}
+
+QString Reading::Watch() const
+{
+    if (Set(o.watch) && !Set(o.textFile)) {
+        if (request.pictures.size() != 1)
+            return SendText::tr("--watch follows one picture: name one only.");
+        if (request.pictures.first() == QLatin1String("-"))
+            return SendText::tr("--watch follows a file: standard input (-) cannot be watched.");
+    }
+    if (Set(o.watch) && (Set(o.loop) || Set(o.interval)))
+        return SendText::tr("--watch sends when the file changes: leave out --loop and "
+                            "--interval.");
+    const bool endless = Set(o.loop) || Set(o.watch);
+    if (endless && Set(o.output) && Value(o.output) != QLatin1String("-"))
+        return SendText::tr("--loop and --watch never end: send to a port, or to standard "
+                            "output (-o -), not to a file.");
+    request.loop = Set(o.loop);
+    request.watch = Set(o.watch);
+    return Timing();
+}
+
+QString Reading::Timing() const
+{
+    if (Set(o.interval)) {
+        bool ok = false;
+        const double seconds = Value(o.interval).toDouble(&ok);
+        if (!ok || !(seconds >= 0) || seconds > kMaxIntervalSeconds)
+            return SendText::tr("--interval \"%1\" is not valid: give seconds from 0 to %2, "
+                                "such as 0.5.")
+                .arg(Value(o.interval))
+                .arg(kMaxIntervalSeconds);
+        request.intervalMs = int(std::lround(seconds * 1000));
+    }
+    if (Set(o.onlyFrame)) {
+        bool ok = false;
+        request.frameNumber = Value(o.onlyFrame).toInt(&ok);
+        if (!ok || *request.frameNumber < 1)
+            return SendText::tr("--frame \"%1\" is not valid: give a frame number from 1.")
+                .arg(Value(o.onlyFrame));
+    }
+    return {};
+}
+
+// Every argument is checked before the picture is read and long before the line is touched.
+QString Reading::Line() const
+{
+    const std::optional<QSize> frame = CommandLine::ParseFrameSize(Value(o.size));
+    if (!frame)
+        return SendText::tr("The frame size \"%1\" is not valid: give it as WxH, W from 1 to "
+                            "255 and H from 1 to 241, such as 240x128.")
+            .arg(Value(o.size));
+    request.frame = *frame;
+    const ParsedPortSettings parsedSettings = ParsePortSettings(Value(o.settings));
+    if (!parsedSettings.settings)
+        return Messages::Settings(parsedSettings.problem);
+    request.settings = Value(o.settings);
+    bool delayOk = false;
+    request.rowDelayMs = Value(o.rowDelay).toInt(&delayOk);
+    if (!delayOk || request.rowDelayMs < 0 || request.rowDelayMs > 1000)
+        return SendText::tr("The row delay \"%1\" is not valid: give milliseconds from 0 to "
+                            "1000.")
+            .arg(Value(o.rowDelay));
+    if (Set(o.port))
+        request.port = Value(o.port);
+    if (Set(o.output))
+        request.output = Value(o.output);
+    request.invert = Set(o.invert);
+    request.quiet = Set(o.quiet);
+    return {};
+}
+
+QString Reading::Conversion() const
+{
+    Convert::Choice &choice = request.choice;
+    if (const auto mode = Convert::ParseMode(Value(o.convert)))
+        choice = *mode;
+    else
+        return SendText::tr("The conversion \"%1\" is not valid: give exact, threshold, "
+                            "threshold=N (N from 0 to 255), floyd, atkinson or bayer.")
+            .arg(Value(o.convert));
+    if (const auto placement = Convert::ParseFit(Value(o.fit)))
+        choice.fit = *placement;
+    else
+        return SendText::tr("The placement \"%1\" is not valid: give actual, fit, fill or "
+                            "stretch.")
+            .arg(Value(o.fit));
+    if (const auto degrees = Convert::ParseRotation(Value(o.rotate)))
+        choice.rotation = *degrees;
+    else
+        return SendText::tr("The rotation \"%1\" is not valid: give 0, 90, 180 or 270.")
+            .arg(Value(o.rotate));
+    choice.mirror = Set(o.mirror);
+
+    // Tone and placement change a picture's dots; a text or a pattern is black and white at
+    // the frame's size already.
+    for (const QCommandLineOption *option : { &o.convert, &o.fit }) {
+        if (Drawn() && Set(*option))
+            return ForPicturesOnly(*option);
+    }
+    return Tone();
+}
+
+// Tone acts in the converted modes only.
+QString Reading::Tone() const
+{
+    Convert::Tone &tone = request.tone;
+    for (const QCommandLineOption *option : { &o.brightness, &o.contrast }) {
+        const auto level = Convert::ParseToneLevel(Value(*option));
+        if (!level)
+            return SendText::tr("--%1 \"%2\" is not valid: give a whole number from -100 to "
+                                "100.")
+                .arg(option->names().constFirst(), Value(*option));
+        (option == &o.brightness ? tone.brightness : tone.contrast) = *level;
+    }
+    if (const auto g = Convert::ParseGamma(Value(o.gamma)))
+        tone.gamma = *g;
+    else
+        return SendText::tr("--gamma \"%1\" is not valid: give a number from 0.2 to 5, such as "
+                            "1.8.")
+            .arg(Value(o.gamma));
+    tone.autoLevels = Set(o.autoLevels);
+    for (const QCommandLineOption *option :
+         { &o.brightness, &o.contrast, &o.gamma, &o.autoLevels }) {
+        if (!Set(*option))
+            continue;
+        if (Drawn())
+            return ForPicturesOnly(*option);
+        if (request.choice.mode == Convert::Mode::AsDrawn)
+            return SendText::tr("--%1 changes the converted modes only; add --convert floyd (or "
+                                "threshold, atkinson, bayer).")
+                .arg(option->names().constFirst());
+    }
+    return {};
+}
+
+QString Reading::Style() const
+{
+    Content::TextStyle &style = request.style;
+    for (const QCommandLineOption *option : { &o.align, &o.fontSize, &o.font }) {
+        if (Set(*option) && !Set(o.text) && !Set(o.textFile))
+            return SendText::tr("--%1 applies to --text only.").arg(option->names().constFirst());
+    }
+    if (const auto how = Content::ParseAlign(Value(o.align)))
+        style.align = *how;
+    else
+        return SendText::tr("--align \"%1\" is not valid: give left, centre or right.")
+            .arg(Value(o.align));
+    if (Set(o.fontSize)) {
+        bool ok = false;
+        style.size = Value(o.fontSize).toInt(&ok);
+        if (!ok || style.size < Content::kMinTextSize || style.size > Content::kMaxTextSize)
+            return SendText::tr("--font-size \"%1\" is not valid: give dots from %2 to %3.")
+                .arg(Value(o.fontSize))
+                .arg(Content::kMinTextSize)
+                .arg(Content::kMaxTextSize);
+    }
+    return Pattern();
+}
+
+QString Reading::Pattern() const
+{
+    if (Set(o.pattern)) {
+        request.pattern = Content::ParsePattern(Value(o.pattern));
+        if (!request.pattern)
+            return SendText::tr("--pattern \"%1\" is not known: give checker, stripes, border, "
+                                "grid, ramp, corners, black or white.")
+                .arg(Value(o.pattern));
+    }
+    if (Set(o.font) && (Set(o.text) || Set(o.textFile))) {
+        const auto family = Content::InstalledFamily(Value(o.font));
+        if (!family)
+            return SendText::tr("--font \"%1\" is not installed (fc-list lists the fonts there "
+                                "are).")
+                .arg(Value(o.font));
+        request.style.family = *family;
+    }
+    return Set(o.textFile) ? TextFile() : Texts();
+}
+
+// `--text -`: the text from standard input, without the line breaks that end it (as a shell's
+// $(...) drops them). Null when it is longer than any frame could show.
+std::optional<QString> ReadTextFromInput()
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return QString();
+    const QByteArray bytes = in.read(kMaxTextChars * 4 + 1);
+    if (bytes.size() > kMaxTextChars * 4)
+        return std::nullopt;
+    QString text = QString::fromUtf8(bytes);
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    return text;
+}
+
+QString Reading::Texts() const
+{
+    for (const QString &value : parser.values(o.text)) {
+        QString text;
+        if (value == QLatin1String("-")) {
+            const std::optional<QString> read = ReadTextFromInput();
+            if (!read)
+                return SendText::tr("--text: the text on standard input is longer than %1 "
+                                    "characters.")
+                    .arg(kMaxTextChars);
+            text = *read;
+        } else {
+            text = Content::Unescaped(value);
+        }
+        if (text.size() > kMaxTextChars)
+            return SendText::tr("--text is longer than %1 characters.").arg(kMaxTextChars);
+        if (text.trimmed().isEmpty())
+            return SendText::tr("--text is empty: give the words to show.");
+        request.texts << text;
+    }
+    return {};
+}
+
+QString Reading::TextFile() const
+{
+    request.textFile = Value(o.textFile);
+    QString problem;
+    if (!ReadTextFile(request.textFile, &problem))
+        return problem;
+    return {};
+}
+
+int Usage(const QString &problem)
+{
+    CommandLine::PrintUsageError(QStringLiteral("send"), problem);
+    return ExitStatus::kUsage;
+}
+
+} // namespace
+
+std::optional<QString> ReadTextFile(const QString &path, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem
+            = SendText::tr("--text-file: %1 cannot be read (%2).").arg(path, file.errorString());
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.read(kMaxTextChars * 4 + 1);
+    QString text = Content::Unescaped(QString::fromUtf8(bytes));
+    // A file's last line ends with a line break, which starts no new line.
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    if (bytes.size() > kMaxTextChars * 4 || text.size() > kMaxTextChars) {
+        *problem = SendText::tr("--text-file: %1 holds more than %2 characters.")
+                       .arg(path)
+                       .arg(kMaxTextChars);
+        return std::nullopt;
+    }
+    if (text.trimmed().isEmpty()) {
+        *problem = SendText::tr("--text-file: %1 holds no text: give the words to show.").arg(path);
+        return std::nullopt;
+    }
+    return text;
+}
+
+std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[])
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        SendText::tr("Sends pictures to the display, as the window would: a frame each, an "
+                     "animation frame by frame."));
+    parser.addPositionalArgument(
+        QStringLiteral("PICTURE..."),
+        SendText::tr("The pictures (BMP, GIF, JPEG or PNG), in turn; - reads one from standard "
+                     "input."),
+        QStringLiteral("PICTURE..."));
+    const SendOptions options;
+    options.AddTo(parser);
+
+    if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
+        return Usage(parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("send")));
+        return ExitStatus::kDone;
+    }
+    if (parser.isSet(QStringLiteral("help-all")))
+        CommandLine::ShowHelpAll(parser, QStringLiteral("send"), false);
+
+    SendRequest request;
+    request.pictures = parser.positionalArguments();
+    const Reading reading { parser, options, request };
+    for (QString (Reading::*step)() const : { &Reading::Sources, &Reading::Sequence, &Reading::Line,
+                                              &Reading::Conversion, &Reading::Style }) {
+        if (const QString problem = (reading.*step)(); !problem.isEmpty())
+            return Usage(problem);
+    }
+    return request;
+}

@@ -1,0 +1,385 @@
+#include "sendsession.h"
+
+#include "engine/framesize.h"
+#include "engine/lineprotocol.h"
+#include "pictures/pictureloads.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <unistd.h>
+
+// The host the session's engine talks to: the line or an output file, the frame's size as
+// last given, and what a send shows handed on to the listener.
+class SendSession::SessionHost : public SendHost
+{
+public:
+    SessionHost(SendSession &session, SerialLink *link)
+        : SendHost(link)
+        , m_session(session)
+    { }
+
+    void PlotPreviewDot(int x, int y, Colour colour) override
+    {
+        m_listener->PreviewDot(x, y, colour);
+    }
+    std::string WidthText() override { return m_session.m_widthText; }
+    std::string HeightText() override { return m_session.m_heightText; }
+    void SetProgressWidth(int points) override
+    {
+        m_listener->Progress(Engine().State().ScanY, points);
+    }
+    void SetLight(Colour colour) override { m_listener->Light(colour); }
+    void ShowProblem(const SendProblem &problem) override
+    {
+        m_problem = problem;
+        m_listener->Problem(problem);
+        m_listener->Ended();
+    }
+
+    bool PortWrite(std::string_view text) override
+    {
+        QFileDevice *output = m_session.m_output.get();
+        if (!output) {
+            const bool taken = SendHost::PortWrite(text);
+            if (taken)
+                m_bytesWritten += qint64(text.size());
+            return taken;
+        }
+        // A write the disk takes only in part is tried again for the rest, so that the
+        // failure comes back with its reason (a full disk) rather than as a short count.
+        for (std::string_view rest = text; !rest.empty();) {
+            const qint64 written = output->write(rest.data(), qint64(rest.size()));
+            if (written <= 0)
+                return false;
+            m_bytesWritten += written;
+            rest.remove_prefix(std::size_t(written));
+        }
+        return true;
+    }
+    std::size_t QueuedBytes() override { return m_session.m_output ? 0 : SendHost::QueuedBytes(); }
+    void SetPacing(bool run) override
+    {
+        if (!m_session.m_output)
+            SendHost::SetPacing(run);
+        if (!run && !m_problem)
+            m_listener->Ended();
+    }
+
+    // A new frame: its rows are counted from here.
+    void StartFrame()
+    {
+        m_problem.reset();
+        m_frameStart = m_bytesWritten;
+    }
+
+    Listener *m_listener = nullptr;
+    std::optional<SendProblem> m_problem;
+    qint64 m_bytesWritten = 0;
+    qint64 m_frameStart = 0;
+
+private:
+    SendSession &m_session;
+};
+
+namespace {
+SendSession::Listener g_nobody;
+}
+
+SendSession::SendSession(const QString &device, QObject *parent)
+    : QObject(parent)
+    , m_link(device)
+    , m_host(std::make_unique<SessionHost>(*this, &m_link))
+    , m_loads(new PictureLoads(this))
+{
+    m_host->m_listener = &g_nobody;
+    connect(m_loads, &PictureLoads::loaded, this,
+            [this](const PictureFile &, const LoadedPicture &picture) { OnLoaded(picture); });
+    // A source picked during a send waits for the send's end, the newest pick winning: the
+    // frame on the wire is the picture shown when its send began.
+    connect(m_host.get(), &SendHost::pacingStopped, this, [this] {
+        if (m_waiting)
+            TakeSource(*std::exchange(m_waiting, std::nullopt));
+    });
+}
+
+SendSession::~SendSession()
+{
+    delete m_loads; // waits for a load still running, which may write m_preparing
+    m_loads = nullptr;
+}
+
+void SendSession::SetListener(Listener *listener)
+{
+    m_host->m_listener = listener ? listener : &g_nobody;
+}
+
+bool SendSession::OpenPort(const QString &settings)
+{
+    return m_link.OpenPort(settings);
+}
+
+bool SendSession::OpenOutput(const QString &path)
+{
+    if (path == QLatin1String("-")) {
+        auto out = std::make_unique<QFile>();
+        out->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                  QFileDevice::DontCloseHandle);
+        m_output = std::move(out);
+    } else if (const QFileInfo info(path); info.exists() && !info.isFile()) {
+        // A device or a pipe is written directly.
+        auto out = std::make_unique<QFile>(path);
+        out->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        m_output = std::move(out);
+    } else {
+        // The frame goes to a temporary file beside it that replaces it only once every byte
+        // is on disk, so a full disk leaves no piece of a frame. Unbuffered: a buffered short
+        // write is not always reported, and each failure must be.
+        auto out = std::make_unique<QSaveFile>(path);
+        out->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        m_output = std::move(out);
+    }
+    return m_output->isOpen();
+}
+
+QString SendSession::OutputError() const
+{
+    return m_output ? m_output->errorString() : QString();
+}
+
+bool SendSession::CloseOutput()
+{
+    if (!m_output)
+        return true;
+    if (auto *whole = qobject_cast<QSaveFile *>(m_output.get()))
+        return whole->commit();
+    if (!m_output->flush())
+        return false;
+    m_output->close();
+    return m_output->error() == QFileDevice::NoError;
+}
+
+void SendSession::SetFrameText(const QString &width, const QString &height)
+{
+    m_widthText = width.toStdString();
+    m_heightText = height.toStdString();
+}
+
+void SendSession::SetFrameSize(QSize frame)
+{
+    SetFrameText(QString::number(frame.width()), QString::number(frame.height()));
+}
+
+QSize SendSession::FrameSize() const
+{
+    return { ::FrameSize::ParseWidth(m_widthText).value_or(::FrameSize::kDefaultWidth),
+             ::FrameSize::ParseHeight(m_heightText).value_or(::FrameSize::kDefaultHeight) };
+}
+
+QSize SendSession::FrameArea() const
+{
+    const QSize frame = FrameSize();
+    return { std::min(frame.width(), int(SourcePicture::kWidth)),
+             std::min(frame.height(), int(SourcePicture::kHeight)) };
+}
+
+void SendSession::SetConversion(const Convert::Choice &choice)
+{
+    m_choice = choice;
+    m_prepared.reset();
+}
+
+DecodeSize SendSession::Decoding() const
+{
+    return [choice = m_choice, area = FrameArea()](QSize size) {
+        return Convert::DecodeSizeFor(size, choice, area);
+    };
+}
+
+QImage SendSession::Place(const QImage &decoded) const
+{
+    return Convert::Place(decoded, m_choice, FrameArea(), m_tone);
+}
+
+void SendSession::SetPlaced(const QImage &placed)
+{
+    m_prepared.reset();
+    m_preparing.reset();
+    TakeSource(placed);
+}
+
+QImage SendSession::SetPicture(const QImage &decoded)
+{
+    m_preparing.reset();
+    m_prepared = std::make_shared<const Convert::Prepared>(
+        Convert::Prepare(decoded, m_choice, FrameArea()));
+    const QImage placed = Convert::Finish(*m_prepared, m_tone);
+    TakeSource(placed);
+    return placed;
+}
+
+LoadedPicture SendSession::SetPictureData(const QByteArray &data, const QString &shownPath)
+{
+    LoadedPicture picture = LoadPictureData(data, shownPath, Decoding());
+    if (picture.ok())
+        picture.image = SetPicture(picture.image);
+    return picture;
+}
+
+void SendSession::LoadPictureFile(const PictureFile &file)
+{
+    // What the picture was before its tone is kept, for the tone to change without reading
+    // it again.
+    auto preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>();
+    m_preparing = preparing;
+    m_loads->request(
+        file, Decoding(),
+        [choice = m_choice, area = FrameArea(), tone = m_tone, preparing](const QImage &decoded) {
+            auto prepared = std::make_shared<const Convert::Prepared>(
+                Convert::Prepare(decoded, choice, area));
+            *preparing = prepared;
+            return Convert::Finish(*prepared, tone);
+        });
+}
+
+bool SendSession::Loading() const
+{
+    return m_loads->isPending();
+}
+
+void SendSession::OnLoaded(const LoadedPicture &picture)
+{
+    LoadedPicture placed = picture;
+    if (placed.ok() && m_preparing && *m_preparing) {
+        m_prepared = *std::exchange(m_preparing, nullptr);
+        // The tone may have moved while the picture was read.
+        placed.image = Convert::Finish(*m_prepared, m_tone);
+    }
+    if (placed.ok())
+        TakeSource(placed.image);
+    emit loaded(placed);
+}
+
+QImage SendSession::Mount(const QImage &upright) const
+{
+    return Content::Mounted(upright, m_choice.rotation, m_choice.mirror);
+}
+
+Content::TextFrame SendSession::SetText(const QString &text, const Content::TextStyle &style)
+{
+    m_prepared.reset();
+    m_preparing.reset();
+    Content::TextFrame drawn
+        = Content::DrawText(text, Content::UprightSize(FrameArea(), m_choice.rotation), style);
+    drawn.image = Mount(drawn.image);
+    TakeSource(drawn.image);
+    return drawn;
+}
+
+QImage SendSession::SetPattern(Content::Pattern pattern)
+{
+    m_prepared.reset();
+    m_preparing.reset();
+    const QImage placed = Mount(
+        Content::DrawPattern(pattern, Content::UprightSize(FrameArea(), m_choice.rotation)));
+    TakeSource(placed);
+    return placed;
+}
+
+QImage SendSession::Retone(const Convert::Tone &tone)
+{
+    m_tone = tone;
+    if (!m_prepared)
+        return {};
+    const QImage placed = Convert::Finish(*m_prepared, tone);
+    TakeSource(placed);
+    return placed;
+}
+
+void SendSession::TakeSource(const QImage &placed)
+{
+    if (Sending()) {
+        m_waiting = placed;
+        return;
+    }
+    m_waiting.reset();
+    m_host->Source().SetPicture(placed);
+    emit sourceChanged(placed);
+}
+
+SendHost &SendSession::Host()
+{
+    return *m_host;
+}
+
+SendEngine &SendSession::Engine()
+{
+    return m_host->Engine();
+}
+
+bool SendSession::Sending() const
+{
+    return m_host->Engine().State().SendActive;
+}
+
+void SendSession::Start()
+{
+    m_host->StartFrame();
+    m_host->Engine().StartSend();
+    if (m_output) {
+        while (m_host->Engine().SendStep()) { }
+    }
+}
+
+void SendSession::Stop()
+{
+    m_host->SetPacing(false);
+}
+
+bool SendSession::Drain()
+{
+    return m_link.Drain();
+}
+
+bool SendSession::Finish()
+{
+    if (m_output)
+        return true;
+    // First the program's own queue, as the window's close box does, then the driver's
+    // buffer.
+    m_link.Drain();
+    QElapsedTimer still;
+    still.start();
+    qint64 last = m_link.QueuedBytes();
+    while (m_link.IsOpen() && last > 0) {
+        m_link.CheckDevice();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const qint64 now = m_link.QueuedBytes();
+        if (now < last)
+            still.restart();
+        else if (still.elapsed() > kStillMs)
+            return false;
+        last = now;
+        if (now > 0)
+            ::usleep(2000);
+    }
+    return m_link.IsOpen();
+}
+
+std::optional<SendProblem> SendSession::LastProblem() const
+{
+    return m_host->m_problem;
+}
+
+int SendSession::RowsHandedOver() const
+{
+    const int rowBytes = FrameSize().width() + 1;
+    const qint64 handed = m_host->m_bytesWritten - m_host->m_frameStart
+        - (m_output ? 0 : m_link.HeldBytes()) - qint64(LineProtocol::kStartCommand.size());
+    return int(std::max<qint64>(0, handed) / rowBytes);
+}
