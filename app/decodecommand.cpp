@@ -1,12 +1,12 @@
 #include "decodecommand.h"
 
-#include "ui/messages.h"
+#include "messages/messages.h"
 
 #include "exitstatus.h"
 
 #include "display/commandline.h"
-#include "display/findingtext.h"
 #include "display/framepicture.h"
+#include "messages/findingtext.h"
 
 #include "engine/framesize.h"
 #include "engine/streamdecoder.h"

@@ -5,11 +5,11 @@
 
 #include "display/commandline.h"
 #include "display/displaycommand.h"
+#include "messages/messages.h"
 #include "resources/art.h"
 #include "resources/version.h"
 #include "serial/seriallink.h"
 #include "ui/form1.h"
-#include "ui/messages.h"
 #include "ui/splashwindow.h"
 #include "ui/windowinstance.h"
 

@@ -3,7 +3,7 @@
 #include "exitstatus.h"
 
 #include "display/commandline.h"
-#include "ui/messages.h"
+#include "messages/messages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

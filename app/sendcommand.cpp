@@ -8,13 +8,13 @@
 #include "display/commandline.h"
 #include "display/quitonsignal.h"
 #include "engine/lineprotocol.h"
+#include "messages/messages.h"
+#include "messages/picturemessages.h"
 #include "pictures/pictureframes.h"
 #include "pictures/pictureloader.h"
 #include "pictures/picturewatch.h"
 #include "send/sendhost.h"
 #include "serial/seriallink.h"
-#include "ui/messages.h"
-#include "ui/picturemessages.h"
 #include "ui/preferences.h"
 
 #include <QCommandLineParser>

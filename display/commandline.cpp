@@ -1,7 +1,7 @@
 #include "commandline.h"
 
 #include "engine/framesize.h"
-#include "ui/messages.h"
+#include "messages/messages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

@@ -2,14 +2,14 @@
 
 #include "commandline.h"
 #include "displaywindow.h"
-#include "findingtext.h"
 #include "framesaver.h"
+#include "messages/findingtext.h"
 #include "quitonsignal.h"
 #include "virtualdisplay.h"
 #include "virtualport.h"
 
 #include "engine/framesize.h"
-#include "ui/messages.h"
+#include "messages/messages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -1,7 +1,7 @@
 #include "displaywindow.h"
 
 #include "dotview.h"
-#include "findingtext.h"
+#include "messages/findingtext.h"
 #include "virtualdisplay.h"
 
 #include <QGridLayout>

@@ -4,7 +4,7 @@
 #include "dragarea.h"
 #include "filelist.h"
 #include "focusframe.h"
-#include "messages.h"
+#include "messages/messages.h"
 #include "picturepanel.h"
 #include "shapewidget.h"
 #include "splashwindow.h"
@@ -14,7 +14,7 @@
 #include "windowhost.h"
 
 #include "conversionmenu.h"
-#include "picturemessages.h"
+#include "messages/picturemessages.h"
 #include "portmenu.h"
 #include "tonedialog.h"
 

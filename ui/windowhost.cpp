@@ -1,6 +1,6 @@
 #include "windowhost.h"
 
-#include "messages.h"
+#include "messages/messages.h"
 #include "picturepanel.h"
 #include "shapewidget.h"
 #include "twips.h"

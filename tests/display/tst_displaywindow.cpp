@@ -1,8 +1,8 @@
 // The virtual display's window on the offscreen platform, fed in the test's own process.
 #include "display/displaywindow.h"
 #include "display/dotview.h"
-#include "display/findingtext.h"
 #include "display/virtualdisplay.h"
+#include "messages/findingtext.h"
 
 #include <QElapsedTimer>
 #include <QLabel>

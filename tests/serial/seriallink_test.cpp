@@ -1,8 +1,8 @@
 #include "asnobody.h"
 #include "engine/sendengine.h"
+#include "messages/messages.h"
 #include "ptypair.h"
 #include "serial/seriallink.h"
-#include "ui/messages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
