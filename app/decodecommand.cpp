@@ -4,7 +4,7 @@
 
 #include "exitstatus.h"
 
-#include "display/commandline.h"
+#include "commandline.h"
 #include "display/framepicture.h"
 #include "messages/findingtext.h"
 

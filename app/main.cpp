@@ -3,8 +3,8 @@
 #include "portscommand.h"
 #include "sendcommand.h"
 
-#include "display/commandline.h"
-#include "display/displaycommand.h"
+#include "commandline.h"
+#include "displaycommand.h"
 #include "messages/messages.h"
 #include "resources/art.h"
 #include "resources/version.h"

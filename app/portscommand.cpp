@@ -2,7 +2,7 @@
 
 #include "exitstatus.h"
 
-#include "display/commandline.h"
+#include "commandline.h"
 #include "messages/messages.h"
 
 #include <QCommandLineParser>

@@ -1,13 +1,13 @@
 #include "displaycommand.h"
 
 #include "commandline.h"
-#include "displaywindow.h"
-#include "framesaver.h"
 #include "messages/findingtext.h"
 #include "quitonsignal.h"
-#include "virtualdisplay.h"
-#include "virtualport.h"
 
+#include "display/displaywindow.h"
+#include "display/framesaver.h"
+#include "display/virtualdisplay.h"
+#include "display/virtualport.h"
 #include "engine/framesize.h"
 #include "messages/messages.h"
 
