@@ -170,6 +170,92 @@ bool HasWindowSystem()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// Reads the options with a passing application object (for the words in the user's language)
+// before the real one exists, so a wrong one never needs a window system. The exit status
+// when the command ends there (a wrong option, --help); helpAll for --help-all.
+std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &parser,
+                                 std::optional<Options> &options, bool &helpAll)
+{
+    QCoreApplication probe(argc, argv);
+    Messages::InstallTranslations();
+    Describe(parser);
+    const bool parsed = parser.parse(CommandLine::CommandArguments(argc, argv));
+    if (parser.isSet(QStringLiteral("help"))) {
+        PrintLine(Usage(parser));
+        return 0;
+    }
+    helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
+    QString problem = parsed ? QString() : parser.errorText();
+    options = parsed ? Read(parser, problem) : std::nullopt;
+    if (!helpAll && (!options || (!options->headless && !HasWindowSystem()))) {
+        if (options)
+            problem
+                = DisplayCommand::tr("There is no display to show a window on; add --headless.");
+        CommandLine::PrintUsageError(QStringLiteral("display"), problem);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// Opens the pseudo-terminal and the link to it; false, said, when either cannot be made.
+bool OpenPort(VirtualPort &port, const Options &options)
+{
+    if (!port.open()) {
+        PrintError(PortProblem(port, options.link));
+        return false;
+    }
+    port.setBaud(options.baud);
+    if (!options.link.isEmpty() && !port.makeLink(options.link)) {
+        PrintError(PortProblem(port, options.link));
+        return false;
+    }
+    return true;
+}
+
+// Makes the folder the frames are saved in and finds the frames already there; false, said,
+// when it cannot be used.
+bool OpenSaveFolder(VirtualDisplay &display, const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        PrintError(
+            DisplayCommand::tr(
+                "Could not make the folder %1 to save frames in; choose another with --save.")
+                .arg(folder));
+        return false;
+    }
+    if (!display.setSaveFolder(folder)) {
+        PrintError(DisplayCommand::tr("Could not read the folder %1 to save frames in: %2.")
+                       .arg(folder, OsError(display.saver().osError())));
+        return false;
+    }
+    return true;
+}
+
+// Where to send to, and where the saved frames go on from.
+void PrintWhere(const VirtualPort &port, const VirtualDisplay &display, const QString &saveFolder)
+{
+    PrintLine(DisplayCommand::tr("Virtual display on %1 — send with: morvane --port %1")
+                  .arg(port.devicePath()));
+    if (!port.linkPath().isEmpty())
+        PrintLine(DisplayCommand::tr("Also at %1").arg(port.linkPath()));
+    if (const qint64 highest = display.saver().highestFound(); highest > 0)
+        PrintLine(
+            DisplayCommand::tr("%1 already holds frames up to %2; new ones follow on from %3.")
+                .arg(saveFolder, FrameSaver::fileName(highest), FrameSaver::fileName(highest + 1)));
+}
+
+// Without a window: a line a frame on standard output, the findings on standard error.
+void PrintFrames(VirtualDisplay &display)
+{
+    QObject::connect(&display, &VirtualDisplay::frameEnded,
+                     [](const DecodedFrame &frame, qint64 ms, quint32 checksum) {
+                         PrintLine(FrameLine(frame, ms, checksum));
+                     });
+    QObject::connect(&display, &VirtualDisplay::found, [&display](const Finding &finding) {
+        PrintError(FindingText(finding, display.memory().width));
+    });
+}
+
 } // namespace
 
 int RunDisplayCommand(int argc, char *argv[])
@@ -177,28 +263,8 @@ int RunDisplayCommand(int argc, char *argv[])
     std::optional<Options> options;
     QCommandLineParser parser;
     bool helpAll = false;
-    {
-        // Options are read with a passing application object (for the words in the user's
-        // language) before the real one exists, so a wrong one never needs a window system.
-        QCoreApplication probe(argc, argv);
-        Messages::InstallTranslations();
-        Describe(parser);
-        const bool parsed = parser.parse(CommandLine::CommandArguments(argc, argv));
-        if (parser.isSet(QStringLiteral("help"))) {
-            PrintLine(Usage(parser));
-            return 0;
-        }
-        helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
-        QString problem = parsed ? QString() : parser.errorText();
-        options = parsed ? Read(parser, problem) : std::nullopt;
-        if (!helpAll && (!options || (!options->headless && !HasWindowSystem()))) {
-            if (options)
-                problem = DisplayCommand::tr(
-                    "There is no display to show a window on; add --headless.");
-            CommandLine::PrintUsageError(QStringLiteral("display"), problem);
-            return 1;
-        }
-    }
+    if (const std::optional<int> status = ReadArguments(argc, argv, parser, options, helpAll))
+        return *status;
     // A window's options, or with --headless none but the core's.
     if (helpAll)
         CommandLine::ShowHelpAll(parser, QStringLiteral("display"), !options || !options->headless);
@@ -211,53 +277,21 @@ int RunDisplayCommand(int argc, char *argv[])
     QObject::connect(&quit, &QuitOnSignal::caught, app.get(), &QCoreApplication::quit);
 
     VirtualPort port;
-    if (!port.open()) {
-        PrintError(PortProblem(port, options->link));
+    if (!OpenPort(port, *options))
         return 2;
-    }
-    port.setBaud(options->baud);
-    if (!options->link.isEmpty() && !port.makeLink(options->link)) {
-        PrintError(PortProblem(port, options->link));
-        return 2;
-    }
     VirtualDisplay display(options->size.width(), options->size.height(),
                            options->inverted ? ColorMode::Inverted : ColorMode::Normal);
-    if (!options->saveFolder.isEmpty() && !QDir().mkpath(options->saveFolder)) {
-        PrintError(
-            DisplayCommand::tr(
-                "Could not make the folder %1 to save frames in; choose another with --save.")
-                .arg(options->saveFolder));
+    if (!options->saveFolder.isEmpty() && !OpenSaveFolder(display, options->saveFolder))
         return 2;
-    }
-    if (!options->saveFolder.isEmpty() && !display.setSaveFolder(options->saveFolder)) {
-        PrintError(DisplayCommand::tr("Could not read the folder %1 to save frames in: %2.")
-                       .arg(options->saveFolder, OsError(display.saver().osError())));
-        return 2;
-    }
     QObject::connect(&port, &VirtualPort::received, &display, &VirtualDisplay::feed);
     QObject::connect(&display, &VirtualDisplay::saveFailed, [](const QString &path, int error) {
         PrintError(SaveFailureText(path, error));
     });
-
-    PrintLine(DisplayCommand::tr("Virtual display on %1 — send with: morvane --port %1")
-                  .arg(port.devicePath()));
-    if (!port.linkPath().isEmpty())
-        PrintLine(DisplayCommand::tr("Also at %1").arg(port.linkPath()));
-    if (const qint64 highest = display.saver().highestFound(); highest > 0)
-        PrintLine(
-            DisplayCommand::tr("%1 already holds frames up to %2; new ones follow on from %3.")
-                .arg(options->saveFolder, FrameSaver::fileName(highest),
-                     FrameSaver::fileName(highest + 1)));
+    PrintWhere(port, display, options->saveFolder);
 
     std::unique_ptr<DisplayWindow> window;
     if (options->headless) {
-        QObject::connect(&display, &VirtualDisplay::frameEnded,
-                         [](const DecodedFrame &frame, qint64 ms, quint32 checksum) {
-                             PrintLine(FrameLine(frame, ms, checksum));
-                         });
-        QObject::connect(&display, &VirtualDisplay::found, [&display](const Finding &finding) {
-            PrintError(FindingText(finding, display.memory().width));
-        });
+        PrintFrames(display);
     } else {
         window = std::make_unique<DisplayWindow>(display, port.devicePath());
         // Qt would open a window at no more than two thirds of the screen; the dots at their

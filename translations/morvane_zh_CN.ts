@@ -625,22 +625,6 @@
 <context>
     <name>MainText</name>
     <message>
-        <source>Sends pictures over a serial line to a monochrome graphic display.
-
-Without a command the window starts. Commands (morvane COMMAND --help for each):
-  send PICTURE   send one frame of a picture, no window needed
-  ports          list the serial ports and whether you may open them
-  decode STREAM  turn a byte stream back into pictures
-  display        a virtual display to send to, without hardware</source>
-        <translation>通过串行线路把图片发送到单色图形显示器。
-
-不带命令时打开窗口。命令（各命令的说明见 morvane COMMAND --help）：
-  send PICTURE   发送图片的一帧，无需窗口
-  ports          列出串口以及您能否打开它们
-  decode STREAM  把字节流还原成图片
-  display        用于发送的虚拟显示器，无需硬件</translation>
-    </message>
-    <message>
         <source>Print the version and end.</source>
         <translation>显示版本号后退出。</translation>
     </message>
@@ -663,6 +647,30 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>A picture to show in the source panel; a window already running takes it.</source>
         <translation>要在源图面板中显示的图片；若已有窗口在运行，则交给该窗口。</translation>
+    </message>
+    <message>
+        <source>Sends pictures over a serial line to a monochrome graphic display.
+
+Without a command the window starts. Commands (morvane COMMAND --help for each):</source>
+        <translation>通过串行线路把图片发送到单色图形显示器。
+
+不带命令时打开窗口。命令（各命令的说明见 morvane COMMAND --help）：</translation>
+    </message>
+    <message>
+        <source>send one frame of a picture, no window needed</source>
+        <translation>发送图片的一帧，无需窗口</translation>
+    </message>
+    <message>
+        <source>list the serial ports and whether you may open them</source>
+        <translation>列出串口以及您能否打开它们</translation>
+    </message>
+    <message>
+        <source>turn a byte stream back into pictures</source>
+        <translation>把字节流还原成图片</translation>
+    </message>
+    <message>
+        <source>a virtual display to send to, without hardware</source>
+        <translation>用于发送的虚拟显示器，无需硬件</translation>
     </message>
 </context>
 <context>
