@@ -176,7 +176,7 @@ struct DecodeRequest
 };
 
 const QString kOutput = QStringLiteral("output");
-const QString kSize = QStringLiteral("size");
+const QString kSize = CommandLine::FrameSizeOption().names().first();
 const QString kInvert = QStringLiteral("invert");
 
 void Describe(QCommandLineParser &parser)
@@ -190,8 +190,7 @@ void Describe(QCommandLineParser &parser)
           DecodeCommand::tr(
               "The picture to write (PNG); several frames give OUT-1.png, OUT-2.png, ..."),
           QStringLiteral("OUT.png") },
-        { kSize, DecodeCommand::tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
-          QStringLiteral("WxH") },
+        CommandLine::FrameSizeOption(),
         { kInvert,
           DecodeCommand::tr("A '1' is a black dot (the sender's inverted mode), not a '0'.") },
     });
@@ -225,10 +224,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], DecodeRequest &request)
     if (parser.isSet(kSize)) {
         const auto parsed = CommandLine::ParseFrameSize(parser.value(kSize));
         if (!parsed)
-            return UsageError(
-                DecodeCommand::tr("--size takes WxH with a width of 1 to 255 and a height of 1 to "
-                                  "241; it was given \"%1\".")
-                    .arg(parser.value(kSize)));
+            return UsageError(CommandLine::FrameSizeProblem(parser.value(kSize)));
         request.frameSize = *parsed;
     }
     request.source = positional.value(0, QStringLiteral("-"));

@@ -40,7 +40,7 @@ struct Options
     bool inverted = false;
 };
 
-const QString kSize = QStringLiteral("size");
+const QString kSize = CommandLine::FrameSizeOption().names().first();
 const QString kBaud = QStringLiteral("baud");
 const QString kLink = QStringLiteral("link");
 const QString kSave = QStringLiteral("save");
@@ -59,8 +59,7 @@ void Describe(QCommandLineParser &parser)
         "prints as to a serial port, and see what the device would show."));
     parser.addHelpOption();
     parser.addOptions({
-        { kSize, DisplayCommand::tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
-          QStringLiteral("WxH") },
+        CommandLine::FrameSizeOption(),
         { kBaud,
           DisplayCommand::tr("Read no faster than a line at N baud carries (10 bits a byte)."),
           QStringLiteral("N") },
@@ -89,10 +88,7 @@ std::optional<Options> Read(QCommandLineParser &parser, QString &problem)
     if (parser.isSet(kSize)) {
         const auto size = CommandLine::ParseFrameSize(parser.value(kSize));
         if (!size) {
-            problem = DisplayCommand::tr(
-                          "--size takes WxH with a width of 1 to 255 and a height of 1 to 241; "
-                          "it was given \"%1\".")
-                          .arg(parser.value(kSize));
+            problem = CommandLine::FrameSizeProblem(parser.value(kSize));
             return std::nullopt;
         }
         options.size = *size;

@@ -6,6 +6,7 @@
 #include "content/pattern.h"
 #include "content/textframe.h"
 #include "convert/conversion.h"
+#include "engine/framesize.h"
 #include "engine/lineprotocol.h"
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
@@ -682,10 +683,7 @@ int RunSendCommand(int argc, char *argv[])
         QStringLiteral("SETTINGS"), StoredSettingsText());
     const QCommandLineOption invert(QStringLiteral("invert"),
                                     SendText::tr("Send a black dot as 1 (the inverted mode)."));
-    const QCommandLineOption size(QStringLiteral("size"),
-                                  SendText::tr("Frame size, W from 1 to 255, H from 1 to 241 "
-                                               "(default: 240x128)."),
-                                  QStringLiteral("WxH"), QStringLiteral("240x128"));
+    const QCommandLineOption size = CommandLine::FrameSizeOption();
     const QCommandLineOption output(
         { QStringLiteral("o"), QStringLiteral("output") },
         SendText::tr("Write the bytes to FILE instead of a port, without pacing (- is standard "
@@ -850,8 +848,14 @@ int RunSendCommand(int argc, char *argv[])
     if (!frame)
         return Usage(parser,
                      SendText::tr("The frame size \"%1\" is not valid: give it as WxH, W "
-                                  "from 1 to 255 and H from 1 to 241, such as 240x128.")
-                         .arg(parser.value(size)));
+                                  "from %2 to %3 and H from %4 to %5, such as %6x%7.")
+                         .arg(parser.value(size))
+                         .arg(FrameSize::kMinWidth)
+                         .arg(FrameSize::kMaxWidth)
+                         .arg(FrameSize::kMinHeight)
+                         .arg(FrameSize::kMaxHeight)
+                         .arg(FrameSize::kDefaultWidth)
+                         .arg(FrameSize::kDefaultHeight));
     const ParsedPortSettings parsedSettings = ParsePortSettings(parser.value(settings));
     if (!parsedSettings.settings)
         return Usage(parser, Messages::Settings(parsedSettings.problem));

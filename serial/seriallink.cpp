@@ -430,6 +430,11 @@ LinkProblem SerialLink::Problem(LinkProblem::Kind kind, const QString &osError) 
     return problem;
 }
 
+int SerialLink::AccessError(const QString &device)
+{
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 ? 0 : errno;
+}
+
 LinkProblem SerialLink::OpenProblem() const
 {
     LinkProblem problem = Problem(LinkProblem::Kind::CannotOpen, m_port.errorString());
@@ -442,7 +447,7 @@ LinkProblem SerialLink::OpenProblem() const
         problem.kind = LinkProblem::Kind::Busy;
 #ifdef Q_OS_UNIX
         // QSerialPort says PermissionError also when another program holds the port.
-        if (::access(QFile::encodeName(m_device).constData(), W_OK) == -1 && errno == EACCES)
+        if (AccessError(m_device) == EACCES)
             problem.kind = LinkProblem::Kind::NoPermission;
 #endif
         break;

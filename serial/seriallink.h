@@ -17,6 +17,9 @@ class SerialLink : public QObject
 public:
     // The system's first serial port ("/dev/ttyS0" on Linux).
     static QString DefaultDevice();
+    // 0 when this user may read and write device, else why not as an errno value (EACCES: the
+    // user is not in the device's group).
+    static int AccessError(const QString &device);
     // The device to open at start-up when none was named: the remembered one; else the one
     // USB serial adapter, if exactly one is present; else DefaultDevice().
     static QString StartDevice(const QString &remembered);

@@ -875,8 +875,12 @@ void Form1::DescribeControls()
         QString accessible;
     } controls[] = {
         { "Label3", tr("Start sending the picture (Ctrl+Return)"), tr("Send") },
-        { "Text2", tr("Frame width in dots (1–255)"), tr("Frame width") },
-        { "Text3", tr("Frame height in dots (1–241)"), tr("Frame height") },
+        { "Text2",
+          tr("Frame width in dots (%1–%2)").arg(FrameSize::kMinWidth).arg(FrameSize::kMaxWidth),
+          tr("Frame width") },
+        { "Text3",
+          tr("Frame height in dots (%1–%2)").arg(FrameSize::kMinHeight).arg(FrameSize::kMaxHeight),
+          tr("Frame height") },
         { "Label16", tr("Re-read the picture folder"), tr("Refresh the picture list") },
         { "File2",
           tr("Pictures in %1: click or press Enter to load one")

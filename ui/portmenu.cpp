@@ -2,6 +2,8 @@
 
 #include "preferences.h"
 
+#include "serial/seriallink.h"
+
 #include <QActionGroup>
 #include <QFile>
 #include <QFileInfo>
@@ -9,18 +11,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
 // Why this user may not open the device; empty when it may.
 QString WhyNot(const QString &device)
 {
-    if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
+    const int error = SerialLink::AccessError(device);
+    if (error == 0)
         return {};
-    if (errno == EACCES)
+    if (error == EACCES)
         return PortMenu::tr("you are not in the \"dialout\" group");
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
