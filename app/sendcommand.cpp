@@ -679,8 +679,8 @@ int RunSendCommand(int argc, char *argv[])
     const QCommandLineOption settings(
         QStringLiteral("settings"),
         SendText::tr("Port settings: baud rate, parity, data bits, stop bits (default: %1).")
-            .arg(StoredSettingsText()),
-        QStringLiteral("SETTINGS"), StoredSettingsText());
+            .arg(DefaultSettingsText()),
+        QStringLiteral("SETTINGS"), DefaultSettingsText());
     const QCommandLineOption invert(QStringLiteral("invert"),
                                     SendText::tr("Send a black dot as 1 (the inverted mode)."));
     const QCommandLineOption size = CommandLine::FrameSizeOption();

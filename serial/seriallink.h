@@ -34,7 +34,7 @@ public:
 
     // Opens the device with the given settings, no handshaking, DTR raised where the device
     // takes it. false: see LastProblem().
-    bool OpenPort(const QString &settings = StoredSettingsText());
+    bool OpenPort(const QString &settings = DefaultSettingsText());
 
     // The line channel: the bytes go out unchanged. false (port closed, device gone):
     // see LastProblem(); a failure reported here is not reported again through lost().
@@ -68,7 +68,7 @@ public:
     // names the wrong field. Nothing is written to the line.
     bool ApplySettings(const QString &settings);
 
-    // The port's own settings read back from the device; nothing when the port is closed.
+    // Reads the settings back from the device (the device's own name for it); nothing if closed.
     std::optional<PortSettings> ShowSettings() const;
 
     // Asks the driver whether the device is still there; a device that went away while

@@ -1,6 +1,6 @@
 #include "form1.h"
 
-#include "clickarea.h"
+#include "clicklabel.h"
 #include "dragarea.h"
 #include "filelist.h"
 #include "focusframe.h"
@@ -285,7 +285,7 @@ void Form1::BuildControls()
                          defaultFont, Qt::AlignLeft);
     m_text3 = AddTextBox(this, "Text3", QStringLiteral("128"), kBarColour, kWindowColour,
                          defaultFont, Qt::AlignLeft);
-    const QString settings = StoredSettingsText();
+    const QString settings = DefaultSettingsText();
     m_text5 = AddTextBox(this, "Text5", settings, kBorderColour, kBarColour, UiFont(8.25),
                          Qt::AlignHCenter);
     m_text4 = AddTextBox(this, "Text4", settings, kBorderColour, kBarColour, UiFont(8.25),
@@ -484,7 +484,7 @@ void Form1::Initialise(SplashWindow *splash)
     if (m_link.Device().isEmpty())
         m_link.SetDevice(SerialLink::StartDevice(m_prefs.device));
     if (m_prefs.settings.isEmpty())
-        m_prefs.settings = StoredSettingsText();
+        m_prefs.settings = DefaultSettingsText();
     m_text4->setText(m_prefs.settings);
     ShowDeviceInUse();
     // Told once the window is up, not before the splash: the window works without a port.

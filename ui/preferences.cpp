@@ -155,7 +155,7 @@ Preferences Preferences::Load(QSettings &store)
     if (ParsePortSettings(settings).settings) {
         p.settings = settings;
     } else {
-        p.settings = StoredSettingsText();
+        p.settings = DefaultSettingsText();
         refused |= store.contains(kSettings);
     }
     const QString mode = Text(store, kMode);
@@ -207,7 +207,7 @@ void Preferences::Save(QSettings &store) const
     // Checked on the way out too: a device may have been typed.
     store.setValue(kDevice, CheckDevice(device) == Kind::None ? device : QString());
     store.setValue(kSettings,
-                   ParsePortSettings(settings).settings ? settings : StoredSettingsText());
+                   ParsePortSettings(settings).settings ? settings : DefaultSettingsText());
     store.setValue(
         kMode, mode == ColorMode::Inverted ? QStringLiteral("inverted") : QStringLiteral("normal"));
     store.setValue(kConversion, Convert::ToText(conversion));

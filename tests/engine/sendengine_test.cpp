@@ -451,7 +451,7 @@ TEST(Engine, LineLostFromOutsideStopsTheSend)
     engine.StartSend();
     for (int i = 0; i < 241; ++i)
         host.Tick(engine);
-    engine.StopSend();
+    engine.ReportLineFailure();
     const std::size_t sent = host.wire.size();
     for (int i = 0; i < 1000; ++i)
         host.Tick(engine);

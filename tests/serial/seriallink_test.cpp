@@ -523,7 +523,7 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
     LinkHost host(link);
     SendEngine engine(host);
     // As the main window wires it.
-    connect(&link, &SerialLink::lost, &link, [&] { engine.StopSend(); });
+    connect(&link, &SerialLink::lost, &link, [&] { engine.ReportLineFailure(); });
 
     constexpr int kHangUpRow = 40;
     QVERIFY(RunSend(engine, [&] {

@@ -1,4 +1,4 @@
-#include "clickarea.h"
+#include "clicklabel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
