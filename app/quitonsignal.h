@@ -15,8 +15,6 @@ public:
     explicit QuitOnSignal(QObject *parent = nullptr);
     ~QuitOnSignal() override;
 
-    bool isValid() const { return m_notifier != nullptr; }
-
 signals:
     void caught(int signalNumber);
 

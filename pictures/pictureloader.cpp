@@ -11,11 +11,9 @@
 
 #include <system_error>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -56,7 +54,6 @@ PictureProblem Unreadable(const QString &why)
 // Reads the whole file, so that what is checked is exactly what is decoded.
 PictureProblem ReadWhole(const PictureFile &source, QByteArray &data)
 {
-#ifdef Q_OS_UNIX
     // Opened by the name's own bytes and without waiting: opening a FIFO or a device for
     // reading can block until a writer comes; what is opened is then checked to be a regular
     // file, so a file replaced since the list was read cannot slip past.
@@ -80,17 +77,6 @@ PictureProblem ReadWhole(const PictureFile &source, QByteArray &data)
         ::close(fd);
         return Unreadable(file.errorString());
     }
-#else
-    const QString filePath = QFile::decodeName(source.nativePath);
-    const QFileInfo info(filePath);
-    if (!info.exists())
-        return Problem(Kind::Gone);
-    if (!info.isFile())
-        return Problem(Kind::NotAFile);
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? Unreadable(file.errorString()) : Problem(Kind::Gone);
-#endif
     // What the file held when opened; a file still growing is read no further, and the
     // checks below see it as cut short.
     const qint64 size = file.size();

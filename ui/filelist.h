@@ -19,7 +19,6 @@ class FileList : public QListWidget
 public:
     explicit FileList(QWidget *parent = nullptr);
 
-    QString pattern() const { return m_pattern; }
     void setPattern(const QString &pattern);
     QString path() const { return m_path; }
     void setPath(const QString &path);

@@ -8,10 +8,8 @@
 
 #include <algorithm>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/stat.h>
-#endif
 
 namespace {
 const QString kDevice = QStringLiteral("port/device");
@@ -47,7 +45,6 @@ Kind CheckDevice(const QString &device)
     if (!path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("./"))
         && !path.startsWith(QLatin1String("../")))
         path.prepend(QLatin1String("/dev/"));
-#ifdef Q_OS_UNIX
     // Followed through links. A name that is not there now (an adapter unplugged) is kept:
     // opening it harms nothing, and says that it is not there.
     struct stat status
@@ -56,10 +53,6 @@ Kind CheckDevice(const QString &device)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return errno == ENOENT ? Kind::None : Kind::DeviceNotADevice;
     return S_ISCHR(status.st_mode) ? Kind::None : Kind::DeviceNotADevice;
-#else
-    const QFileInfo info(path);
-    return info.exists() && (info.isFile() || info.isDir()) ? Kind::DeviceNotADevice : Kind::None;
-#endif
 }
 
 // Settings files are text. A control byte other than tab, line feed, form feed or carriage

@@ -30,8 +30,6 @@ class LineShape : public QWidget
 public:
     LineShape(QLine line, QColor colour, QWidget *parent = nullptr);
 
-    QLine line() const { return m_line; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
