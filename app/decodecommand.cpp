@@ -32,9 +32,6 @@ struct DecodeCommand
 };
 
 constexpr qint64 kReadSize = 64 * 1024;
-// The stream cannot be read or a picture cannot be written: the status the other commands
-// give for a file they cannot load.
-constexpr int kFileProblem = ExitStatus::kPicture;
 
 // OUT.png for a single frame; OUT-1.png, OUT-2.png, … when there are several.
 QString OutputName(const QString &output, qint64 number, bool several)
@@ -257,7 +254,7 @@ int Report(const FrameWriter &writer, const QString &sourceName)
 {
     if (writer.Failed()) {
         PrintError(writer.Failure());
-        return kFileProblem;
+        return ExitStatus::kFile;
     }
     if (writer.Frames() == 0) {
         PrintError(DecodeCommand::tr("%1 holds no start command, so no frame; no picture written.")
@@ -299,7 +296,7 @@ int RunDecodeCommand(int argc, char *argv[])
     if (!opened || !DecodeStream(stream, decoder, writer)) {
         PrintError(
             DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
-        return kFileProblem;
+        return ExitStatus::kFile;
     }
     return Report(writer, sourceName);
 }

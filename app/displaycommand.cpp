@@ -1,6 +1,7 @@
 #include "displaycommand.h"
 
 #include "commandline.h"
+#include "exitstatus.h"
 #include "messages/findingtext.h"
 #include "quitonsignal.h"
 
@@ -178,7 +179,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &par
     const bool parsed = parser.parse(CommandLine::CommandArguments(argc, argv));
     if (parser.isSet(QStringLiteral("help"))) {
         PrintLine(Usage(parser));
-        return 0;
+        return ExitStatus::kDone;
     }
     helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
     QString problem = parsed ? QString() : parser.errorText();
@@ -188,7 +189,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &par
             problem
                 = DisplayCommand::tr("There is no display to show a window on; add --headless.");
         CommandLine::PrintUsageError(QStringLiteral("display"), problem);
-        return 1;
+        return ExitStatus::kUsage;
     }
     return std::nullopt;
 }
@@ -274,11 +275,11 @@ int RunDisplayCommand(int argc, char *argv[])
 
     VirtualPort port;
     if (!OpenPort(port, *options))
-        return 2;
+        return ExitStatus::kFile;
     VirtualDisplay display(options->size.width(), options->size.height(),
                            options->inverted ? ColorMode::Inverted : ColorMode::Normal);
     if (!options->saveFolder.isEmpty() && !OpenSaveFolder(display, options->saveFolder))
-        return 2;
+        return ExitStatus::kFile;
     QObject::connect(&port, &VirtualPort::received, &display, &VirtualDisplay::feed);
     QObject::connect(&display, &VirtualDisplay::saveFailed, [](const QString &path, int error) {
         PrintError(SaveFailureText(path, error));
@@ -295,8 +296,9 @@ int RunDisplayCommand(int argc, char *argv[])
         window->resize(window->sizeHint());
         window->show();
     }
-    if (app->exec() != 0)
-        return 1;
+    // Only a failure of the event loop itself ends it with another status than kDone.
+    if (const int status = app->exec(); status != ExitStatus::kDone)
+        return status;
     // Frames were lost: a script that asked for them must not take the run for a good one.
-    return display.savingFailed() ? 2 : 0;
+    return display.savingFailed() ? ExitStatus::kFile : ExitStatus::kDone;
 }

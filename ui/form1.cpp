@@ -11,6 +11,7 @@
 #include "twips.h"
 #include "uifont.h"
 #include "uistyle.h"
+#include "windowcolours.h"
 #include "windowhost.h"
 
 #include "conversionmenu.h"

@@ -9,6 +9,7 @@
 #include "ui/twips.h"
 #include "ui/uifont.h"
 #include "ui/uistyle.h"
+#include "ui/windowcolours.h"
 #include "ui/windowhost.h"
 
 #include <QAbstractButton>
