@@ -119,10 +119,10 @@ QString OsError(int error)
 
 QString PortProblem(const VirtualPort &port, const QString &link)
 {
-    switch (port.problem()) {
+    switch (port.LastProblem()) {
     case VirtualPort::Problem::OpenPty:
         return DisplayCommand::tr("Could not open a pseudo-terminal: %1.")
-            .arg(OsError(port.osError()));
+            .arg(OsError(port.OsError()));
     case VirtualPort::Problem::LinkExists:
         return DisplayCommand::tr(
                    "Could not make the link %1: something else is there; choose another path "
@@ -133,10 +133,10 @@ QString PortProblem(const VirtualPort &port, const QString &link)
                    "Could not make the link %1: it leads to %2, which is still in use (by another "
                    "display, perhaps); choose another path, or remove the link if nothing of "
                    "yours uses %2.")
-            .arg(link, port.existingTarget());
+            .arg(link, port.ExistingTarget());
     case VirtualPort::Problem::Link:
         return DisplayCommand::tr("Could not make the link %1: %2.")
-            .arg(link, OsError(port.osError()));
+            .arg(link, OsError(port.OsError()));
     case VirtualPort::Problem::None:
         break;
     }
@@ -197,12 +197,12 @@ std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &par
 // Opens the pseudo-terminal and the link to it; false, said, when either cannot be made.
 bool OpenPort(VirtualPort &port, const Options &options)
 {
-    if (!port.open()) {
+    if (!port.Open()) {
         PrintError(PortProblem(port, options.link));
         return false;
     }
-    port.setBaud(options.baud);
-    if (!options.link.isEmpty() && !port.makeLink(options.link)) {
+    port.SetBaud(options.baud);
+    if (!options.link.isEmpty() && !port.MakeLink(options.link)) {
         PrintError(PortProblem(port, options.link));
         return false;
     }
@@ -220,9 +220,9 @@ bool OpenSaveFolder(VirtualDisplay &display, const QString &folder)
                 .arg(folder));
         return false;
     }
-    if (!display.setSaveFolder(folder)) {
+    if (!display.SetSaveFolder(folder)) {
         PrintError(DisplayCommand::tr("Could not read the folder %1 to save frames in: %2.")
-                       .arg(folder, OsError(display.saver().osError())));
+                       .arg(folder, OsError(display.Saver().OsError())));
         return false;
     }
     return true;
@@ -232,24 +232,24 @@ bool OpenSaveFolder(VirtualDisplay &display, const QString &folder)
 void PrintWhere(const VirtualPort &port, const VirtualDisplay &display, const QString &saveFolder)
 {
     PrintLine(DisplayCommand::tr("Virtual display on %1 — send with: morvane --port %1")
-                  .arg(port.devicePath()));
-    if (!port.linkPath().isEmpty())
-        PrintLine(DisplayCommand::tr("Also at %1").arg(port.linkPath()));
-    if (const qint64 highest = display.saver().highestFound(); highest > 0)
+                  .arg(port.DevicePath()));
+    if (!port.LinkPath().isEmpty())
+        PrintLine(DisplayCommand::tr("Also at %1").arg(port.LinkPath()));
+    if (const qint64 highest = display.Saver().HighestFound(); highest > 0)
         PrintLine(
             DisplayCommand::tr("%1 already holds frames up to %2; new ones follow on from %3.")
-                .arg(saveFolder, FrameSaver::fileName(highest), FrameSaver::fileName(highest + 1)));
+                .arg(saveFolder, FrameSaver::FileName(highest), FrameSaver::FileName(highest + 1)));
 }
 
 // Without a window: a line a frame on standard output, the findings on standard error.
 void PrintFrames(VirtualDisplay &display)
 {
-    QObject::connect(&display, &VirtualDisplay::frameEnded,
+    QObject::connect(&display, &VirtualDisplay::FrameEnded,
                      [](const DecodedFrame &frame, qint64 ms, quint32 checksum) {
                          PrintLine(FrameLine(frame, ms, checksum));
                      });
-    QObject::connect(&display, &VirtualDisplay::found, [&display](const Finding &finding) {
-        PrintError(FindingText(finding, display.memory().width));
+    QObject::connect(&display, &VirtualDisplay::Found, [&display](const Finding &finding) {
+        PrintError(FindingText(finding, display.Memory().width));
     });
 }
 
@@ -271,7 +271,7 @@ int RunDisplayCommand(int argc, char *argv[])
         : std::make_unique<QApplication>(argc, argv);
     Messages::InstallTranslations();
     QuitOnSignal quit;
-    QObject::connect(&quit, &QuitOnSignal::caught, app.get(), &QCoreApplication::quit);
+    QObject::connect(&quit, &QuitOnSignal::Caught, app.get(), &QCoreApplication::quit);
 
     VirtualPort port;
     if (!OpenPort(port, *options))
@@ -280,8 +280,8 @@ int RunDisplayCommand(int argc, char *argv[])
                            options->inverted ? ColorMode::Inverted : ColorMode::Normal);
     if (!options->saveFolder.isEmpty() && !OpenSaveFolder(display, options->saveFolder))
         return ExitStatus::kFile;
-    QObject::connect(&port, &VirtualPort::received, &display, &VirtualDisplay::feed);
-    QObject::connect(&display, &VirtualDisplay::saveFailed, [](const QString &path, int error) {
+    QObject::connect(&port, &VirtualPort::Received, &display, &VirtualDisplay::Feed);
+    QObject::connect(&display, &VirtualDisplay::SaveFailed, [](const QString &path, int error) {
         PrintError(SaveFailureText(path, error));
     });
     PrintWhere(port, display, options->saveFolder);
@@ -290,7 +290,7 @@ int RunDisplayCommand(int argc, char *argv[])
     if (options->headless) {
         PrintFrames(display);
     } else {
-        window = std::make_unique<DisplayWindow>(display, port.devicePath());
+        window = std::make_unique<DisplayWindow>(display, port.DevicePath());
         // Qt would open a window at no more than two thirds of the screen; the dots at their
         // default scale come first.
         window->resize(window->sizeHint());
@@ -300,5 +300,5 @@ int RunDisplayCommand(int argc, char *argv[])
     if (const int status = app->exec(); status != ExitStatus::kDone)
         return status;
     // Frames were lost: a script that asked for them must not take the run for a good one.
-    return display.savingFailed() ? ExitStatus::kFile : ExitStatus::kDone;
+    return display.SavingFailed() ? ExitStatus::kFile : ExitStatus::kDone;
 }

@@ -199,14 +199,14 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
                     QStringLiteral("Morvane"));
     Form1 window(request.device, PictureFolder::DefaultPath(), &store);
     SplashWindow splash;
-    QObject::connect(&splash, &SplashWindow::gone, &window, &QWidget::show);
+    QObject::connect(&splash, &SplashWindow::Gone, &window, &QWidget::show);
     window.Initialise(&splash);
     if (request.rowPause)
         window.SetRowPause(*request.rowPause);
     if (!request.picture.isEmpty())
         window.LoadPictureFile(PictureFile::FromPath(request.picture));
     WindowInstance instance;
-    QObject::connect(&instance, &WindowInstance::pictureOpened, &window, [&](const QString &path) {
+    QObject::connect(&instance, &WindowInstance::PictureOpened, &window, [&](const QString &path) {
         window.LoadPictureFile(PictureFile::FromPath(path));
         if (!splash.isVisible()) {
             window.show();

@@ -16,7 +16,7 @@ public:
     ~QuitOnSignal() override;
 
 signals:
-    void caught(int signalNumber);
+    void Caught(int signalNumber);
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;

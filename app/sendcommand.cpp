@@ -348,7 +348,7 @@ public:
     {
         m_host.Engine().SetColorMode(inverted ? ColorMode::Inverted : ColorMode::Normal);
         m_host.SetRowPause(rowDelayMs);
-        QObject::connect(&m_signal, &QuitOnSignal::caught, [this] {
+        QObject::connect(&m_signal, &QuitOnSignal::Caught, [this] {
             m_interrupted = true;
             m_host.SetPacing(false); // nothing more is scanned or written
             if (m_loop)
@@ -356,7 +356,7 @@ public:
         });
         if (m_link) {
             QObject::connect(&m_check, &QTimer::timeout, m_link, &SerialLink::CheckDevice);
-            QObject::connect(m_link, &SerialLink::lost, [this] {
+            QObject::connect(m_link, &SerialLink::Lost, [this] {
                 if (m_loop)
                     m_loop->quit();
             });
@@ -544,7 +544,7 @@ std::pair<LoadedPicture, int> FrameOf(const NamedPicture &picture, const DecodeS
         PictureFrames::Frame frame = frames.Next();
         if (frame.End())
             return { {}, at - 1 };
-        if (!frame.picture.ok() || at == number)
+        if (!frame.picture.Ok() || at == number)
             return { frame.picture, at };
     }
 }
@@ -591,7 +591,7 @@ int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
             }
             PictureFrames frames(picture.data, picture.shownPath, decodeSize);
             for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
-                if (!frame.picture.ok()) {
+                if (!frame.picture.Ok()) {
                     CommandLine::PrintError(
                         PictureMessage(frame.picture.problem, Messages::Reader::CommandLine));
                     return ExitStatus::kPicture;
@@ -614,20 +614,20 @@ int SendOnEveryChange(FrameSender &sender, NamedPicture picture, const DecodeSiz
     QEventLoop waiting;
     bool changed = false;
     PictureProblem problem;
-    QObject::connect(&watch, &PictureWatch::settled, [&] {
+    QObject::connect(&watch, &PictureWatch::Settled, [&] {
         changed = true;
         waiting.quit();
     });
-    QObject::connect(&watch, &PictureWatch::broken, [&] {
+    QObject::connect(&watch, &PictureWatch::Broken, [&] {
         CommandLine::PrintError(SendText::tr("%1 The watch goes on.")
                                     .arg(PictureMessage(problem, Messages::Reader::CommandLine)));
     });
     QByteArray lastSent;
     for (;;) {
         const auto [frame, frames] = FrameOf(picture, decodeSize, frameNumber);
-        if (!frame.ok() || frame.image.isNull()) {
+        if (!frame.Ok() || frame.image.isNull()) {
             problem = frame.problem;
-            if (frame.ok()) { // a shorter animation than before: as a broken file
+            if (frame.Ok()) { // a shorter animation than before: as a broken file
                 problem.kind = PictureProblem::Kind::Damaged;
                 problem.file = picture.shownPath;
             }
@@ -648,7 +648,7 @@ int SendOnEveryChange(FrameSender &sender, NamedPicture picture, const DecodeSiz
             changed = false;
         }
         const PictureFile file = PictureFile::FromPath(picture.shownPath);
-        if (PictureProblem read = ReadPictureFile(file, picture.data); !read.isNone())
+        if (PictureProblem read = ReadPictureFile(file, picture.data); !read.IsNone())
             picture.data.clear(); // refused as empty, and tried again
     }
 }
@@ -1035,14 +1035,14 @@ int RunSendCommand(int argc, char *argv[])
         } else {
             const PictureFile file = PictureFile::FromPath(name);
             picture.shownPath = file.shownPath;
-            if (PictureProblem problem = ReadPictureFile(file, picture.data); !problem.isNone()) {
+            if (PictureProblem problem = ReadPictureFile(file, picture.data); !problem.IsNone()) {
                 CommandLine::PrintError(PictureMessage(problem, Messages::Reader::CommandLine));
                 return ExitStatus::kPicture;
             }
         }
         const int number = frameNumber.value_or(1);
         const auto [first, frames] = FrameOf(picture, decodeSize, number);
-        if (!first.ok()) {
+        if (!first.Ok()) {
             CommandLine::PrintError(PictureMessage(first.problem, Messages::Reader::CommandLine));
             return ExitStatus::kPicture;
         }

@@ -18,6 +18,6 @@ struct PreferencesProblem
     QString movedTo;
     QString device; // only for DeviceNotADevice: a path of no control characters
 
-    bool isNone() const { return kind == Kind::None; }
+    bool IsNone() const { return kind == Kind::None; }
     friend bool operator==(const PreferencesProblem &, const PreferencesProblem &) = default;
 };

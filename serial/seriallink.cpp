@@ -124,7 +124,7 @@ bool SerialLink::OpenPort(const QString &settings)
 bool SerialLink::PortWrite(const QByteArray &bytes)
 {
     if (m_lossPending) {
-        // Reported here, so lost() stays silent.
+        // Reported here, so Lost() stays silent.
         FinishLoss();
         return false;
     }
@@ -385,7 +385,7 @@ void SerialLink::NoticeLoss(const QString &reason)
             if (!m_lossPending)
                 return;
             FinishLoss();
-            emit lost();
+            emit Lost();
         },
         Qt::QueuedConnection);
 }

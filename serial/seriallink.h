@@ -37,7 +37,7 @@ public:
     bool OpenPort(const QString &settings = DefaultSettingsText());
 
     // The line channel: the bytes go out unchanged. false (port closed, device gone):
-    // see LastProblem(); a failure reported here is not reported again through lost().
+    // see LastProblem(); a failure reported here is not reported again through Lost().
     bool PortWrite(const QByteArray &bytes);
 
     // Bytes written that have not left the machine yet: those in the program's own queue,
@@ -72,7 +72,7 @@ public:
     std::optional<PortSettings> ShowSettings() const;
 
     // Asks the driver whether the device is still there; a device that went away while
-    // nothing was being sent is noticed here and reported through lost().
+    // nothing was being sent is noticed here and reported through Lost().
     void CheckDevice();
 
     LinkProblem LastProblem() const { return m_problem; }
@@ -80,7 +80,7 @@ public:
 signals:
     // The device went away while the port was open (write error, hang-up, unplugged adapter).
     // The port is closed by then; emitted once per loss. LastProblem() says what happened.
-    void lost();
+    void Lost();
 
 private:
     enum class Outcome { Done, Refused, Gone };
@@ -101,7 +101,7 @@ private:
     LinkProblem m_problem;
     // Above 0 while this class drives the port itself: the call that asked reports a failure.
     int m_quiet = 0;
-    // The device has gone; the port closes and lost() goes out on the next turn of the
+    // The device has gone; the port closes and Lost() goes out on the next turn of the
     // event loop, unless a call reports the loss before that.
     bool m_lossPending = false;
     LinkProblem m_lossProblem;

@@ -69,7 +69,7 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
     const auto change = [this, choice](auto edit) {
         Convert::Choice next = choice;
         edit(next);
-        emit choiceChanged(next);
+        emit ChoiceChanged(next);
     };
 
     addSection(tr("Black and white"));
@@ -96,10 +96,10 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
                                         : tr("Fixed cut: %1…").arg(choice.threshold));
     fixed->setCheckable(true);
     fixed->setChecked(choice.threshold != Convert::kAutomaticThreshold);
-    connect(fixed, &QAction::triggered, this, &ConversionMenu::fixedCutWanted);
+    connect(fixed, &QAction::triggered, this, &ConversionMenu::FixedCutWanted);
     QAction *tone = addAction(tr("Tone…"));
     tone->setObjectName(QStringLiteral("ToneAction"));
-    connect(tone, &QAction::triggered, this, &ConversionMenu::toneWanted);
+    connect(tone, &QAction::triggered, this, &ConversionMenu::ToneWanted);
 
     addSection(tr("Placement"));
     AddChoices<Fit>(this,
@@ -128,17 +128,17 @@ void ConversionMenu::Prepare(const Convert::Choice &choice)
     QAction *paste = addAction(tr("Paste a picture"));
     paste->setObjectName(QStringLiteral("PasteAction"));
     paste->setShortcut(QKeySequence::Paste); // shown here; the window's own shortcut acts
-    connect(paste, &QAction::triggered, this, &ConversionMenu::pasteWanted);
+    connect(paste, &QAction::triggered, this, &ConversionMenu::PasteWanted);
     QAction *text = addAction(tr("Text…"));
     text->setObjectName(QStringLiteral("TextAction"));
-    connect(text, &QAction::triggered, this, &ConversionMenu::textWanted);
+    connect(text, &QAction::triggered, this, &ConversionMenu::TextWanted);
     QMenu *patterns = addMenu(tr("Test pattern"));
     patterns->setObjectName(QStringLiteral("PatternMenu"));
     for (Content::Pattern pattern : Content::kPatterns) {
         QAction *action = patterns->addAction(PatternName(pattern));
         action->setObjectName(Content::PatternText(pattern));
         connect(action, &QAction::triggered, this,
-                [this, pattern] { emit patternChosen(pattern); });
+                [this, pattern] { emit PatternChosen(pattern); });
     }
 }
 

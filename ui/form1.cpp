@@ -354,23 +354,23 @@ void Form1::PlaceControls()
 
 void Form1::BindEvents()
 {
-    connect(m_label3, &ClickLabel::clicked, this, [this] { Engine().StartSend(); });
-    connect(m_label12, &ClickLabel::clicked, this, &Form1::ApplySettings);
+    connect(m_label3, &ClickLabel::Clicked, this, [this] { Engine().StartSend(); });
+    connect(m_label12, &ClickLabel::Clicked, this, &Form1::ApplySettings);
     // Enter in the box of new settings applies them, as "ok" beside it does.
     connect(m_text4, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
-    connect(m_label16, &ClickLabel::clicked, this, &Form1::RefreshList);
-    connect(m_file2, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
-    connect(m_file2, &FileList::listProblem, this,
+    connect(m_label16, &ClickLabel::Clicked, this, &Form1::RefreshList);
+    connect(m_file2, &FileList::PictureChosen, this, &Form1::LoadPictureFile);
+    connect(m_file2, &FileList::ListProblem, this,
             [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
-    connect(m_loads, &PictureLoads::loaded, this,
+    connect(m_loads, &PictureLoads::Loaded, this,
             [this](const PictureFile &, const LoadedPicture &picture) { ShowLoaded(picture); });
-    connect(m_host, &SendHost::pacingStopped, this, [this] {
+    connect(m_host, &SendHost::PacingStopped, this, [this] {
         if (m_pickedDuringSend)
             ShowSource(*std::exchange(m_pickedDuringSend, std::nullopt));
     });
 
-    connect(m_image1, &ClickLabel::clicked, this, &Form1::EndProgram);
-    connect(m_image2, &ClickLabel::clicked, this, [this] {
+    connect(m_image1, &ClickLabel::Clicked, this, &Form1::EndProgram);
+    connect(m_image2, &ClickLabel::Clicked, this, [this] {
         const QString url = QString::fromLatin1(kMakerUrl);
         if (!QDesktopServices::openUrl(QUrl(url))) {
             ShowMessage(Messages::MakerPageUnavailable(url));
@@ -387,9 +387,9 @@ void Form1::BindEvents()
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
     }
-    connect(m_portMenu, &PortMenu::deviceChosen, this, &Form1::ChangeDevice);
-    connect(m_portMenu, &PortMenu::rowPauseChosen, this, &Form1::SetRowPause);
-    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, [this] {
+    connect(m_portMenu, &PortMenu::DeviceChosen, this, &Form1::ChangeDevice);
+    connect(m_portMenu, &PortMenu::RowPauseChosen, this, &Form1::SetRowPause);
+    connect(m_portMenu, &PortMenu::OtherDeviceWanted, this, [this] {
         bool ok = false;
         const QString device = QInputDialog::getText(
             this, QString::fromLatin1(kTitle),
@@ -406,8 +406,8 @@ void Form1::BindEvents()
     m_picture1->setFocusPolicy(Qt::TabFocus);
     connect(m_picture1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { ShowConversionMenu(m_picture1->mapToGlobal(pos)); });
-    connect(m_conversionMenu, &ConversionMenu::choiceChanged, this, &Form1::SetConversion);
-    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, [this] {
+    connect(m_conversionMenu, &ConversionMenu::ChoiceChanged, this, &Form1::SetConversion);
+    connect(m_conversionMenu, &ConversionMenu::FixedCutWanted, this, [this] {
         bool ok = false;
         const int cut = QInputDialog::getInt(
             this, QString::fromLatin1(kTitle),
@@ -420,16 +420,16 @@ void Form1::BindEvents()
         choice.threshold = cut;
         SetConversion(choice);
     });
-    connect(m_conversionMenu, &ConversionMenu::toneWanted, this, &Form1::ShowToneDialog);
-    connect(m_toneDialog, &ToneDialog::toneChanged, this,
+    connect(m_conversionMenu, &ConversionMenu::ToneWanted, this, &Form1::ShowToneDialog);
+    connect(m_toneDialog, &ToneDialog::ToneChanged, this,
             [this](const Convert::Tone &tone) { SetTone(tone, false); });
     connect(m_toneDialog, &QDialog::finished, this, &Form1::Remember);
-    connect(m_conversionMenu, &ConversionMenu::patternChosen, this, &Form1::ShowPattern);
-    connect(m_conversionMenu, &ConversionMenu::pasteWanted, this, &Form1::PastePicture);
+    connect(m_conversionMenu, &ConversionMenu::PatternChosen, this, &Form1::ShowPattern);
+    connect(m_conversionMenu, &ConversionMenu::PasteWanted, this, &Form1::PastePicture);
     auto *paste = new QShortcut(QKeySequence::Paste, this);
     connect(paste, &QShortcut::activated, this, &Form1::PastePicture);
     setAcceptDrops(true);
-    connect(m_conversionMenu, &ConversionMenu::textWanted, this, [this] {
+    connect(m_conversionMenu, &ConversionMenu::TextWanted, this, [this] {
         bool ok = false;
         const QString text = QInputDialog::getMultiLineText(
             this, QString::fromLatin1(kTitle),
@@ -466,7 +466,7 @@ void Form1::BindEvents()
 
 void Form1::Initialise(SplashWindow *splash)
 {
-    m_file2->setPattern(QString::fromLatin1(PictureFolder::kPattern));
+    m_file2->SetPattern(QString::fromLatin1(PictureFolder::kPattern));
     if (splash) {
         // The splash's own initialisation runs to its end first, the folder notice included.
         EnsurePictureFolder();
@@ -481,7 +481,7 @@ void Form1::Initialise(SplashWindow *splash)
         m_modes->button(int(ColorMode::Inverted))->setChecked(true);
     m_host->SetRowPause(m_prefs.rowPauseMs);
     DescribeSource();
-    m_file2->setPath(m_folder.Path());
+    m_file2->SetPath(m_folder.Path());
     if (m_link.Device().isEmpty())
         m_link.SetDevice(SerialLink::StartDevice(m_prefs.device));
     if (m_prefs.settings.isEmpty())
@@ -524,7 +524,7 @@ void Form1::ShowMessage(const QString &message)
 
 void Form1::RefreshList()
 {
-    m_file2->refresh();
+    m_file2->Refresh();
 }
 
 void Form1::LoadSourcePicture(const QString &name)
@@ -565,11 +565,11 @@ void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
 void Form1::FollowSourceFile()
 {
     m_sourceWatch = std::make_unique<PictureWatch>(QFile::decodeName(m_sourceFile->nativePath));
-    connect(m_sourceWatch.get(), &PictureWatch::settled, this, [this] {
+    connect(m_sourceWatch.get(), &PictureWatch::Settled, this, [this] {
         m_reloading = true;
         RedrawSource();
     });
-    connect(m_sourceWatch.get(), &PictureWatch::broken, this,
+    connect(m_sourceWatch.get(), &PictureWatch::Broken, this,
             [this] { ShowMessage(PictureMessage(m_reloadProblem)); });
 }
 
@@ -635,13 +635,13 @@ void Form1::dropEvent(QDropEvent *event)
 
 bool Form1::Loading() const
 {
-    return m_loads->isPending();
+    return m_loads->IsPending();
 }
 
 void Form1::ShowLoaded(const LoadedPicture &picture)
 {
     const bool followed = std::exchange(m_reloading, false) && m_sourceWatch;
-    if (!picture.ok()) {
+    if (!picture.Ok()) {
         if (followed) {
             m_reloadProblem = picture.problem;
             m_sourceWatch->Unloadable();
@@ -724,7 +724,7 @@ void Form1::RedrawSource()
             = LoadPictureData(m_sourceBytes, m_sourceOrigin, [choice, frame](QSize size) {
                   return Convert::DecodeSizeFor(size, choice, frame);
               });
-        if (picture.ok()) {
+        if (picture.Ok()) {
             auto prepared = std::make_shared<const Convert::Prepared>(
                 Convert::Prepare(picture.image, choice, frame));
             m_preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>(prepared);
@@ -741,7 +741,7 @@ void Form1::RedrawSource()
     const Convert::Tone tone = m_prefs.tone;
     auto preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>();
     m_preparing = preparing;
-    m_loads->request(
+    m_loads->Request(
         *m_sourceFile,
         [choice, frame](QSize size) { return Convert::DecodeSizeFor(size, choice, frame); },
         [choice, frame, tone, preparing](const QImage &decoded) {

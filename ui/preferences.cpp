@@ -135,7 +135,7 @@ Preferences Preferences::Load(QSettings &store)
         PreferencesProblem problem;
         problem.kind = text ? CheckDevice(device) : Kind::DeviceNotAPath;
         problem.file = file;
-        if (problem.isNone()) {
+        if (problem.IsNone()) {
             p.device = device;
         } else {
             if (problem.kind == Kind::DeviceNotADevice)

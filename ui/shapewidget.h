@@ -11,8 +11,8 @@ class ShapeWidget : public QWidget
 public:
     explicit ShapeWidget(QColor border, QColor fill = QColor(), QWidget *parent = nullptr);
 
-    QColor fillColour() const { return m_fill; }
-    void setFillColour(const QColor &fill);
+    QColor FillColour() const { return m_fill; }
+    void SetFillColour(const QColor &fill);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

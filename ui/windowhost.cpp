@@ -43,7 +43,7 @@ void WindowHost::SetProgressWidth(int points)
 
 void WindowHost::SetLight(Colour colour)
 {
-    m_controls.light->setFillColour(ToQColor(colour));
+    m_controls.light->SetFillColour(ToQColor(colour));
 }
 
 void WindowHost::ShowProblem(const SendProblem &problem)

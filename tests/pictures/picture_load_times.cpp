@@ -84,7 +84,7 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             const double cpuStart = ThreadSeconds();
             timer.start();
-            loaded = LoadPicture(path).ok();
+            loaded = LoadPicture(path).Ok();
             seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
             cpu.push_back(ThreadSeconds() - cpuStart);
         }

@@ -157,7 +157,7 @@ void SerialLinkTest::opensWithTheStoredSettings()
     PtyPair pty;
     QVERIFY(pty.isValid());
     SerialLink link(pty.slavePath());
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
 
     // A pseudo-terminal refuses DTR: that must not fail the open nor show up later.
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
@@ -203,7 +203,7 @@ void SerialLinkTest::bytesArriveUnchanged()
     QVERIFY(pty.isValid());
     pty.startReading();
     SerialLink link(pty.slavePath());
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
     QByteArray expected;
@@ -312,7 +312,7 @@ void SerialLinkTest::refusedSettingsLeaveThePortAsItWas()
     QVERIFY(pty.isValid());
     pty.startReading();
     SerialLink link(pty.slavePath());
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
     // Away from the stored settings, so that "as it was" is not just "as at the start".
     QVERIFY2(link.ApplySettings("19200,n,8,2"), qPrintable(Said(link)));
@@ -390,7 +390,7 @@ void SerialLinkTest::openFailuresAreExplained()
     QVERIFY(!device.isEmpty());
 
     SerialLink link(device);
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
     QVERIFY(!link.OpenPort());
     QCOMPARE(link.LastProblem().kind, kind);
     QCOMPARE(link.LastProblem().device, device);
@@ -408,7 +408,7 @@ void SerialLinkTest::deviceAbsentAtStartUpIsOpenedLater()
     QVERIFY(dir.isValid());
     const QString device = dir.filePath("ttyDisplay");
     SerialLink link(device);
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
 
     QVERIFY(!link.OpenPort());
     QVERIFY2(Said(link).contains("does not exist"), qPrintable(Said(link)));
@@ -487,7 +487,7 @@ void SerialLinkTest::lossIsReportedOnce()
     PtyPair pty;
     QVERIFY(pty.isValid());
     SerialLink link(pty.slavePath());
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
     QVERIFY(hangUp(pty, link));
@@ -523,7 +523,7 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
     LinkHost host(link);
     SendEngine engine(host);
     // As the main window wires it.
-    connect(&link, &SerialLink::lost, &link, [&] { engine.ReportLineFailure(); });
+    connect(&link, &SerialLink::Lost, &link, [&] { engine.ReportLineFailure(); });
 
     constexpr int kHangUpRow = 40;
     QVERIFY(RunSend(engine, [&] {
