@@ -49,7 +49,7 @@ private:
         { }
         void FrameStarted(const DecodedFrame &) override { m_display.m_frameClock.restart(); }
         void FrameEnded(const DecodedFrame &frame) override { m_display.FrameDone(frame); }
-        void Found(const Finding &finding) override { emit m_display.found(finding); }
+        void Found(const Finding &finding) override { emit m_display.Found(finding); }
 
     private:
         VirtualDisplay &m_display;
