@@ -1,12 +1,12 @@
 #include "decodecommand.h"
 
-#include "ui/messages.h"
+#include "messages/messages.h"
 
 #include "exitstatus.h"
 
-#include "display/commandline.h"
-#include "display/findingtext.h"
+#include "commandline.h"
 #include "display/framepicture.h"
+#include "messages/findingtext.h"
 
 #include "engine/framesize.h"
 #include "engine/streamdecoder.h"
@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <optional>
 #include <utility>
 
 using CommandLine::PrintError;
@@ -31,9 +32,6 @@ struct DecodeCommand
 };
 
 constexpr qint64 kReadSize = 64 * 1024;
-// The stream cannot be read or a picture cannot be written: the status the other commands
-// give for a file they cannot load.
-constexpr int kFileProblem = ExitStatus::kPicture;
 
 // OUT.png for a single frame; OUT-1.png, OUT-2.png, … when there are several.
 QString OutputName(const QString &output, qint64 number, bool several)
@@ -165,35 +163,46 @@ int UsageError(const QString &problem)
     return ExitStatus::kUsage;
 }
 
-} // namespace
-
-int RunDecodeCommand(int argc, char *argv[])
+// What the arguments ask for.
+struct DecodeRequest
 {
-    QCoreApplication app(argc, argv);
-    Messages::InstallTranslations();
-    QCommandLineParser parser;
+    QString source; // a path, or "-" for standard input
+    QString output;
+    QSize frameSize { FrameSize::kDefaultWidth, FrameSize::kDefaultHeight };
+    ColorMode mode = ColorMode::Normal;
+};
+
+const QString kOutput = QStringLiteral("output");
+const QString kSize = CommandLine::FrameSizeOption().names().first();
+const QString kInvert = QStringLiteral("invert");
+
+void Describe(QCommandLineParser &parser)
+{
     parser.setApplicationDescription(DecodeCommand::tr(
         "Reads a stream (a file, or standard input) as the display device would, and writes "
         "each frame as a picture: black where the stream means a black dot."));
     parser.addHelpOption();
-    const QString output = QStringLiteral("output");
-    const QString size = QStringLiteral("size");
-    const QString invert = QStringLiteral("invert");
     parser.addOptions({
-        { { QStringLiteral("o"), output },
+        { { QStringLiteral("o"), kOutput },
           DecodeCommand::tr(
               "The picture to write (PNG); several frames give OUT-1.png, OUT-2.png, ..."),
           QStringLiteral("OUT.png") },
-        { size, DecodeCommand::tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
-          QStringLiteral("WxH") },
-        { invert,
+        CommandLine::FrameSizeOption(),
+        { kInvert,
           DecodeCommand::tr("A '1' is a black dot (the sender's inverted mode), not a '0'.") },
     });
     parser.addPositionalArgument(
         QStringLiteral("STREAM"),
         DecodeCommand::tr("The stream to read; standard input if none or \"-\"."),
         QStringLiteral("[STREAM]"));
+}
 
+// Reads the arguments into request; the exit status when the command ends there (a wrong
+// one, --help).
+std::optional<int> ReadArguments(int argc, char *argv[], DecodeRequest &request)
+{
+    QCommandLineParser parser;
+    Describe(parser);
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
         return UsageError(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -207,48 +216,29 @@ int RunDecodeCommand(int argc, char *argv[])
     if (positional.size() > 1)
         return UsageError(DecodeCommand::tr("Only one stream at a time; it was given %1.")
                               .arg(positional.join(QLatin1String(", "))));
-    if (!parser.isSet(output) || parser.value(output).isEmpty())
+    if (!parser.isSet(kOutput) || parser.value(kOutput).isEmpty())
         return UsageError(DecodeCommand::tr("Say where the picture goes: -o OUT.png."));
-    QSize frameSize(FrameSize::kDefaultWidth, FrameSize::kDefaultHeight);
-    if (parser.isSet(size)) {
-        const auto parsed = CommandLine::ParseFrameSize(parser.value(size));
+    if (parser.isSet(kSize)) {
+        const auto parsed = CommandLine::ParseFrameSize(parser.value(kSize));
         if (!parsed)
-            return UsageError(
-                DecodeCommand::tr("--size takes WxH with a width of 1 to 255 and a height of 1 to "
-                                  "241; it was given \"%1\".")
-                    .arg(parser.value(size)));
-        frameSize = *parsed;
+            return UsageError(CommandLine::FrameSizeProblem(parser.value(kSize)));
+        request.frameSize = *parsed;
     }
+    request.source = positional.value(0, QStringLiteral("-"));
+    request.output = parser.value(kOutput);
+    request.mode = parser.isSet(kInvert) ? ColorMode::Inverted : ColorMode::Normal;
+    return std::nullopt;
+}
 
-    const QString source = positional.value(0, QStringLiteral("-"));
-    const QString sourceName
-        = source == QLatin1String("-") ? DecodeCommand::tr("standard input") : source;
-    QFile stream;
-    bool opened = false;
-    if (source == QLatin1String("-")) {
-        opened = stream.open(stdin, QIODevice::ReadOnly);
-    } else {
-        stream.setFileName(source);
-        opened = stream.open(QIODevice::ReadOnly);
-    }
-    if (!opened) {
-        PrintError(
-            DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
-        return kFileProblem;
-    }
-
-    const ColorMode mode = parser.isSet(invert) ? ColorMode::Inverted : ColorMode::Normal;
-    FrameWriter writer(sourceName, parser.value(output), mode, frameSize.width());
-    StreamDecoder decoder(writer, frameSize.width(), frameSize.height());
+// Feeds the whole stream through the decoder to the writer, until it ends or a picture cannot
+// be written (the frames after it would be lost too); false when the stream could not be read.
+bool DecodeStream(QFile &stream, StreamDecoder &decoder, FrameWriter &writer)
+{
     QByteArray block(kReadSize, Qt::Uninitialized);
-    // A picture that cannot be written ends the run: the frames after it would be lost too.
     while (!writer.Failed()) {
         const qint64 n = stream.read(block.data(), kReadSize);
-        if (n < 0) {
-            PrintError(
-                DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
-            return kFileProblem;
-        }
+        if (n < 0)
+            return false;
         if (n == 0) {
             decoder.Finish();
             writer.Finish();
@@ -256,11 +246,16 @@ int RunDecodeCommand(int argc, char *argv[])
         }
         decoder.Feed(std::string_view(block.constData(), std::size_t(n)));
     }
+    return true;
+}
+
+// What the run came to, for the user and as the exit status.
+int Report(const FrameWriter &writer, const QString &sourceName)
+{
     if (writer.Failed()) {
         PrintError(writer.Failure());
-        return kFileProblem;
+        return ExitStatus::kFile;
     }
-
     if (writer.Frames() == 0) {
         PrintError(DecodeCommand::tr("%1 holds no start command, so no frame; no picture written.")
                        .arg(sourceName));
@@ -277,4 +272,31 @@ int RunDecodeCommand(int argc, char *argv[])
         return ExitStatus::kFindings;
     }
     return ExitStatus::kDone;
+}
+
+} // namespace
+
+int RunDecodeCommand(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    Messages::InstallTranslations();
+    DecodeRequest request;
+    if (const std::optional<int> status = ReadArguments(argc, argv, request))
+        return *status;
+
+    const bool standardInput = request.source == QLatin1String("-");
+    const QString sourceName = standardInput ? DecodeCommand::tr("standard input") : request.source;
+    QFile stream;
+    if (!standardInput)
+        stream.setFileName(request.source);
+    const bool opened = standardInput ? stream.open(stdin, QIODevice::ReadOnly)
+                                      : stream.open(QIODevice::ReadOnly);
+    FrameWriter writer(sourceName, request.output, request.mode, request.frameSize.width());
+    StreamDecoder decoder(writer, request.frameSize.width(), request.frameSize.height());
+    if (!opened || !DecodeStream(stream, decoder, writer)) {
+        PrintError(
+            DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
+        return ExitStatus::kFile;
+    }
+    return Report(writer, sourceName);
 }

@@ -1,15 +1,15 @@
+#include "commandline.h"
 #include "decodecommand.h"
+#include "displaycommand.h"
 #include "exitstatus.h"
 #include "portscommand.h"
 #include "sendcommand.h"
 
-#include "display/commandline.h"
-#include "display/displaycommand.h"
+#include "messages/messages.h"
 #include "resources/art.h"
 #include "resources/version.h"
 #include "serial/seriallink.h"
 #include "ui/form1.h"
-#include "ui/messages.h"
 #include "ui/splashwindow.h"
 #include "ui/windowinstance.h"
 
@@ -33,17 +33,34 @@ class MainText
 };
 
 // The commands that run without a window; each makes its own application object, so none
-// of them needs a display.
+// of them needs a display. main() dispatches by this table and the window's help lists it.
 struct Command
 {
     const char *word;
+    const char *synopsis; // the word and its arguments, as the help lists them
+    const char *summary; // one line of help, translated in the context MainText
     int (*run)(int argc, char *argv[]);
 };
 constexpr Command kCommands[] = {
-    { "send", RunSendCommand },
-    { "ports", RunPortsCommand },
-    { "decode", RunDecodeCommand },
-    { "display", RunDisplayCommand },
+    { "send", "send PICTURE",
+      QT_TRANSLATE_NOOP("MainText", "send one frame of a picture, no window needed"),
+      RunSendCommand },
+    { "ports", "ports",
+      QT_TRANSLATE_NOOP("MainText", "list the serial ports and whether you may open them"),
+      RunPortsCommand },
+    { "decode", "decode STREAM",
+      QT_TRANSLATE_NOOP("MainText", "turn a byte stream back into pictures"), RunDecodeCommand },
+    { "display", "display",
+      QT_TRANSLATE_NOOP("MainText", "a virtual display to send to, without hardware"),
+      RunDisplayCommand },
+};
+
+// What the command line asks of the window.
+struct WindowRequest
+{
+    QString device; // empty: the window finds one
+    QString picture; // an absolute path; empty: none
+    std::optional<int> rowPause;
 };
 
 QStringList Arguments(int argc, char *argv[])
@@ -59,109 +76,116 @@ QString VersionLine()
     return QStringLiteral("morvane %1").arg(QLatin1String(Version::kText));
 }
 
-void Describe(QCommandLineParser &parser, const QCommandLineOption &port)
+// The window's help: what the program does, then a line for each command of kCommands.
+QString Description()
 {
-    parser.setApplicationDescription(
-        MainText::tr("Sends pictures over a serial line to a monochrome graphic display.\n\n"
-                     "Without a command the window starts. Commands (morvane COMMAND --help for "
-                     "each):\n"
-                     "  send PICTURE   send one frame of a picture, no window needed\n"
-                     "  ports          list the serial ports and whether you may open them\n"
-                     "  decode STREAM  turn a byte stream back into pictures\n"
-                     "  display        a virtual display to send to, without hardware"));
+    QString text = MainText::tr("Sends pictures over a serial line to a monochrome graphic "
+                                "display.\n\nWithout a command the window starts. Commands "
+                                "(morvane COMMAND --help for each):");
+    qsizetype width = 0;
+    for (const Command &command : kCommands)
+        width = std::max(width, qsizetype(std::strlen(command.synopsis)));
+    for (const Command &command : kCommands)
+        text += QStringLiteral("\n  ") + QString::fromLatin1(command.synopsis).leftJustified(width)
+            + QStringLiteral("  ") + MainText::tr(command.summary);
+    return text;
+}
+
+const QString kPort = QStringLiteral("port");
+const QString kRowDelay = QStringLiteral("row-delay");
+
+void Describe(QCommandLineParser &parser)
+{
+    parser.setApplicationDescription(Description());
     parser.addHelpOption();
     parser.addOption({ { QStringLiteral("v"), QStringLiteral("version") },
                        MainText::tr("Print the version and end.") });
-    parser.addOption(port);
+    parser.addOption({ kPort,
+                       MainText::tr("Serial device of the display (default: the one used last; "
+                                    "else the one USB serial adapter present; else %1).")
+                           .arg(SerialLink::DefaultDevice()),
+                       QStringLiteral("DEVICE") });
+    parser.addOption({ kRowDelay,
+                       MainText::tr("Pause after each row, in milliseconds (0, 1, 2, 5, 10 or "
+                                    "20; default: as last chosen)."),
+                       QStringLiteral("MS") });
+    parser.addPositionalArgument(QStringLiteral("PICTURE"),
+                                 MainText::tr("A picture to show in the source panel; a window "
+                                              "already running takes it."),
+                                 QStringLiteral("[PICTURE]"));
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// One word that names a path is a picture to open (a file manager's "Open with"); any other
+// word is a command mistyped. The picture's absolute path, or nothing.
+QString PictureArgument(const QStringList &words)
 {
-    // commands
-    if (argc > 1) {
-        for (const Command &command : kCommands) {
-            if (std::strcmp(argv[1], command.word) == 0)
-                return command.run(argc, argv);
-        }
-    }
+    if (words.size() == 1
+        && (QFileInfo::exists(words.first()) || words.first().contains(u'/')
+            || words.first().contains(u'.')))
+        return QFileInfo(words.first()).absoluteFilePath();
+    return {};
+}
 
-    // The options are read before the window system starts, so that a wrong option or a
-    // question is answered without a display.
-    QString device;
-    QString picture;
-    std::optional<int> rowPause;
-    QCommandLineParser parser;
-    bool helpAll = false;
-    {
-        QCoreApplication app(argc, argv);
-        QCoreApplication::setApplicationName(QStringLiteral("morvane"));
-        Messages::InstallTranslations();
-        const QCommandLineOption port(
-            QStringLiteral("port"),
-            MainText::tr("Serial device of the display (default: the one used last; else the one "
-                         "USB serial adapter present; else %1).")
-                .arg(SerialLink::DefaultDevice()),
-            QStringLiteral("DEVICE"));
-        const QCommandLineOption rowDelay(QStringLiteral("row-delay"),
-                                          MainText::tr("Pause after each row, in milliseconds "
-                                                       "(0, 1, 2, 5, 10 or 20; default: as last "
-                                                       "chosen)."),
-                                          QStringLiteral("MS"));
-        Describe(parser, port);
-        parser.addOption(rowDelay);
-        parser.addPositionalArgument(QStringLiteral("PICTURE"),
-                                     MainText::tr("A picture to show in the source panel; a "
-                                                  "window already running takes it."),
-                                     QStringLiteral("[PICTURE]"));
-        // One word that names a path is a picture to open (a file manager's "Open with"); any
-        // other word is a command mistyped.
-        const bool parsed = parser.parse(Arguments(argc, argv));
-        const QStringList words = parser.positionalArguments();
-        if (parsed && words.size() == 1
-            && (QFileInfo::exists(words.first()) || words.first().contains(u'/')
-                || words.first().contains(u'.')))
-            picture = QFileInfo(words.first()).absoluteFilePath();
-        if (!parsed || words.size() > 1 || (words.size() == 1 && picture.isEmpty())) {
-            const QString problem = parser.errorText().isEmpty()
-                ? MainText::tr("Unknown command: %1").arg(parser.positionalArguments().first())
-                : parser.errorText();
-            CommandLine::PrintUsageError({}, problem);
+// --row-delay: one of the pauses the window offers.
+std::optional<int> RowPause(const QString &text)
+{
+    bool ok = false;
+    const int ms = text.toInt(&ok);
+    if (!ok || std::find(std::begin(kRowPauses), std::end(kRowPauses), ms) == std::end(kRowPauses))
+        return std::nullopt;
+    return ms;
+}
+
+// Reads the window's options before the window system starts, so that a wrong option or a
+// question is answered without a display. The exit status when the program ends here.
+std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser &parser,
+                                     WindowRequest &request, bool &helpAll)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
+    Messages::InstallTranslations();
+    Describe(parser);
+    const bool parsed = parser.parse(Arguments(argc, argv));
+    const QStringList words = parser.positionalArguments();
+    if (parsed)
+        request.picture = PictureArgument(words);
+    if (!parsed || words.size() > 1 || (words.size() == 1 && request.picture.isEmpty())) {
+        const QString problem = parser.errorText().isEmpty()
+            ? MainText::tr("Unknown command: %1").arg(words.first())
+            : parser.errorText();
+        CommandLine::PrintUsageError({}, problem);
+        return ExitStatus::kUsage;
+    }
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::fputs(qPrintable(CommandLine::CommandHelp(parser, {})), stdout);
+        return ExitStatus::kDone;
+    }
+    helpAll = parser.isSet(QStringLiteral("help-all"));
+    if (helpAll)
+        return std::nullopt;
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("%s\n", qPrintable(VersionLine()));
+        return ExitStatus::kDone;
+    }
+    request.device = parser.value(kPort);
+    // Only one window can own the port: a picture goes to the window already running.
+    if (!request.picture.isEmpty() && WindowInstance::HandOver(request.picture))
+        return ExitStatus::kDone;
+    if (parser.isSet(kRowDelay)) {
+        request.rowPause = RowPause(parser.value(kRowDelay));
+        if (!request.rowPause) {
+            CommandLine::PrintUsageError({},
+                                         MainText::tr("The row delay \"%1\" is not valid: give "
+                                                      "0, 1, 2, 5, 10 or 20.")
+                                             .arg(parser.value(kRowDelay)));
             return ExitStatus::kUsage;
         }
-        if (parser.isSet(QStringLiteral("help"))) {
-            std::fputs(qPrintable(CommandLine::CommandHelp(parser, {})), stdout);
-            return ExitStatus::kDone;
-        }
-        helpAll = parser.isSet(QStringLiteral("help-all"));
-        if (!helpAll && parser.isSet(QStringLiteral("version"))) {
-            std::printf("%s\n", qPrintable(VersionLine()));
-            return ExitStatus::kDone;
-        }
-        device = parser.value(port); // empty: the window finds one
-        // Only one window can own the port: a picture goes to the window already running.
-        if (!helpAll && !picture.isEmpty() && WindowInstance::HandOver(picture))
-            return ExitStatus::kDone;
-        if (!helpAll && parser.isSet(rowDelay)) {
-            bool ok = false;
-            const int ms = parser.value(rowDelay).toInt(&ok);
-            if (!ok
-                || std::find(std::begin(kRowPauses), std::end(kRowPauses), ms)
-                    == std::end(kRowPauses)) {
-                CommandLine::PrintUsageError({},
-                                             MainText::tr("The row delay \"%1\" is not "
-                                                          "valid: give 0, 1, 2, 5, 10 or 20.")
-                                                 .arg(parser.value(rowDelay)));
-                return ExitStatus::kUsage;
-            }
-            rowPause = ms;
-        }
     }
-    // Qt's own options are those of a window, which needs no display to be listed.
-    if (helpAll)
-        CommandLine::ShowHelpAll(parser, {}, true);
+    return std::nullopt;
+}
 
+int RunWindow(int argc, char *argv[], const WindowRequest &request)
+{
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(Form1::kTitle));
     QApplication::setApplicationVersion(QLatin1String(Version::kText));
@@ -173,16 +197,16 @@ int main(int argc, char *argv[])
     // ~/.config/Morvane/Morvane.conf
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
                     QStringLiteral("Morvane"));
-    Form1 window(device, PictureFolder::DefaultPath(), &store);
+    Form1 window(request.device, PictureFolder::DefaultPath(), &store);
     SplashWindow splash;
-    QObject::connect(&splash, &SplashWindow::gone, &window, &QWidget::show);
+    QObject::connect(&splash, &SplashWindow::Gone, &window, &QWidget::show);
     window.Initialise(&splash);
-    if (rowPause)
-        window.SetRowPause(*rowPause);
-    if (!picture.isEmpty())
-        window.LoadPictureFile(PictureFile::FromPath(picture));
+    if (request.rowPause)
+        window.SetRowPause(*request.rowPause);
+    if (!request.picture.isEmpty())
+        window.LoadPictureFile(PictureFile::FromPath(request.picture));
     WindowInstance instance;
-    QObject::connect(&instance, &WindowInstance::pictureOpened, &window, [&](const QString &path) {
+    QObject::connect(&instance, &WindowInstance::PictureOpened, &window, [&](const QString &path) {
         window.LoadPictureFile(PictureFile::FromPath(path));
         if (!splash.isVisible()) {
             window.show();
@@ -192,4 +216,25 @@ int main(int argc, char *argv[])
     });
     instance.Listen();
     return app.exec();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1) {
+        for (const Command &command : kCommands) {
+            if (std::strcmp(argv[1], command.word) == 0)
+                return command.run(argc, argv);
+        }
+    }
+    QCommandLineParser parser;
+    WindowRequest request;
+    bool helpAll = false;
+    if (const std::optional<int> status = ReadWindowOptions(argc, argv, parser, request, helpAll))
+        return *status;
+    // Qt's own options are those of a window, which needs no display to be listed.
+    if (helpAll)
+        CommandLine::ShowHelpAll(parser, {}, true);
+    return RunWindow(argc, argv, request);
 }

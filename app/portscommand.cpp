@@ -2,8 +2,9 @@
 
 #include "exitstatus.h"
 
-#include "display/commandline.h"
-#include "ui/messages.h"
+#include "commandline.h"
+#include "messages/messages.h"
+#include "serial/seriallink.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -13,10 +14,11 @@
 #include <QJsonObject>
 #include <QSerialPortInfo>
 
+#include <optional>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -51,30 +53,26 @@ PortEntry Describe(const QSerialPortInfo &info)
     if (info.hasVendorIdentifier() && info.hasProductIdentifier())
         entry.usb
             = Hex4(info.vendorIdentifier()) + QLatin1Char(':') + Hex4(info.productIdentifier());
-    if (::access(QFile::encodeName(entry.device).constData(), R_OK | W_OK) == 0) {
+    const int error = SerialLink::AccessError(entry.device);
+    if (error == 0) {
         entry.mayOpen = true;
-    } else if (errno == EACCES) {
+    } else if (error == EACCES) {
         entry.why = PortsText::tr("your user must be in the \"dialout\" group (sudo usermod -aG "
                                   "dialout $USER, then log out and in again)");
     } else {
-        entry.why = QString::fromLocal8Bit(std::strerror(errno));
+        entry.why = QString::fromLocal8Bit(std::strerror(error));
     }
     return entry;
 }
 
-} // namespace
+const QString kJson = QStringLiteral("json");
 
-int RunPortsCommand(int argc, char *argv[])
+// Reads the arguments; the exit status when the command ends there (a wrong one, --help).
+std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &parser)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
-    Messages::InstallTranslations();
-    QCommandLineParser parser;
     parser.setApplicationDescription(
         PortsText::tr("Lists the serial ports of this machine and whether you may open them."));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  PortsText::tr("Print a JSON array, for scripts."));
-    parser.addOption(json);
+    parser.addOption({ kJson, PortsText::tr("Print a JSON array, for scripts.") });
     parser.addHelpOption();
     if (!parser.parse(CommandLine::CommandArguments(argc, argv))
         || !parser.positionalArguments().isEmpty()) {
@@ -91,51 +89,71 @@ int RunPortsCommand(int argc, char *argv[])
     if (parser.isSet(QStringLiteral("help-all"))) {
         CommandLine::ShowHelpAll(parser, QStringLiteral("ports"), false);
     }
+    return std::nullopt;
+}
+
+void PrintJson(const QList<PortEntry> &entries)
+{
+    QJsonArray array;
+    for (const PortEntry &e : entries) {
+        array.append(QJsonObject {
+            { QStringLiteral("device"), e.device },
+            { QStringLiteral("description"), e.description },
+            { QStringLiteral("manufacturer"), e.manufacturer },
+            { QStringLiteral("serialNumber"), e.serialNumber },
+            { QStringLiteral("usb"), e.usb.isEmpty() ? QJsonValue() : QJsonValue(e.usb) },
+            { QStringLiteral("mayOpen"), e.mayOpen },
+            { QStringLiteral("problem"), e.mayOpen ? QJsonValue() : QJsonValue(e.why) },
+        });
+    }
+    std::fputs(QJsonDocument(array).toJson(QJsonDocument::Indented).constData(), stdout);
+}
+
+// The port's line of the list, and why it may not be opened on a line of its own.
+QString EntryLine(const PortEntry &e)
+{
+    QStringList facts;
+    for (const QString &fact :
+         { e.manufacturer,
+           e.serialNumber.isEmpty() ? QString() : PortsText::tr("serial %1").arg(e.serialNumber),
+           e.usb.isEmpty() ? QString() : QStringLiteral("USB ") + e.usb })
+        if (!fact.isEmpty())
+            facts << fact;
+    QString line = e.device;
+    if (!e.description.isEmpty())
+        line += QStringLiteral(" — ") + e.description;
+    if (!facts.isEmpty())
+        line += QStringLiteral(" (") + facts.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (!e.mayOpen)
+        line += QLatin1Char('\n') + PortsText::tr("  you may not open it: %1").arg(e.why);
+    return line;
+}
+
+} // namespace
+
+int RunPortsCommand(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
+    Messages::InstallTranslations();
+    QCommandLineParser parser;
+    if (const std::optional<int> status = ReadArguments(argc, argv, parser))
+        return *status;
 
     QList<PortEntry> entries;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())
         entries << Describe(info);
-
-    if (parser.isSet(json)) {
-        QJsonArray array;
-        for (const PortEntry &e : entries) {
-            array.append(QJsonObject {
-                { QStringLiteral("device"), e.device },
-                { QStringLiteral("description"), e.description },
-                { QStringLiteral("manufacturer"), e.manufacturer },
-                { QStringLiteral("serialNumber"), e.serialNumber },
-                { QStringLiteral("usb"), e.usb.isEmpty() ? QJsonValue() : QJsonValue(e.usb) },
-                { QStringLiteral("mayOpen"), e.mayOpen },
-                { QStringLiteral("problem"), e.mayOpen ? QJsonValue() : QJsonValue(e.why) },
-            });
-        }
-        std::fputs(QJsonDocument(array).toJson(QJsonDocument::Indented).constData(), stdout);
+    if (parser.isSet(kJson)) {
+        PrintJson(entries);
         return ExitStatus::kDone;
     }
-
     if (entries.isEmpty()) {
         CommandLine::PrintError(PortsText::tr("No serial ports were found. Connect the device; "
                                               "a USB adapter shows as /dev/ttyUSB0 or "
                                               "/dev/ttyACM0."));
         return ExitStatus::kDone;
     }
-    for (const PortEntry &e : entries) {
-        QStringList facts;
-        for (const QString &fact :
-             { e.manufacturer,
-               e.serialNumber.isEmpty() ? QString()
-                                        : PortsText::tr("serial %1").arg(e.serialNumber),
-               e.usb.isEmpty() ? QString() : QStringLiteral("USB ") + e.usb })
-            if (!fact.isEmpty())
-                facts << fact;
-        QString line = e.device;
-        if (!e.description.isEmpty())
-            line += QStringLiteral(" — ") + e.description;
-        if (!facts.isEmpty())
-            line += QStringLiteral(" (") + facts.join(QStringLiteral(", ")) + QLatin1Char(')');
-        if (!e.mayOpen)
-            line += QLatin1Char('\n') + PortsText::tr("  you may not open it: %1").arg(e.why);
-        CommandLine::PrintLine(line);
-    }
+    for (const PortEntry &e : entries)
+        CommandLine::PrintLine(EntryLine(e));
     return ExitStatus::kDone;
 }

@@ -4,11 +4,11 @@
 #include "sendframes.h"
 #include "sendoptions.h"
 
-#include "display/commandline.h"
+#include "commandline.h"
+#include "messages/messages.h"
+#include "messages/picturemessages.h"
 #include "pictures/picturewatch.h"
 #include "send/sendsession.h"
-#include "ui/messages.h"
-#include "ui/picturemessages.h"
 #include "ui/preferences.h"
 
 #include <QCoreApplication>
@@ -97,7 +97,7 @@ bool ReadNamed(const QString &name, NamedPicture &picture)
     }
     const PictureFile file = PictureFile::FromPath(name);
     picture.shownPath = file.shownPath;
-    if (PictureProblem problem = ReadPictureFile(file, picture.data); !problem.isNone()) {
+    if (PictureProblem problem = ReadPictureFile(file, picture.data); !problem.IsNone()) {
         CommandLine::PrintError(PictureMessage(problem, Messages::Reader::CommandLine));
         return false;
     }
@@ -116,7 +116,7 @@ bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize,
             return false;
         const int number = request.frameNumber.value_or(1);
         const auto [first, frames] = FrameOf(picture, decodeSize, number);
-        if (!first.ok()) {
+        if (!first.Ok()) {
             CommandLine::PrintError(PictureMessage(first.problem, Messages::Reader::CommandLine));
             return false;
         }
@@ -234,16 +234,16 @@ int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &r
             const PictureFile file = PictureFile::FromPath(picture.shownPath);
             // The first time as read before the line was touched.
             if (!std::exchange(first, false)) {
-                if (PictureProblem read = ReadPictureFile(file, picture.data); !read.isNone())
+                if (PictureProblem read = ReadPictureFile(file, picture.data); !read.IsNone())
                     picture.data.clear(); // refused as empty, and tried again
             }
             const auto [frame, frames] = FrameOf(picture, session.Decoding(), number);
             PictureProblem problem = frame.problem;
-            if (frame.ok() && frame.image.isNull()) { // a shorter animation than before
+            if (frame.Ok() && frame.image.isNull()) { // a shorter animation than before
                 problem.kind = PictureProblem::Kind::Damaged;
                 problem.file = picture.shownPath;
             }
-            if (!problem.isNone() || frame.image.isNull())
+            if (!problem.IsNone() || frame.image.isNull())
                 return FrameLoad { {}, PictureMessage(problem, Messages::Reader::CommandLine) };
             return FrameLoad { place(frame.image), {} };
         });

@@ -3,11 +3,11 @@
 #include "exitstatus.h"
 #include "sendoptions.h"
 
-#include "display/commandline.h"
+#include "commandline.h"
 #include "engine/lineprotocol.h"
+#include "messages/messages.h"
+#include "messages/picturemessages.h"
 #include "pictures/picturewatch.h"
-#include "ui/messages.h"
-#include "ui/picturemessages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -102,7 +102,7 @@ FrameSender::FrameSender(SendSession &session, QString device, bool quiet)
     , m_quiet(quiet)
 {
     m_session.SetListener(this);
-    QObject::connect(&m_signal, &QuitOnSignal::caught, [this] {
+    QObject::connect(&m_signal, &QuitOnSignal::Caught, [this] {
         m_interrupted = true;
         m_session.Stop(); // nothing more is scanned or written
         if (m_loop)
@@ -111,7 +111,7 @@ FrameSender::FrameSender(SendSession &session, QString device, bool quiet)
     if (!m_session.WritesToOutput()) {
         SerialLink *link = &m_session.Link();
         QObject::connect(&m_check, &QTimer::timeout, link, &SerialLink::CheckDevice);
-        QObject::connect(link, &SerialLink::lost, [this] {
+        QObject::connect(link, &SerialLink::Lost, [this] {
             if (m_loop)
                 m_loop->quit();
         });
@@ -262,7 +262,7 @@ std::pair<LoadedPicture, int> FrameOf(const NamedPicture &picture, const DecodeS
         PictureFrames::Frame frame = frames.Next();
         if (frame.End())
             return { {}, at - 1 };
-        if (!frame.picture.ok() || at == number)
+        if (!frame.picture.Ok() || at == number)
             return { frame.picture, at };
     }
 }
@@ -310,7 +310,7 @@ int SendFrames(Turns &turns, const NamedPicture &picture, const DecodeSize &deco
 {
     PictureFrames frames(picture.data, picture.shownPath, decodeSize);
     for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
-        if (!frame.picture.ok()) {
+        if (!frame.picture.Ok()) {
             CommandLine::PrintError(
                 PictureMessage(frame.picture.problem, Messages::Reader::CommandLine));
             return ExitStatus::kPicture;
@@ -378,11 +378,11 @@ int SendOnEveryChange(FrameSender &sender, const QString &path, const LoadFrame 
     QEventLoop waiting;
     bool changed = false;
     QString problem;
-    QObject::connect(&watch, &PictureWatch::settled, [&] {
+    QObject::connect(&watch, &PictureWatch::Settled, [&] {
         changed = true;
         waiting.quit();
     });
-    QObject::connect(&watch, &PictureWatch::broken, [&] {
+    QObject::connect(&watch, &PictureWatch::Broken, [&] {
         CommandLine::PrintError(SendText::tr("%1 The watch goes on.").arg(problem));
     });
     QByteArray lastSent;

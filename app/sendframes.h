@@ -1,6 +1,6 @@
 #pragma once
-#include "display/quitonsignal.h"
 #include "pictures/pictureframes.h"
+#include "quitonsignal.h"
 #include "send/sendsession.h"
 
 #include <QByteArray>

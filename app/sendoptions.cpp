@@ -2,10 +2,11 @@
 
 #include "exitstatus.h"
 
-#include "display/commandline.h"
+#include "commandline.h"
+#include "engine/framesize.h"
+#include "messages/messages.h"
 #include "serial/portsettings.h"
 #include "serial/seriallink.h"
-#include "ui/messages.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -36,15 +37,12 @@ struct SendOptions
     const QCommandLineOption settings {
         QStringLiteral("settings"),
         SendText::tr("Port settings: baud rate, parity, data bits, stop bits (default: %1).")
-            .arg(StoredSettingsText()),
-        QStringLiteral("SETTINGS"), StoredSettingsText()
+            .arg(DefaultSettingsText()),
+        QStringLiteral("SETTINGS"), DefaultSettingsText()
     };
     const QCommandLineOption invert
         = Option("invert", SendText::tr("Send a black dot as 1 (the inverted mode)."));
-    const QCommandLineOption size = Option("size",
-                                           SendText::tr("Frame size, W from 1 to 255, H from 1 "
-                                                        "to 241 (default: 240x128)."),
-                                           "WxH", "240x128");
+    const QCommandLineOption size = CommandLine::FrameSizeOption();
     const QCommandLineOption output {
         { QStringLiteral("o"), QStringLiteral("output") },
         SendText::tr("Write the bytes to FILE instead of a port, without pacing (- is standard "
@@ -266,9 +264,15 @@ QString Reading::Line() const
 {
     const std::optional<QSize> frame = CommandLine::ParseFrameSize(Value(o.size));
     if (!frame)
-        return SendText::tr("The frame size \"%1\" is not valid: give it as WxH, W from 1 to "
-                            "255 and H from 1 to 241, such as 240x128.")
-            .arg(Value(o.size));
+        return SendText::tr("The frame size \"%1\" is not valid: give it as WxH, W from %2 to "
+                            "%3 and H from %4 to %5, such as %6x%7.")
+            .arg(Value(o.size))
+            .arg(FrameSize::kMinWidth)
+            .arg(FrameSize::kMaxWidth)
+            .arg(FrameSize::kMinHeight)
+            .arg(FrameSize::kMaxHeight)
+            .arg(FrameSize::kDefaultWidth)
+            .arg(FrameSize::kDefaultHeight);
     request.frame = *frame;
     const ParsedPortSettings parsedSettings = ParsePortSettings(Value(o.settings));
     if (!parsedSettings.settings)

@@ -50,7 +50,7 @@ int main(int argc, char **argv)
         }
         DotView view(saved.width(), saved.height(), ColorMode::Normal);
         view.resize(view.sizeHint());
-        view.showMemory(Memory(saved), -1);
+        view.ShowMemory(Memory(saved), -1);
         views.append({ caption, view.grab().toImage() });
     }
 

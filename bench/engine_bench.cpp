@@ -9,7 +9,10 @@ namespace {
 class TrivialHost : public EngineHost
 {
 public:
-    Colour ReadSourceDot(int x, int y) override { return (x ^ y) & 1 ? kBlack : kPanelBackground; }
+    Colour ReadSourceDot(int x, int y) override
+    {
+        return (x ^ y) & 1 ? kBlack : Rgb(255, 255, 255);
+    }
     void PlotPreviewDot(int, int, Colour colour) override { m_sink += colour; }
     bool PortWrite(std::string_view text) override
     {

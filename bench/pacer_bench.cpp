@@ -35,7 +35,10 @@ class QuietHost : public SendHost
 {
 public:
     using SendHost::SendHost;
-    Colour ReadSourceDot(int x, int y) override { return (x ^ y) & 1 ? kBlack : kPanelBackground; }
+    Colour ReadSourceDot(int x, int y) override
+    {
+        return (x ^ y) & 1 ? kBlack : SourcePicture::kBackground;
+    }
     void PlotPreviewDot(int, int, Colour) override { }
     std::string WidthText() override { return "240"; }
     std::string HeightText() override { return "128"; }

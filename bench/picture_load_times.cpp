@@ -1,6 +1,6 @@
 // Prints how long LoadPicture takes on ordinary large pictures and on files crafted to make
 // decoding slow. Builds against any version of the loader that has LoadPicture(QString) and
-// LoadedPicture::ok(), so the figures of two versions can be compared.
+// LoadedPicture::Ok(), so the figures of two versions can be compared.
 //
 //   picture_load_times [runs]      (default 3 runs a file)
 //
@@ -84,7 +84,7 @@ int main(int argc, char **argv)
             QElapsedTimer timer;
             const double cpuStart = ThreadSeconds();
             timer.start();
-            loaded = LoadPicture(path).ok();
+            loaded = LoadPicture(path).Ok();
             seconds.push_back(double(timer.nsecsElapsed()) / 1e9);
             cpu.push_back(ThreadSeconds() - cpuStart);
         }

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/framesize.h"
+
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -17,7 +19,7 @@ enum class Align { Left, Centre, Right };
 std::optional<Align> ParseAlign(QStringView text);
 
 inline constexpr int kMinTextSize = 4; // dots
-inline constexpr int kMaxTextSize = 241;
+inline constexpr int kMaxTextSize = FrameSize::kMaxHeight; // no taller than the tallest frame
 
 struct TextStyle
 {

@@ -1,7 +1,7 @@
 #include "displaywindow.h"
 
 #include "dotview.h"
-#include "findingtext.h"
+#include "messages/findingtext.h"
 #include "virtualdisplay.h"
 
 #include <QGridLayout>
@@ -24,16 +24,16 @@ DisplayWindow::DisplayWindow(VirtualDisplay &display, const QString &devicePath,
     : QWidget(parent)
     , m_display(display)
 {
-    const DecodedFrame &memory = display.memory();
+    const DecodedFrame &memory = display.Memory();
     setWindowTitle(tr("Morvane virtual display %1 × %2").arg(memory.width).arg(memory.height));
 
-    m_dots = new DotView(memory.width, memory.height, display.colorMode(), this);
+    m_dots = new DotView(memory.width, memory.height, display.Mode(), this);
     m_frames = new QLabel(this);
     m_rate = new QLabel(this);
     m_lastFrame = new QLabel(this);
     m_device = new QLabel(devicePath, this);
     m_device->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_polarity = new QLabel(display.colorMode() == ColorMode::Inverted
+    m_polarity = new QLabel(display.Mode() == ColorMode::Inverted
                                 ? tr("inverted: a '1' shows as a dark dot")
                                 : tr("normal: a '0' shows as a dark dot"),
                             this);
@@ -62,32 +62,32 @@ DisplayWindow::DisplayWindow(VirtualDisplay &display, const QString &devicePath,
     m_frames->setText(QStringLiteral("0"));
     m_rate->setText(QStringLiteral("0"));
     m_lastFrame->setText(tr("no frame yet"));
-    m_dots->showMemory(memory, -1);
+    m_dots->ShowMemory(memory, -1);
 
-    connect(&display, &VirtualDisplay::updated, this,
-            [this] { m_dots->showMemory(m_display.memory(), m_display.rowBeingWritten()); });
-    connect(&display, &VirtualDisplay::frameEnded, this,
-            [this](const DecodedFrame &frame, qint64 ms) { frameEnded(frame, ms); });
-    connect(&display, &VirtualDisplay::found, this, [this](const Finding &finding) {
-        addLine({ finding, {} });
+    connect(&display, &VirtualDisplay::Updated, this,
+            [this] { m_dots->ShowMemory(m_display.Memory(), m_display.RowBeingWritten()); });
+    connect(&display, &VirtualDisplay::FrameEnded, this,
+            [this](const DecodedFrame &frame, qint64 ms) { FrameEnded(frame, ms); });
+    connect(&display, &VirtualDisplay::Found, this, [this](const Finding &finding) {
+        AddLine({ finding, {} });
     });
-    connect(&display, &VirtualDisplay::saveFailed, this, [this](const QString &path, int error) {
-        addLine({ {}, SaveFailureText(path, error) });
+    connect(&display, &VirtualDisplay::SaveFailed, this, [this](const QString &path, int error) {
+        AddLine({ {}, SaveFailureText(path, error) });
     });
     m_listTimer.setSingleShot(true);
     m_listTimer.setInterval(kListIntervalMs);
-    connect(&m_listTimer, &QTimer::timeout, this, &DisplayWindow::listPending);
+    connect(&m_listTimer, &QTimer::timeout, this, &DisplayWindow::ListPending);
 
     m_rateClock.start();
     m_rateTimer.setInterval(kRateIntervalMs);
-    connect(&m_rateTimer, &QTimer::timeout, this, &DisplayWindow::showRate);
+    connect(&m_rateTimer, &QTimer::timeout, this, &DisplayWindow::ShowRate);
     m_rateTimer.start();
 }
 
-void DisplayWindow::showRate()
+void DisplayWindow::ShowRate()
 {
     const qint64 now = m_rateClock.elapsed();
-    const qint64 bytes = m_display.bytesRead();
+    const qint64 bytes = m_display.BytesRead();
     m_rateSamples.append({ now, bytes });
     while (m_rateSamples.size() > 2 && now - m_rateSamples[1].first >= kRateWindowMs)
         m_rateSamples.removeFirst();
@@ -102,11 +102,11 @@ void DisplayWindow::showRate()
         m_rate->setText(QLocale().toString(rate));
 }
 
-void DisplayWindow::frameEnded(const DecodedFrame &frame, qint64 milliseconds)
+void DisplayWindow::FrameEnded(const DecodedFrame &frame, qint64 milliseconds)
 {
     m_lastFrameRate
         = (frame.endOffset - frame.startOffset) * 1000 / std::max<qint64>(1, milliseconds);
-    m_frames->setText(QLocale().toString(m_display.framesEnded()));
+    m_frames->setText(QLocale().toString(m_display.FramesEnded()));
     const QString seconds = QLocale().toString(double(milliseconds) / 1000, 'f', 2);
     m_lastFrame->setText(frame.complete ? tr("%1 s (frame %2)").arg(seconds).arg(frame.number)
                                         : tr("%1 s (frame %2, cut short after %3 rows)")
@@ -115,7 +115,7 @@ void DisplayWindow::frameEnded(const DecodedFrame &frame, qint64 milliseconds)
                                               .arg(frame.rowsEnded));
 }
 
-void DisplayWindow::addLine(Line line)
+void DisplayWindow::AddLine(Line line)
 {
     // Older lines than the list keeps are never shown: dropped here, unworded.
     m_pending.push_back(std::move(line));
@@ -125,12 +125,12 @@ void DisplayWindow::addLine(Line line)
         m_listTimer.start();
 }
 
-void DisplayWindow::listPending()
+void DisplayWindow::ListPending()
 {
     QStringList lines;
     lines.reserve(qsizetype(m_pending.size()));
     for (const Line &line : m_pending)
-        lines << (line.text.isEmpty() ? FindingText(line.finding, m_display.memory().width)
+        lines << (line.text.isEmpty() ? FindingText(line.finding, m_display.Memory().width)
                                       : line.text);
     m_pending.clear();
     // The list keeps the newest; one removal, one insertion, one layout.

@@ -26,23 +26,23 @@ public:
 
     DisplayWindow(VirtualDisplay &display, const QString &devicePath, QWidget *parent = nullptr);
 
-    DotView *dotView() const { return m_dots; }
-    QLabel *framesLabel() const { return m_frames; }
-    QLabel *polarityLabel() const { return m_polarity; }
-    QLabel *rateLabel() const { return m_rate; }
-    QListWidget *findingsList() const { return m_findings; }
+    DotView *Dots() const { return m_dots; }
+    QLabel *FramesLabel() const { return m_frames; }
+    QLabel *PolarityLabel() const { return m_polarity; }
+    QLabel *RateLabel() const { return m_rate; }
+    QListWidget *FindingsList() const { return m_findings; }
 
 private:
-    void showRate();
-    void frameEnded(const DecodedFrame &frame, qint64 milliseconds);
+    void ShowRate();
+    void FrameEnded(const DecodedFrame &frame, qint64 milliseconds);
     // A finding, or a line of its own when text is not empty.
     struct Line
     {
         Finding finding;
         QString text;
     };
-    void addLine(Line line);
-    void listPending();
+    void AddLine(Line line);
+    void ListPending();
 
     VirtualDisplay &m_display;
     DotView *m_dots = nullptr;

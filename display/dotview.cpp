@@ -18,7 +18,7 @@ DotView::DotView(int width, int height, ColorMode mode, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void DotView::showMemory(const DecodedFrame &memory, int row)
+void DotView::ShowMemory(const DecodedFrame &memory, int row)
 {
     const QRgb dark = kDark.rgb();
     const QRgb ground = kGround.rgb();
@@ -31,23 +31,23 @@ void DotView::showMemory(const DecodedFrame &memory, int row)
     update();
 }
 
-int DotView::scale() const
+int DotView::Scale() const
 {
     const int across = (width() - 2 * kBezel) / m_width;
     const int down = (height() - 2 * kBezel) / m_height;
     return std::max(1, std::min(across, down));
 }
 
-QPoint DotView::origin() const
+QPoint DotView::Origin() const
 {
-    const int s = scale();
+    const int s = Scale();
     return { (width() - m_width * s) / 2, (height() - m_height * s) / 2 };
 }
 
-QRect DotView::dotRect(int x, int y) const
+QRect DotView::DotRect(int x, int y) const
 {
-    const int s = scale();
-    return QRect(origin() + QPoint(x * s, y * s), QSize(s, s));
+    const int s = Scale();
+    return QRect(Origin() + QPoint(x * s, y * s), QSize(s, s));
 }
 
 QSize DotView::sizeHint() const
@@ -64,8 +64,8 @@ void DotView::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kBezelColour);
-    const int s = scale();
-    const QRect glass(origin(), QSize(m_width * s, m_height * s));
+    const int s = Scale();
+    const QRect glass(Origin(), QSize(m_width * s, m_height * s));
     painter.drawImage(glass, m_glass); // whole-number scale: every dot stays a clean square
 
     // The grid: a one-pixel line between dots, where dots are big enough to spare one.

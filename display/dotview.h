@@ -23,12 +23,12 @@ public:
     explicit DotView(int width, int height, ColorMode mode, QWidget *parent = nullptr);
 
     // The memory to show and the row being written (-1: none).
-    void showMemory(const DecodedFrame &memory, int row);
+    void ShowMemory(const DecodedFrame &memory, int row);
 
     // Pixels a dot takes at the widget's present size: whole numbers only, at least 1.
-    int scale() const;
+    int Scale() const;
     // Where dot (x, y) is drawn: its square, in widget pixels.
-    QRect dotRect(int x, int y) const;
+    QRect DotRect(int x, int y) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -37,7 +37,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPoint origin() const;
+    QPoint Origin() const;
 
     int m_width = 0;
     int m_height = 0;

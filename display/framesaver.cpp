@@ -43,23 +43,23 @@ FrameSaver::~FrameSaver()
         ::close(m_folder);
 }
 
-QString FrameSaver::fileName(qint64 number)
+QString FrameSaver::FileName(qint64 number)
 {
     return kPrefix + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0')) + kSuffix;
 }
 
-bool FrameSaver::fail(int error)
+bool FrameSaver::Fail(int error)
 {
     m_osError = error;
     return false;
 }
 
-bool FrameSaver::open(const QString &folder)
+bool FrameSaver::Open(const QString &folder)
 {
     m_path = folder;
     m_folder = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (m_folder < 0)
-        return fail(errno);
+        return Fail(errno);
     // A listing of its own, so that reading it moves nothing of m_folder's.
     const int listing = ::openat(m_folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR *entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
@@ -69,7 +69,7 @@ bool FrameSaver::open(const QString &folder)
             ::close(listing);
         ::close(m_folder);
         m_folder = -1;
-        return fail(error);
+        return Fail(error);
     }
     // Links count too, even ones to nothing: their names are taken all the same.
     while (const dirent *entry = ::readdir(entries))
@@ -78,18 +78,18 @@ bool FrameSaver::open(const QString &folder)
     return true;
 }
 
-bool FrameSaver::save(const QImage &picture, int frameNumber)
+bool FrameSaver::Save(const QImage &picture, int frameNumber)
 {
     // Encoded in memory first: then only the file's own writes can fail, and each is checked.
     QByteArray png;
     QBuffer buffer(&png);
     const bool encoded = buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG");
     for (int tries = 0; tries < kTakenNames; ++tries) {
-        const QString name = fileName(m_offset + frameNumber);
+        const QString name = FileName(m_offset + frameNumber);
         m_lastPath = QDir(m_path).filePath(name);
         if (!encoded)
-            return fail(ENOMEM);
-        if (write(name, png))
+            return Fail(ENOMEM);
+        if (Write(name, png))
             return true;
         if (m_osError != EEXIST)
             return false;
@@ -98,14 +98,14 @@ bool FrameSaver::save(const QImage &picture, int frameNumber)
     return false;
 }
 
-bool FrameSaver::write(const QString &name, const QByteArray &bytes)
+bool FrameSaver::Write(const QString &name, const QByteArray &bytes)
 {
     const QByteArray file = QFile::encodeName(name);
     // A new file or none: a link in its place is not followed, a file is not replaced.
     const int fd = ::openat(m_folder, file.constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
-        return fail(errno);
+        return Fail(errno);
     struct stat made = {};
     ::fstat(fd, &made);
     int error = 0;
@@ -128,5 +128,5 @@ bool FrameSaver::write(const QString &name, const QByteArray &bytes)
     if (::fstatat(m_folder, file.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0
         && now.st_dev == made.st_dev && now.st_ino == made.st_ino)
         ::unlinkat(m_folder, file.constData(), 0);
-    return fail(error);
+    return Fail(error);
 }

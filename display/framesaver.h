@@ -13,24 +13,24 @@ public:
     FrameSaver(const FrameSaver &) = delete;
     FrameSaver &operator=(const FrameSaver &) = delete;
 
-    static QString fileName(qint64 number); // frame-0001.png, ...
+    static QString FileName(qint64 number); // frame-0001.png, ...
 
     // Opens the folder and finds the numbers taken; false with osError() if it cannot be read.
-    bool open(const QString &folder);
-    bool isOpen() const { return m_folder >= 0; }
-    QString folder() const { return m_path; }
+    bool Open(const QString &folder);
+    bool IsOpen() const { return m_folder >= 0; }
+    QString Folder() const { return m_path; }
     // The highest frame number the folder held when opened, 0 if none.
-    qint64 highestFound() const { return m_offset; }
+    qint64 HighestFound() const { return m_offset; }
 
     // Saves the frame with this number (counted from the highest found). False with path()
     // and osError() when it could not be written; nothing is left under that name then.
-    bool save(const QImage &picture, int frameNumber);
-    QString path() const { return m_lastPath; }
-    int osError() const { return m_osError; }
+    bool Save(const QImage &picture, int frameNumber);
+    QString Path() const { return m_lastPath; }
+    int OsError() const { return m_osError; }
 
 private:
-    bool fail(int error);
-    bool write(const QString &name, const QByteArray &bytes);
+    bool Fail(int error);
+    bool Write(const QString &name, const QByteArray &bytes);
 
     int m_folder = -1; // the folder held open, so a rename or a swapped path cannot redirect it
     QString m_path;

@@ -21,22 +21,22 @@ VirtualDisplay::VirtualDisplay(int width, int height, ColorMode mode, QObject *p
     connect(&m_quiet, &QTimer::timeout, this, [this] { m_decoder.ReportStrayBytes(); });
 }
 
-void VirtualDisplay::feed(const QByteArray &bytes)
+void VirtualDisplay::Feed(const QByteArray &bytes)
 {
     m_decoder.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
     m_quiet.start();
-    emit updated();
+    emit Updated();
 }
 
-void VirtualDisplay::frameDone(const DecodedFrame &frame)
+void VirtualDisplay::FrameDone(const DecodedFrame &frame)
 {
     ++m_framesEnded;
     // After a failure the frames would only be saved with gaps, or fail one by one: told
     // once, saving stops.
-    if (frame.complete && m_saver.isOpen() && !m_saveFailed
-        && !m_saver.save(FramePicture(frame, m_mode), frame.number)) {
+    if (frame.complete && m_saver.IsOpen() && !m_saveFailed
+        && !m_saver.Save(FramePicture(frame, m_mode), frame.number)) {
         m_saveFailed = true;
-        emit saveFailed(m_saver.path(), m_saver.osError());
+        emit SaveFailed(m_saver.Path(), m_saver.OsError());
     }
-    emit frameEnded(frame, m_frameClock.elapsed(), DotsChecksum(frame));
+    emit FrameEnded(frame, m_frameClock.elapsed(), DotsChecksum(frame));
 }

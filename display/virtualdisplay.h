@@ -20,24 +20,24 @@ public:
 
     // Every complete frame is saved there from now on, as a new frame-NNNN.png numbered by the
     // frame's number after the highest one the folder already held. False if the folder cannot
-    // be read; see saver(). A frame that cannot be saved ends the saving (saveFailed()).
-    bool setSaveFolder(const QString &folder) { return m_saver.open(folder); }
-    const FrameSaver &saver() const { return m_saver; }
-    bool savingFailed() const { return m_saveFailed; }
+    // be read; see Saver(). A frame that cannot be saved ends the saving (SaveFailed()).
+    bool SetSaveFolder(const QString &folder) { return m_saver.Open(folder); }
+    const FrameSaver &Saver() const { return m_saver; }
+    bool SavingFailed() const { return m_saveFailed; }
 
-    void feed(const QByteArray &bytes);
+    void Feed(const QByteArray &bytes);
 
-    const DecodedFrame &memory() const { return m_decoder.Current(); }
-    int rowBeingWritten() const { return m_decoder.InFrame() ? m_decoder.CurrentRow() : -1; }
-    ColorMode colorMode() const { return m_mode; }
-    int framesEnded() const { return m_framesEnded; }
-    qint64 bytesRead() const { return m_decoder.Offset(); }
+    const DecodedFrame &Memory() const { return m_decoder.Current(); }
+    int RowBeingWritten() const { return m_decoder.InFrame() ? m_decoder.CurrentRow() : -1; }
+    ColorMode Mode() const { return m_mode; }
+    int FramesEnded() const { return m_framesEnded; }
+    qint64 BytesRead() const { return m_decoder.Offset(); }
 
 signals:
-    void frameEnded(const DecodedFrame &frame, qint64 milliseconds, quint32 checksum);
-    void found(const Finding &finding);
-    void updated(); // new bytes were read
-    void saveFailed(const QString &path, int osError); // once: no frame is saved after it
+    void FrameEnded(const DecodedFrame &frame, qint64 milliseconds, quint32 checksum);
+    void Found(const Finding &finding);
+    void Updated(); // new bytes were read
+    void SaveFailed(const QString &path, int osError); // once: no frame is saved after it
 
 private:
     // The decoder's listener, handing its news to the display.
@@ -48,14 +48,14 @@ private:
             : m_display(display)
         { }
         void FrameStarted(const DecodedFrame &) override { m_display.m_frameClock.restart(); }
-        void FrameEnded(const DecodedFrame &frame) override { m_display.frameDone(frame); }
-        void Found(const Finding &finding) override { emit m_display.found(finding); }
+        void FrameEnded(const DecodedFrame &frame) override { m_display.FrameDone(frame); }
+        void Found(const Finding &finding) override { emit m_display.Found(finding); }
 
     private:
         VirtualDisplay &m_display;
     };
 
-    void frameDone(const DecodedFrame &frame);
+    void FrameDone(const DecodedFrame &frame);
 
     Events m_events { *this };
     StreamDecoder m_decoder;

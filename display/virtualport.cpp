@@ -33,14 +33,14 @@ VirtualPort::VirtualPort(QObject *parent)
     m_resume.setTimerType(Qt::PreciseTimer);
     connect(&m_resume, &QTimer::timeout, this, [this] {
         m_notifier->setEnabled(true);
-        readAvailable();
+        ReadAvailable();
     });
     m_buffer.resize(kReadSize);
 }
 
 VirtualPort::~VirtualPort()
 {
-    removeLink();
+    RemoveLink();
     m_notifier.reset();
     if (m_master >= 0)
         ::close(m_master);
@@ -48,14 +48,14 @@ VirtualPort::~VirtualPort()
         ::close(m_slave);
 }
 
-bool VirtualPort::fail(Problem problem, int error)
+bool VirtualPort::Fail(Problem problem, int error)
 {
     m_problem = problem;
     m_osError = error;
     return false;
 }
 
-bool VirtualPort::open()
+bool VirtualPort::Open()
 {
     char name[256] = {};
     // Raw from the start: a sender that does not set the line up itself (cat, a script)
@@ -66,7 +66,7 @@ bool VirtualPort::open()
     raw.c_cflag |= CREAD | CLOCAL;
     if (::openpty(&m_master, &m_slave, name, &raw, nullptr) == -1) {
         m_master = m_slave = -1;
-        return fail(Problem::OpenPty, errno);
+        return Fail(Problem::OpenPty, errno);
     }
     ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
     ::fcntl(m_master, F_SETFD, FD_CLOEXEC);
@@ -75,11 +75,11 @@ bool VirtualPort::open()
 
     m_throttle.Start(LineThrottle::Clock::now());
     m_notifier = std::make_unique<QSocketNotifier>(m_master, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, &VirtualPort::readAvailable);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &VirtualPort::ReadAvailable);
     return true;
 }
 
-bool VirtualPort::makeLink(const QString &path)
+bool VirtualPort::MakeLink(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat existing = {};
@@ -88,20 +88,20 @@ bool VirtualPort::makeLink(const QString &path)
         // else at the path is someone's and stays.
         const QByteArray target = S_ISLNK(existing.st_mode) ? LinkTarget(name) : QByteArray();
         if (!target.startsWith("/dev/pts/"))
-            return fail(Problem::LinkExists, EEXIST);
+            return Fail(Problem::LinkExists, EEXIST);
         // The pseudo-terminal's node lasts as long as someone has it open: while it is there, the
         // link is in use (another display's, or a sender's still), and taking it over would
         // leave that one without it.
         struct stat device = {};
         if (::stat(name.constData(), &device) == 0 || errno != ENOENT) {
             m_existingTarget = QFile::decodeName(target);
-            return fail(Problem::LinkInUse, EBUSY);
+            return Fail(Problem::LinkInUse, EBUSY);
         }
         if (::unlink(name.constData()) == -1 && errno != ENOENT)
-            return fail(Problem::Link, errno);
+            return Fail(Problem::Link, errno);
     }
     if (::symlink(QFile::encodeName(m_devicePath).constData(), name.constData()) == -1)
-        return fail(errno == EEXIST ? Problem::LinkExists : Problem::Link, errno);
+        return Fail(errno == EEXIST ? Problem::LinkExists : Problem::Link, errno);
     struct stat made = {};
     ::lstat(name.constData(), &made);
     m_linkDevice = made.st_dev;
@@ -110,7 +110,7 @@ bool VirtualPort::makeLink(const QString &path)
     return true;
 }
 
-void VirtualPort::removeLink()
+void VirtualPort::RemoveLink()
 {
     if (m_linkPath.isEmpty())
         return;
@@ -123,13 +123,13 @@ void VirtualPort::removeLink()
     m_linkPath.clear();
 }
 
-void VirtualPort::setBaud(int baud)
+void VirtualPort::SetBaud(int baud)
 {
     m_throttle = LineThrottle(baud);
     m_throttle.Start(LineThrottle::Clock::now());
 }
 
-void VirtualPort::readAvailable()
+void VirtualPort::ReadAvailable()
 {
     const auto now = LineThrottle::Clock::now();
     const std::int64_t allowance = m_throttle.Allowance(now);
@@ -148,5 +148,5 @@ void VirtualPort::readAvailable()
     int waiting = 0;
     if (n < want || (::ioctl(m_master, FIONREAD, &waiting) == 0 && waiting == 0))
         m_throttle.Drained();
-    emit received(QByteArray(m_buffer.constData(), n));
+    emit Received(QByteArray(m_buffer.constData(), n));
 }

@@ -20,7 +20,7 @@ public:
         None,
         OpenPty, // no pseudo-terminal pair could be had
         LinkExists, // something other than an old link to a pseudo-terminal is in the way
-        LinkInUse, // a link to a pseudo-terminal that is still open: see existingTarget()
+        LinkInUse, // a link to a pseudo-terminal that is still open: see ExistingTarget()
         Link, // the symbolic link could not be made
     };
 
@@ -28,29 +28,29 @@ public:
     ~VirtualPort() override;
 
     // Opens the pair in raw mode and starts reading; false: see problem() and osError().
-    bool open();
+    bool Open();
     // A symbolic link to the slave, removed again when the port goes. An old link to a
     // pseudo-terminal that is gone is replaced (a display that was killed leaves one behind);
     // one to a pseudo-terminal still open (another display's) is not.
-    bool makeLink(const QString &path);
+    bool MakeLink(const QString &path);
     // Removes the link if it is still the one made here, leading here.
-    void removeLink();
+    void RemoveLink();
     // Reads no faster than a line at this baud rate; 0 reads what comes at once.
-    void setBaud(int baud);
+    void SetBaud(int baud);
 
-    QString devicePath() const { return m_devicePath; }
-    QString linkPath() const { return m_linkPath; }
+    QString DevicePath() const { return m_devicePath; }
+    QString LinkPath() const { return m_linkPath; }
     // Where the link found at the path led, for Problem::LinkInUse.
-    QString existingTarget() const { return m_existingTarget; }
-    Problem problem() const { return m_problem; }
-    int osError() const { return m_osError; }
+    QString ExistingTarget() const { return m_existingTarget; }
+    Problem LastProblem() const { return m_problem; }
+    int OsError() const { return m_osError; }
 
 signals:
-    void received(const QByteArray &bytes);
+    void Received(const QByteArray &bytes);
 
 private:
-    void readAvailable();
-    bool fail(Problem problem, int error);
+    void ReadAvailable();
+    bool Fail(Problem problem, int error);
 
     int m_master = -1;
     // The display's own descriptor of the slave: while it is open, a sender that closes the

@@ -2,7 +2,8 @@
 #include <cstdint>
 
 // A 24-bit colour with red in the lowest byte, then green, then blue; 0 is black.
-// kNoColour is what reading a dot outside a panel's drawing area gives.
+// kNoColour is what reading a dot outside a panel's drawing area gives. Here are only the
+// colours the engine reads or writes; the window's own are in ui/windowcolours.h.
 using Colour = std::int32_t;
 
 constexpr Colour Rgb(int red, int green, int blue)
@@ -28,5 +29,3 @@ inline constexpr Colour kBlack = Rgb(0, 0, 0);
 inline constexpr Colour kPreviewBlack = Rgb(0, 0, 255); // a black source dot
 inline constexpr Colour kPreviewOther = Rgb(255, 0, 0); // any other source dot
 inline constexpr Colour kLightFlash = Rgb(192, 64, 0); // a row line is going out
-inline constexpr Colour kLightRest = Rgb(64, 64, 64);
-inline constexpr Colour kPanelBackground = Rgb(64, 64, 64);

@@ -19,7 +19,7 @@ void SendEngine::StartSend()
         return;
     }
     if (!m_host.PortWrite(LineProtocol::kStartCommand)) {
-        StopSend();
+        ReportLineFailure();
         return;
     }
     m_host.SetPacing(true);
@@ -65,7 +65,7 @@ bool SendEngine::SendStep()
     if (m_state.ScanX >= *width) {
         m_host.SetLight(kLightFlash);
         if (!m_host.PortWrite(m_state.RowBits + LineProtocol::kRowEnd)) {
-            StopSend();
+            ReportLineFailure();
             return false;
         }
         m_state.RowBits.clear();
@@ -78,7 +78,7 @@ bool SendEngine::SendStep()
     return true;
 }
 
-void SendEngine::StopSend()
+void SendEngine::ReportLineFailure()
 {
     SendProblem problem;
     problem.reason = SendProblem::Reason::LineFailed;

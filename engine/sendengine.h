@@ -36,8 +36,8 @@ public:
     // Takes effect from the next dot on, also in the middle of a row.
     void SetColorMode(ColorMode mode) { m_state.Mode = mode; }
 
-    // The line has gone: stop at once and report after how many rows.
-    void StopSend();
+    // The line has gone: report a line failure, after how many rows, and end the send at once.
+    void ReportLineFailure();
 
     const SendState &State() const { return m_state; }
 

@@ -195,7 +195,7 @@ DecodedJpeg DecodeJpeg(const QByteArray &data, QSize wanted)
         out.problem.damage = Damage::NoValidSize;
         return out;
     }
-    if (PictureProblem tooLarge = PictureCheck::CheckSize(dots); !tooLarge.isNone())
+    if (PictureProblem tooLarge = PictureCheck::CheckSize(dots); !tooLarge.IsNone())
         return { QImage(), tooLarge };
 
     if (const int scans = CountScans(data, kMaxJpegScans); scans > kMaxJpegScans) {

@@ -132,7 +132,7 @@ BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header)
         out.problem = Damaged(Damage::BmpNoValidSize);
         return out;
     }
-    if (const PictureProblem tooLarge = CheckSize(header.size); !tooLarge.isNone()) {
+    if (const PictureProblem tooLarge = CheckSize(header.size); !tooLarge.IsNone()) {
         out.problem = tooLarge;
         return out;
     }

@@ -9,20 +9,14 @@
 #include <filesystem>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
 #include <dirent.h>
 #include <sys/stat.h>
-#endif
 
 namespace {
 
 std::filesystem::path NativePath(const QString &path)
 {
-#ifdef Q_OS_WIN
-    return std::filesystem::path(QDir::toNativeSeparators(path).toStdWString());
-#else
     return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
 }
 
 QList<QRegularExpression> Masks(const QString &pattern)
@@ -45,13 +39,8 @@ bool Matches(const QList<QRegularExpression> &masks, const QString &name)
 
 QString PictureFolder::DefaultPath()
 {
-#ifdef Q_OS_WIN
-    // A path that starts with a slash but no drive is resolved on the current drive.
-    return QFileInfo(QStringLiteral("/PICDATA")).absoluteFilePath();
-#else
     // Without drive letters, the user's home folder stands in for the drive's root.
     return QDir(QDir::homePath()).filePath(QStringLiteral("PICDATA"));
-#endif
 }
 
 PictureFolder::PictureFolder(QString path)
@@ -97,7 +86,6 @@ QList<PictureFile> PictureFolder::List(const QString &pattern, FolderProblem *pr
     QList<PictureFile> files;
     FolderProblem unopenable;
     unopenable.folder = QDir::toNativeSeparators(m_path);
-#ifdef Q_OS_UNIX
     // Read by the names' own bytes: Qt's folder listing turns a name that is not valid UTF-8
     // into one that names no file, and such files would vanish from the list.
     const QByteArray folder = QFile::encodeName(m_path);
@@ -129,15 +117,6 @@ QList<PictureFile> PictureFolder::List(const QString &pattern, FolderProblem *pr
         }
         ::closedir(dir);
     }
-#else
-    QDir dir(m_path);
-    // System lets special files and broken links through so that isFile() decides.
-    dir.setFilter(QDir::Files | QDir::System);
-    for (const QFileInfo &entry : dir.entryInfoList()) {
-        if (entry.isFile() && Matches(masks, entry.fileName()))
-            files << File(entry.fileName());
-    }
-#endif
     std::sort(files.begin(), files.end(), [](const PictureFile &a, const PictureFile &b) {
         const int folded = a.name.compare(b.name, Qt::CaseInsensitive);
         if (folded != 0)

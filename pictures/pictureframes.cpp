@@ -31,7 +31,7 @@ PictureFrames::Frame PictureFrames::Next()
     if (m_next == 0) {
         // Every check a picture passes, on the whole file; only then are further frames read.
         Frame first { LoadPictureData(m_data, m_shownPath, m_decodeSize), 0 };
-        if (!first.picture.ok())
+        if (!first.picture.Ok())
             return first;
         ++m_next;
         m_size = first.picture.image.size();

@@ -29,7 +29,7 @@ public:
     {
         LoadedPicture picture; // null with no problem after the last frame
         int delayMs = 0; // how long the file shows this frame
-        bool End() const { return picture.ok() && picture.image.isNull(); }
+        bool End() const { return picture.Ok() && picture.image.isNull(); }
     };
     // The next frame; the first again after Rewind().
     Frame Next();

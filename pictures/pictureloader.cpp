@@ -11,11 +11,9 @@
 
 #include <system_error>
 
-#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -56,7 +54,6 @@ PictureProblem Unreadable(const QString &why)
 // Reads the whole file, so that what is checked is exactly what is decoded.
 PictureProblem ReadWhole(const PictureFile &source, QByteArray &data)
 {
-#ifdef Q_OS_UNIX
     // Opened by the name's own bytes and without waiting: opening a FIFO or a device for
     // reading can block until a writer comes; what is opened is then checked to be a regular
     // file, so a file replaced since the list was read cannot slip past.
@@ -80,17 +77,6 @@ PictureProblem ReadWhole(const PictureFile &source, QByteArray &data)
         ::close(fd);
         return Unreadable(file.errorString());
     }
-#else
-    const QString filePath = QFile::decodeName(source.nativePath);
-    const QFileInfo info(filePath);
-    if (!info.exists())
-        return Problem(Kind::Gone);
-    if (!info.isFile())
-        return Problem(Kind::NotAFile);
-    QFile file(filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        return file.exists() ? Unreadable(file.errorString()) : Problem(Kind::Gone);
-#endif
     // What the file held when opened; a file still growing is read no further, and the
     // checks below see it as cut short.
     const qint64 size = file.size();
@@ -167,7 +153,7 @@ LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
             wanted = decodeSize(QImageReader(&header, "jpeg").size());
         }
         DecodedJpeg jpeg = DecodeJpeg(data, wanted);
-        if (!jpeg.problem.isNone())
+        if (!jpeg.problem.IsNone())
             return { {}, jpeg.problem };
         return { Normalised(jpeg.image), {} };
     }
@@ -192,9 +178,9 @@ LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
     case Format::Bmp:
         bmp = PictureCheck::ReadBmpHeader(data);
         problem = bmp.problem;
-        if (problem.isNone())
+        if (problem.IsNone())
             problem = sizeProblem(bmp.size);
-        if (problem.isNone()) {
+        if (problem.IsNone()) {
             bmpPixels = PictureCheck::CheckBmpPixels(data, bmp);
             problem = bmpPixels.problem;
         }
@@ -202,25 +188,25 @@ LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
     case Format::Gif: {
         const PictureCheck::GifLayout gif = PictureCheck::CheckGif(data);
         problem = sizeProblem(gif.size);
-        if (problem.isNone())
+        if (problem.IsNone())
             problem = gif.problem;
         break;
     }
     case Format::Png:
         problem = sizeProblem(reader.size());
-        if (problem.isNone())
+        if (problem.IsNone())
             problem = PictureCheck::CheckPngImageData(data);
         break;
     case Format::Jpeg:
         break; // decoded and judged above
     }
-    if (!problem.isNone())
+    if (!problem.IsNone())
         return { {}, problem };
 
     QImage decoded;
     if (!reader.read(&decoded) || decoded.isNull())
         return { {}, Damaged(Damage::Undecodable) };
-    if (!PictureCheck::CheckSize(decoded.size()).isNone()
+    if (!PictureCheck::CheckSize(decoded.size()).IsNone()
         || (format == Format::Bmp && decoded.size() != bmp.size))
         return { {}, Damaged(Damage::SizeMismatch) };
 
@@ -248,7 +234,7 @@ LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
     Q_UNUSED(limited);
 
     LoadedPicture picture = Decode(data, decodeSize);
-    if (!picture.ok())
+    if (!picture.Ok())
         return Refused(picture.problem, shownPath);
     return picture;
 }
@@ -256,7 +242,7 @@ LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
 PictureProblem ReadPictureFile(const PictureFile &file, QByteArray &data)
 {
     PictureProblem problem = ReadWhole(file, data);
-    if (!problem.isNone())
+    if (!problem.IsNone())
         problem.file = file.shownPath;
     return problem;
 }
@@ -264,7 +250,7 @@ PictureProblem ReadPictureFile(const PictureFile &file, QByteArray &data)
 LoadedPicture LoadPicture(const PictureFile &file, const DecodeSize &decodeSize)
 {
     QByteArray data;
-    if (PictureProblem problem = ReadPictureFile(file, data); !problem.isNone())
+    if (PictureProblem problem = ReadPictureFile(file, data); !problem.IsNone())
         return { QImage(), std::move(problem) };
     return LoadPictureData(data, file.shownPath, decodeSize);
 }

@@ -14,7 +14,7 @@ struct LoadedPicture
 {
     QImage image; // Format_ARGB32 when the picture has alpha, else Format_RGB32; null when refused
     PictureProblem problem; // why it was refused, naming the file; None when loaded
-    bool ok() const { return problem.isNone(); }
+    bool Ok() const { return problem.IsNone(); }
 };
 Q_DECLARE_METATYPE(LoadedPicture)
 

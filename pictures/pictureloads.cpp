@@ -17,7 +17,7 @@ PictureLoads::~PictureLoads()
     m_pool.waitForDone();
 }
 
-void PictureLoads::request(const PictureFile &file, const DecodeSize &decodeSize,
+void PictureLoads::Request(const PictureFile &file, const DecodeSize &decodeSize,
                            const Finish &finish)
 {
     const quint64 serial = ++m_newest;
@@ -26,7 +26,7 @@ void PictureLoads::request(const PictureFile &file, const DecodeSize &decodeSize
         if (m_newest != serial)
             return; // superseded before it began
         LoadedPicture picture = LoadPicture(file, decodeSize);
-        if (picture.ok() && finish && m_newest == serial)
+        if (picture.Ok() && finish && m_newest == serial)
             picture.image = finish(picture.image);
         // Queued to this object's thread: posted events to an object that is destroyed are
         // dropped with it, and the destructor waits for this task first in any case.
@@ -36,7 +36,7 @@ void PictureLoads::request(const PictureFile &file, const DecodeSize &decodeSize
                 if (m_newest != serial)
                     return;
                 m_pending = false;
-                emit loaded(file, picture);
+                emit Loaded(file, picture);
             },
             Qt::QueuedConnection);
     });

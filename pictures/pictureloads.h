@@ -20,14 +20,14 @@ public:
     // decodeSize as for LoadPicture(); finish, when given, turns the decoded picture into what
     // is delivered (the conversion), on the same worker thread.
     using Finish = std::function<QImage(const QImage &decoded)>;
-    void request(const PictureFile &file, const DecodeSize &decodeSize = {},
+    void Request(const PictureFile &file, const DecodeSize &decodeSize = {},
                  const Finish &finish = {});
     // Whether the newest request has not been answered yet.
-    bool isPending() const { return m_pending; }
+    bool IsPending() const { return m_pending; }
 
 signals:
     // The newest request's result, on the thread this object lives in.
-    void loaded(const PictureFile &file, const LoadedPicture &picture);
+    void Loaded(const PictureFile &file, const LoadedPicture &picture);
 
 private:
     QThreadPool m_pool;

@@ -78,7 +78,7 @@ struct PictureProblem
     qint64 limit = 0;
     QByteArray format;
 
-    bool isNone() const { return kind == Kind::None; }
+    bool IsNone() const { return kind == Kind::None; }
 };
 Q_DECLARE_METATYPE(PictureProblem)
 
@@ -99,7 +99,7 @@ struct FolderProblem
     QString detail;
     int count = 0;
 
-    bool isNone() const { return kind == Kind::None; }
+    bool IsNone() const { return kind == Kind::None; }
     friend bool operator==(const FolderProblem &, const FolderProblem &) = default;
 };
 Q_DECLARE_METATYPE(FolderProblem)

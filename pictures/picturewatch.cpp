@@ -20,7 +20,7 @@ PictureWatch::PictureWatch(const QString &path, QObject *parent)
             return;
         }
         if (now.exists)
-            emit settled();
+            emit Settled();
     });
     // The folder tells of a rename over the file and of a file made again; the file itself of
     // writes into it. A watch on a file ends when the file is replaced, so it is renewed.
@@ -75,7 +75,7 @@ void PictureWatch::Unloadable()
     if (m_failing.elapsed() >= kBrokenMs) {
         if (!m_told) {
             m_told = true;
-            emit broken();
+            emit Broken();
         }
         return; // tried again when the file next changes
     }

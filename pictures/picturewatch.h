@@ -8,9 +8,9 @@
 
 // Follows one picture file as a script or an editor rewrites it. A change counts once the
 // file has been quiet for kQuietMs: a writer that writes in pieces is waited for. What settles
-// is offered through settled(); the one who loads it answers with Loaded() or Unloadable(), and
+// is offered through Settled(); the one who loads it answers with Loaded() or Unloadable(), and
 // a file that does not load yet (a writer still busy) is offered again until it has stayed
-// unloadable for kBrokenMs, when broken() says so once; the watch goes on. A replace by rename
+// unloadable for kBrokenMs, when Broken() says so once; the watch goes on. A replace by rename
 // and a file removed and made again are followed, as the watch is on the name.
 class PictureWatch : public QObject
 {
@@ -27,9 +27,9 @@ public:
 
 signals:
     // The file changed and has been quiet since: load it now.
-    void settled();
+    void Settled();
     // The file has not loaded for kBrokenMs since it changed.
-    void broken();
+    void Broken();
 
 private:
     // What tells one state of the file from another without reading it.
@@ -49,6 +49,6 @@ private:
     QFileSystemWatcher m_watcher;
     QTimer m_quiet;
     QElapsedTimer m_failing; // since the first failed load after a change
-    bool m_told = false; // broken() said for this change
+    bool m_told = false; // Broken() said for this change
     Signature m_seen;
 };

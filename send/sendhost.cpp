@@ -12,7 +12,7 @@ SendHost::SendHost(SerialLink *link, QObject *parent)
     connect(&m_timer, &QTimer::timeout, this, &SendHost::Pace);
     if (m_link) {
         // The line went away by itself: the send stops and the user hears of it once.
-        connect(m_link, &SerialLink::lost, this, [this] { m_engine.StopSend(); });
+        connect(m_link, &SerialLink::Lost, this, [this] { m_engine.ReportLineFailure(); });
     }
 }
 
@@ -37,7 +37,7 @@ void SendHost::SetPacing(bool run)
     if (!run) {
         if (m_timer.isActive()) {
             m_timer.stop();
-            emit pacingStopped();
+            emit PacingStopped();
         }
         return;
     }

@@ -39,7 +39,7 @@ public:
 
 signals:
     // The steps stopped running: the frame was sent, or a problem ended it.
-    void pacingStopped();
+    void PacingStopped();
 
 private:
     void Pace();

@@ -98,11 +98,11 @@ SendSession::SendSession(const QString &device, QObject *parent)
     , m_loads(new PictureLoads(this))
 {
     m_host->m_listener = &g_nobody;
-    connect(m_loads, &PictureLoads::loaded, this,
+    connect(m_loads, &PictureLoads::Loaded, this,
             [this](const PictureFile &, const LoadedPicture &picture) { OnLoaded(picture); });
     // A source picked during a send waits for the send's end, the newest pick winning: the
     // frame on the wire is the picture shown when its send began.
-    connect(m_host.get(), &SendHost::pacingStopped, this, [this] {
+    connect(m_host.get(), &SendHost::PacingStopped, this, [this] {
         if (m_waiting)
             TakeSource(*std::exchange(m_waiting, std::nullopt));
     });
@@ -226,7 +226,7 @@ QImage SendSession::SetPicture(const QImage &decoded)
 LoadedPicture SendSession::SetPictureData(const QByteArray &data, const QString &shownPath)
 {
     LoadedPicture picture = LoadPictureData(data, shownPath, Decoding());
-    if (picture.ok())
+    if (picture.Ok())
         picture.image = SetPicture(picture.image);
     return picture;
 }
@@ -237,7 +237,7 @@ void SendSession::LoadPictureFile(const PictureFile &file)
     // it again.
     auto preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>();
     m_preparing = preparing;
-    m_loads->request(
+    m_loads->Request(
         file, Decoding(),
         [choice = m_choice, area = FrameArea(), tone = m_tone, preparing](const QImage &decoded) {
             auto prepared = std::make_shared<const Convert::Prepared>(
@@ -249,20 +249,20 @@ void SendSession::LoadPictureFile(const PictureFile &file)
 
 bool SendSession::Loading() const
 {
-    return m_loads->isPending();
+    return m_loads->IsPending();
 }
 
 void SendSession::OnLoaded(const LoadedPicture &picture)
 {
     LoadedPicture placed = picture;
-    if (placed.ok() && m_preparing && *m_preparing) {
+    if (placed.Ok() && m_preparing && *m_preparing) {
         m_prepared = *std::exchange(m_preparing, nullptr);
         // The tone may have moved while the picture was read.
         placed.image = Convert::Finish(*m_prepared, m_tone);
     }
-    if (placed.ok())
+    if (placed.Ok())
         TakeSource(placed.image);
-    emit loaded(placed);
+    emit Loaded(placed);
 }
 
 QImage SendSession::Mount(const QImage &upright) const
@@ -309,7 +309,7 @@ void SendSession::TakeSource(const QImage &placed)
     }
     m_waiting.reset();
     m_host->Source().SetPicture(placed);
-    emit sourceChanged(placed);
+    emit SourceChanged(placed);
 }
 
 SendHost &SendSession::Host()

@@ -125,10 +125,10 @@ public:
 
 signals:
     // The source the engine reads is now these dots.
-    void sourceChanged(const QImage &placed);
+    void SourceChanged(const QImage &placed);
     // A picture file asked for with LoadPictureFile(), converted and placed (image), or why
     // not.
-    void loaded(const LoadedPicture &picture);
+    void Loaded(const LoadedPicture &picture);
 
 private:
     class SessionHost;

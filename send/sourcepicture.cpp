@@ -10,7 +10,7 @@ SourcePicture::SourcePicture()
 
 void SourcePicture::SetPicture(const QImage &picture)
 {
-    m_dots.fill(qRgb(RedOf(kPanelBackground), GreenOf(kPanelBackground), BlueOf(kPanelBackground)));
+    m_dots.fill(qRgb(RedOf(kBackground), GreenOf(kBackground), BlueOf(kBackground)));
     if (picture.isNull())
         return;
     QPainter painter(&m_dots);

@@ -11,6 +11,8 @@ class SourcePicture
 public:
     static constexpr int kWidth = 240;
     static constexpr int kHeight = 128;
+    // The panel's background, where the picture does not reach: not black, so sent as white.
+    static constexpr Colour kBackground = Rgb(64, 64, 64);
 
     SourcePicture();
 

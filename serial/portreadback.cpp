@@ -1,39 +1,25 @@
 #include "portreadback.h"
 
-#ifdef __linux__
 // termios2 gives the exact speed also for rates without a B-constant, which glibc's
 // cfgetospeed cannot report. The kernel header clashes with <termios.h>, hence a file apart.
 #include <asm/termbits.h>
 #include <sys/ioctl.h>
-#else
-#include <termios.h>
-#endif
 
 std::optional<PortSettings> ReadBackSettings(int fd)
 {
-#ifdef __linux__
     termios2 tio {};
     if (::ioctl(fd, TCGETS2, &tio) == -1)
         return std::nullopt;
     const qint64 speed = tio.c_ospeed;
-#else
-    termios tio {};
-    if (::tcgetattr(fd, &tio) == -1)
-        return std::nullopt;
-    // The BSDs and macOS keep the speed as the number itself.
-    const qint64 speed = ::cfgetospeed(&tio);
-#endif
 
     PortSettings settings;
     settings.baudRate = qint32(speed);
 
     if (!(tio.c_cflag & PARENB))
         settings.parity = QSerialPort::NoParity;
-#ifdef CMSPAR
     else if (tio.c_cflag & CMSPAR)
         settings.parity
             = (tio.c_cflag & PARODD) ? QSerialPort::MarkParity : QSerialPort::SpaceParity;
-#endif
     else
         settings.parity = (tio.c_cflag & PARODD) ? QSerialPort::OddParity : QSerialPort::EvenParity;
 

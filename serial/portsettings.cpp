@@ -153,7 +153,7 @@ QString FormatPortSettings(const PortSettings &settings)
         .join(QLatin1Char(','));
 }
 
-QString StoredSettingsText()
+QString DefaultSettingsText()
 {
     return FormatPortSettings(PortSettings {});
 }

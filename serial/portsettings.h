@@ -55,4 +55,4 @@ ParsedPortSettings ParsePortSettings(const QString &text);
 QString FormatPortSettings(const PortSettings &settings);
 
 // The settings every port opens with, as a settings string: "115200,n,8,1".
-QString StoredSettingsText();
+QString DefaultSettingsText();

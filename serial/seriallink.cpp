@@ -12,14 +12,12 @@
 #include <cerrno>
 #include <cstring>
 
-#ifdef Q_OS_UNIX
 #include "portreadback.h"
 
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
-#endif
 
 namespace {
 
@@ -59,11 +57,7 @@ QString SystemErrorText(int error)
 
 QString SerialLink::DefaultDevice()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("COM1");
-#else
     return QStringLiteral("/dev/ttyS0");
-#endif
 }
 
 QString SerialLink::StartDevice(const QString &remembered)
@@ -130,7 +124,7 @@ bool SerialLink::OpenPort(const QString &settings)
 bool SerialLink::PortWrite(const QByteArray &bytes)
 {
     if (m_lossPending) {
-        // Reported here, so lost() stays silent.
+        // Reported here, so Lost() stays silent.
         FinishLoss();
         return false;
     }
@@ -155,12 +149,10 @@ qint64 SerialLink::QueuedBytes() const
     if (!IsOpen())
         return 0;
     qint64 queued = m_port.bytesToWrite();
-#ifdef Q_OS_UNIX
     // A real port's driver says how much it still holds; a pseudo-terminal always says 0.
     int inDriver = 0;
     if (::ioctl(int(m_port.handle()), TIOCOUTQ, &inDriver) == 0 && inDriver > 0)
         queued += inDriver;
-#endif
     return queued;
 }
 
@@ -223,22 +215,15 @@ std::optional<PortSettings> SerialLink::ShowSettings() const
 {
     if (!IsOpen())
         return std::nullopt;
-#ifdef Q_OS_UNIX
     return ReadBackSettings(int(m_port.handle()));
-#else
-    return PortSettings { m_port.baudRate(), m_port.parity(), m_port.dataBits(),
-                          m_port.stopBits() };
-#endif
 }
 
 void SerialLink::CheckDevice()
 {
-#ifdef Q_OS_UNIX
     // A tty that was hung up or unplugged refuses even a read of its settings: the
     // twice-a-second check finds a lost device also while nothing is being sent.
     if (IsOpen() && !ReadBackSettings(int(m_port.handle())))
         NoticeLoss(SystemErrorText(errno));
-#endif
 }
 
 bool SerialLink::OpenWith(const PortSettings &settings)
@@ -323,7 +308,6 @@ SerialLink::Outcome SerialLink::ApplyToOpenPort(const PortSettings &wanted)
         return Outcome::Refused;
     }
 
-#ifdef Q_OS_UNIX
     // tcsetattr succeeds when the driver took any part of a change, and a driver drops what
     // it cannot do: a pseudo-terminal always keeps 8 data bits and no parity. Only the
     // read-back tells. The speed is not compared: a driver may round it, and one that sets
@@ -343,7 +327,6 @@ SerialLink::Outcome SerialLink::ApplyToOpenPort(const PortSettings &wanted)
         restore();
         return Outcome::Refused;
     }
-#endif
     return Outcome::Done;
 }
 
@@ -402,7 +385,7 @@ void SerialLink::NoticeLoss(const QString &reason)
             if (!m_lossPending)
                 return;
             FinishLoss();
-            emit lost();
+            emit Lost();
         },
         Qt::QueuedConnection);
 }
@@ -430,6 +413,11 @@ LinkProblem SerialLink::Problem(LinkProblem::Kind kind, const QString &osError) 
     return problem;
 }
 
+int SerialLink::AccessError(const QString &device)
+{
+    return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 ? 0 : errno;
+}
+
 LinkProblem SerialLink::OpenProblem() const
 {
     LinkProblem problem = Problem(LinkProblem::Kind::CannotOpen, m_port.errorString());
@@ -440,11 +428,9 @@ LinkProblem SerialLink::OpenProblem() const
         break;
     case QSerialPort::PermissionError:
         problem.kind = LinkProblem::Kind::Busy;
-#ifdef Q_OS_UNIX
         // QSerialPort says PermissionError also when another program holds the port.
-        if (::access(QFile::encodeName(m_device).constData(), W_OK) == -1 && errno == EACCES)
+        if (AccessError(m_device) == EACCES)
             problem.kind = LinkProblem::Kind::NoPermission;
-#endif
         break;
     case QSerialPort::UnsupportedOperationError:
         problem.kind = LinkProblem::Kind::NotSerialPort;

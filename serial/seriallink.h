@@ -17,6 +17,9 @@ class SerialLink : public QObject
 public:
     // The system's first serial port ("/dev/ttyS0" on Linux).
     static QString DefaultDevice();
+    // 0 when this user may read and write device, else why not as an errno value (EACCES: the
+    // user is not in the device's group).
+    static int AccessError(const QString &device);
     // The device to open at start-up when none was named: the remembered one; else the one
     // USB serial adapter, if exactly one is present; else DefaultDevice().
     static QString StartDevice(const QString &remembered);
@@ -31,10 +34,10 @@ public:
 
     // Opens the device with the given settings, no handshaking, DTR raised where the device
     // takes it. false: see LastProblem().
-    bool OpenPort(const QString &settings = StoredSettingsText());
+    bool OpenPort(const QString &settings = DefaultSettingsText());
 
     // The line channel: the bytes go out unchanged. false (port closed, device gone):
-    // see LastProblem(); a failure reported here is not reported again through lost().
+    // see LastProblem(); a failure reported here is not reported again through Lost().
     bool PortWrite(const QByteArray &bytes);
 
     // Bytes written that have not left the machine yet: those in the program's own queue,
@@ -65,11 +68,11 @@ public:
     // names the wrong field. Nothing is written to the line.
     bool ApplySettings(const QString &settings);
 
-    // The port's own settings read back from the device; nothing when the port is closed.
+    // Reads the settings back from the device (the device's own name for it); nothing if closed.
     std::optional<PortSettings> ShowSettings() const;
 
     // Asks the driver whether the device is still there; a device that went away while
-    // nothing was being sent is noticed here and reported through lost().
+    // nothing was being sent is noticed here and reported through Lost().
     void CheckDevice();
 
     LinkProblem LastProblem() const { return m_problem; }
@@ -77,7 +80,7 @@ public:
 signals:
     // The device went away while the port was open (write error, hang-up, unplugged adapter).
     // The port is closed by then; emitted once per loss. LastProblem() says what happened.
-    void lost();
+    void Lost();
 
 private:
     enum class Outcome { Done, Refused, Gone };
@@ -98,7 +101,7 @@ private:
     LinkProblem m_problem;
     // Above 0 while this class drives the port itself: the call that asked reports a failure.
     int m_quiet = 0;
-    // The device has gone; the port closes and lost() goes out on the next turn of the
+    // The device has gone; the port closes and Lost() goes out on the next turn of the
     // event loop, unless a call reports the loss before that.
     bool m_lossPending = false;
     LinkProblem m_lossProblem;

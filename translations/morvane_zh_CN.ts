@@ -7,6 +7,14 @@
         <source>Try &apos;%1 --help&apos;.</source>
         <translation>请运行“%1 --help”查看用法。</translation>
     </message>
+    <message>
+        <source>Frame size in dots, %1..%2 x %3..%4 (default %5x%6).</source>
+        <translation>画面尺寸（点），%1..%2 x %3..%4（默认 %5x%6）。</translation>
+    </message>
+    <message>
+        <source>--size takes WxH with a width of %1 to %2 and a height of %3 to %4; it was given &quot;%5&quot;.</source>
+        <translation>--size 的格式为 WxH，宽度 %1 到 %2，高度 %3 到 %4；给出的是“%5”。</translation>
+    </message>
 </context>
 <context>
     <name>ConversionMenu</name>
@@ -178,10 +186,6 @@
         <translation>要写入的图片（PNG）；多帧时写成 OUT-1.png、OUT-2.png……</translation>
     </message>
     <message>
-        <source>Frame size in dots, 1..255 x 1..241 (default 240x128).</source>
-        <translation>画面尺寸（点），1..255 x 1..241（默认 240x128）。</translation>
-    </message>
-    <message>
         <source>A &apos;1&apos; is a black dot (the sender&apos;s inverted mode), not a &apos;0&apos;.</source>
         <translation>&apos;1&apos; 表示黑点（发送方的反色模式），而不是 &apos;0&apos;。</translation>
     </message>
@@ -196,10 +200,6 @@
     <message>
         <source>Say where the picture goes: -o OUT.png.</source>
         <translation>请指定图片写到哪里：-o OUT.png。</translation>
-    </message>
-    <message>
-        <source>--size takes WxH with a width of 1 to 255 and a height of 1 to 241; it was given &quot;%1&quot;.</source>
-        <translation>--size 的格式为 WxH，宽度 1 到 255，高度 1 到 241；给出的是“%1”。</translation>
     </message>
     <message>
         <source>standard input</source>
@@ -249,10 +249,6 @@
         <translation>在伪终端上代替显示设备：像向串口发送一样向它显示的设备路径发送，即可看到设备会显示的内容。</translation>
     </message>
     <message>
-        <source>Frame size in dots, 1..255 x 1..241 (default 240x128).</source>
-        <translation>画面尺寸（点），1..255 x 1..241（默认 240x128）。</translation>
-    </message>
-    <message>
         <source>Read no faster than a line at N baud carries (10 bits a byte).</source>
         <translation>读取速度不超过 N 波特的线路所能传输的速度（每字节 10 位）。</translation>
     </message>
@@ -275,10 +271,6 @@
     <message>
         <source>Unexpected argument: %1.</source>
         <translation>多余的参数：%1。</translation>
-    </message>
-    <message>
-        <source>--size takes WxH with a width of 1 to 255 and a height of 1 to 241; it was given &quot;%1&quot;.</source>
-        <translation>--size 的格式为 WxH，宽度 1 到 255，高度 1 到 241；给出的是“%1”。</translation>
     </message>
     <message>
         <source>--baud takes a whole number of bits a second, such as 115200; it was given &quot;%1&quot;.</source>
@@ -466,16 +458,8 @@
         <translation>发送</translation>
     </message>
     <message>
-        <source>Frame width in dots (1–255)</source>
-        <translation>画面宽度，单位为点（1–255）</translation>
-    </message>
-    <message>
         <source>Frame width</source>
         <translation>画面宽度</translation>
-    </message>
-    <message>
-        <source>Frame height in dots (1–241)</source>
-        <translation>画面高度，单位为点（1–241）</translation>
     </message>
     <message>
         <source>Frame height</source>
@@ -621,25 +605,17 @@
         <source>Shown: %1.</source>
         <translation>当前显示：%1。</translation>
     </message>
+    <message>
+        <source>Frame width in dots (%1–%2)</source>
+        <translation>画面宽度，单位为点（%1–%2）</translation>
+    </message>
+    <message>
+        <source>Frame height in dots (%1–%2)</source>
+        <translation>画面高度，单位为点（%1–%2）</translation>
+    </message>
 </context>
 <context>
     <name>MainText</name>
-    <message>
-        <source>Sends pictures over a serial line to a monochrome graphic display.
-
-Without a command the window starts. Commands (morvane COMMAND --help for each):
-  send PICTURE   send one frame of a picture, no window needed
-  ports          list the serial ports and whether you may open them
-  decode STREAM  turn a byte stream back into pictures
-  display        a virtual display to send to, without hardware</source>
-        <translation>通过串行线路把图片发送到单色图形显示器。
-
-不带命令时打开窗口。命令（各命令的说明见 morvane COMMAND --help）：
-  send PICTURE   发送图片的一帧，无需窗口
-  ports          列出串口以及您能否打开它们
-  decode STREAM  把字节流还原成图片
-  display        用于发送的虚拟显示器，无需硬件</translation>
-    </message>
     <message>
         <source>Print the version and end.</source>
         <translation>显示版本号后退出。</translation>
@@ -663,6 +639,30 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>A picture to show in the source panel; a window already running takes it.</source>
         <translation>要在源图面板中显示的图片；若已有窗口在运行，则交给该窗口。</translation>
+    </message>
+    <message>
+        <source>Sends pictures over a serial line to a monochrome graphic display.
+
+Without a command the window starts. Commands (morvane COMMAND --help for each):</source>
+        <translation>通过串行线路把图片发送到单色图形显示器。
+
+不带命令时打开窗口。命令（各命令的说明见 morvane COMMAND --help）：</translation>
+    </message>
+    <message>
+        <source>send one frame of a picture, no window needed</source>
+        <translation>发送图片的一帧，无需窗口</translation>
+    </message>
+    <message>
+        <source>list the serial ports and whether you may open them</source>
+        <translation>列出串口以及您能否打开它们</translation>
+    </message>
+    <message>
+        <source>turn a byte stream back into pictures</source>
+        <translation>把字节流还原成图片</translation>
+    </message>
+    <message>
+        <source>a virtual display to send to, without hardware</source>
+        <translation>用于发送的虚拟显示器，无需硬件</translation>
     </message>
 </context>
 <context>
@@ -1094,10 +1094,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>把黑点发送为 1（反色模式）。</translation>
     </message>
     <message>
-        <source>Frame size, W from 1 to 255, H from 1 to 241 (default: 240x128).</source>
-        <translation>画面尺寸，W 为 1 到 255，H 为 1 到 241（默认：240x128）。</translation>
-    </message>
-    <message>
         <source>Write the bytes to FILE instead of a port, without pacing (- is standard output).</source>
         <translation>把字节写入 FILE 而不是端口，不限速（- 表示标准输出）。</translation>
     </message>
@@ -1128,10 +1124,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Name the picture to send.</source>
         <translation>请指定要发送的图片。</translation>
-    </message>
-    <message>
-        <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from 1 to 255 and H from 1 to 241, such as 240x128.</source>
-        <translation>画面尺寸“%1”无效：请按 WxH 给出，W 为 1 到 255，H 为 1 到 241，例如 240x128。</translation>
     </message>
     <message>
         <source>The row delay &quot;%1&quot; is not valid: give milliseconds from 0 to 1000.</source>
@@ -1374,6 +1366,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>--text-file: %1 holds no text: give the words to show.</source>
         <translation>--text-file：%1 中没有文字：请给出要显示的文字。</translation>
+    </message>
+    <message>
+        <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from %2 to %3 and H from %4 to %5, such as %6x%7.</source>
+        <translation>画面尺寸“%1”无效：请按 WxH 给出，W 为 %2 到 %3，H 为 %4 到 %5，例如 %6x%7。</translation>
     </message>
 </context>
 <context>

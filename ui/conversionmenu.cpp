@@ -74,7 +74,7 @@ void ConversionMenu::Change(Convert::Choice choice,
                             const std::function<void(Convert::Choice &)> &edit)
 {
     edit(choice);
-    emit choiceChanged(choice);
+    emit ChoiceChanged(choice);
 }
 
 void ConversionMenu::AddBlackAndWhite(const Convert::Choice &choice)
@@ -105,10 +105,10 @@ void ConversionMenu::AddBlackAndWhite(const Convert::Choice &choice)
                                         : tr("Fixed cut: %1…").arg(choice.threshold));
     fixed->setCheckable(true);
     fixed->setChecked(choice.threshold != Convert::kAutomaticThreshold);
-    connect(fixed, &QAction::triggered, this, &ConversionMenu::fixedCutWanted);
+    connect(fixed, &QAction::triggered, this, &ConversionMenu::FixedCutWanted);
     QAction *tone = addAction(tr("Tone…"));
     tone->setObjectName(QStringLiteral("ToneAction"));
-    connect(tone, &QAction::triggered, this, &ConversionMenu::toneWanted);
+    connect(tone, &QAction::triggered, this, &ConversionMenu::ToneWanted);
 }
 
 void ConversionMenu::AddPlacement(const Convert::Choice &choice)
@@ -150,17 +150,17 @@ void ConversionMenu::AddInsteadOfPicture()
     QAction *paste = addAction(tr("Paste a picture"));
     paste->setObjectName(QStringLiteral("PasteAction"));
     paste->setShortcut(QKeySequence::Paste); // shown here; the window's own shortcut acts
-    connect(paste, &QAction::triggered, this, &ConversionMenu::pasteWanted);
+    connect(paste, &QAction::triggered, this, &ConversionMenu::PasteWanted);
     QAction *text = addAction(tr("Text…"));
     text->setObjectName(QStringLiteral("TextAction"));
-    connect(text, &QAction::triggered, this, &ConversionMenu::textWanted);
+    connect(text, &QAction::triggered, this, &ConversionMenu::TextWanted);
     QMenu *patterns = addMenu(tr("Test pattern"));
     patterns->setObjectName(QStringLiteral("PatternMenu"));
     for (Content::Pattern pattern : Content::kPatterns) {
         QAction *action = patterns->addAction(PatternName(pattern));
         action->setObjectName(Content::PatternText(pattern));
         connect(action, &QAction::triggered, this,
-                [this, pattern] { emit patternChosen(pattern); });
+                [this, pattern] { emit PatternChosen(pattern); });
     }
 }
 

@@ -22,15 +22,15 @@ public:
     static QString PatternName(Content::Pattern pattern);
 
 signals:
-    void choiceChanged(const Convert::Choice &choice);
+    void ChoiceChanged(const Convert::Choice &choice);
     // "Fixed cut…": the window asks for the value.
-    void fixedCutWanted();
+    void FixedCutWanted();
     // "Tone…": the window opens its dialog.
-    void toneWanted();
+    void ToneWanted();
     // "Text…": the window asks for the text.
-    void textWanted();
-    void pasteWanted();
-    void patternChosen(Content::Pattern pattern);
+    void TextWanted();
+    void PasteWanted();
+    void PatternChosen(Content::Pattern pattern);
 
 private:
     // The menu's sections, checked as the choice has them.

@@ -11,8 +11,6 @@ class DragArea : public QWidget
 public:
     explicit DragArea(QColor fill, QWidget *parent = nullptr);
 
-    bool dragging() const { return m_dragging; }
-
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

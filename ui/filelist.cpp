@@ -16,7 +16,7 @@ FileList::FileList(QWidget *parent)
     connect(this, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         const int index = row(item);
         if (index >= 0 && index < m_files.size())
-            emit pictureChosen(m_files[index]);
+            emit PictureChosen(m_files[index]);
     });
 }
 
@@ -32,27 +32,27 @@ void FileList::keyPressEvent(QKeyEvent *event)
     QListWidget::keyPressEvent(event);
 }
 
-void FileList::setPattern(const QString &pattern)
+void FileList::SetPattern(const QString &pattern)
 {
     m_pattern = pattern;
-    refresh();
+    Refresh();
 }
 
-void FileList::setPath(const QString &path)
+void FileList::SetPath(const QString &path)
 {
     if (!m_watcher.directories().isEmpty())
         m_watcher.removePaths(m_watcher.directories());
     m_path = path;
     if (!m_path.isEmpty())
         m_watcher.addPath(m_path);
-    refresh();
+    Refresh();
 }
 
 void FileList::Follow()
 {
     // The name under the cursor stays under it when others come and go.
     const QString current = currentItem() ? currentItem()->text() : QString();
-    refresh();
+    Refresh();
     if (m_watcher.directories().isEmpty() && !m_path.isEmpty())
         m_watcher.addPath(m_path); // the folder made again
     if (current.isEmpty())
@@ -62,7 +62,7 @@ void FileList::Follow()
         setCurrentItem(items.first());
 }
 
-void FileList::refresh()
+void FileList::Refresh()
 {
     clear();
     m_files.clear();
@@ -73,6 +73,6 @@ void FileList::refresh()
         addItem(file.name);
     const bool changed = problem != m_problem;
     m_problem = problem;
-    if (changed && !problem.isNone())
-        emit listProblem(problem);
+    if (changed && !problem.IsNone())
+        emit ListProblem(problem);
 }

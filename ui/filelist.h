@@ -9,7 +9,7 @@
 #include <QTimer>
 
 // The file list: the picture files of one folder whose names match a pattern of masks
-// separated by ';'. It reads the folder when its pattern or path is set, on refresh(), and by
+// separated by ';'. It reads the folder when its pattern or path is set, on Refresh(), and by
 // itself when files are added, removed or renamed there.
 // A name that is not valid UTF-8 shows with replacement characters; the file it stands for
 // is still the one chosen.
@@ -19,22 +19,21 @@ class FileList : public QListWidget
 public:
     explicit FileList(QWidget *parent = nullptr);
 
-    QString pattern() const { return m_pattern; }
-    void setPattern(const QString &pattern);
-    QString path() const { return m_path; }
-    void setPath(const QString &path);
+    void SetPattern(const QString &pattern);
+    QString Path() const { return m_path; }
+    void SetPath(const QString &path);
 
-    void refresh();
+    void Refresh();
 
     // What the last reading of the folder could not list; None when it listed everything.
-    FolderProblem problem() const { return m_problem; }
+    FolderProblem Problem() const { return m_problem; }
 
 signals:
     // A click on a name, or Enter on the current one.
-    void pictureChosen(const PictureFile &file);
+    void PictureChosen(const PictureFile &file);
     // Names in the folder that cannot be opened; said once, and again only when what is
     // wrong changes, not at every refresh.
-    void listProblem(const FolderProblem &problem);
+    void ListProblem(const FolderProblem &problem);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -1,23 +1,25 @@
 #include "form1.h"
 
-#include "clickarea.h"
+#include "clicklabel.h"
 #include "dragarea.h"
 #include "filelist.h"
 #include "focusframe.h"
-#include "messages.h"
+#include "messages/messages.h"
 #include "picturepanel.h"
 #include "shapewidget.h"
 #include "splashwindow.h"
 #include "twips.h"
 #include "uifont.h"
 #include "uistyle.h"
+#include "windowcolours.h"
 #include "windowhost.h"
 
 #include "conversionmenu.h"
-#include "picturemessages.h"
+#include "messages/picturemessages.h"
 #include "portmenu.h"
 #include "tonedialog.h"
 
+#include "engine/framesize.h"
 #include "pictures/picturewatch.h"
 #include "send/sourcepicture.h"
 
@@ -201,7 +203,7 @@ QObject *MakeControl(const Form1Control &c, QButtonGroup *modes, QWidget *form)
     case Kind::TextBox:
         return MakeTextBox(c, Caption(c), form);
     case Kind::SettingsBox:
-        return MakeTextBox(c, StoredSettingsText(), form);
+        return MakeTextBox(c, DefaultSettingsText(), form);
     case Kind::FileList: {
         auto *list = Make<FileList>(c, form);
         list->setFont(UiFont(c.points, c.bold));
@@ -408,7 +410,7 @@ const Form1Control Form1Controls::kRows[] = {
       .ink = kBarColour,
       .back = kWindowColour,
       .align = Qt::AlignLeft,
-      .tip = QT_TRANSLATE_NOOP("Form1", "Frame width in dots (1–255)"),
+      .tip = QT_TRANSLATE_NOOP("Form1", "Frame width in dots (%1–%2)"),
       .accessible = QT_TRANSLATE_NOOP("Form1", "Frame width"),
       .tab = 5,
       .hold = HoldIn<&Form1::m_widthBox> },
@@ -419,7 +421,7 @@ const Form1Control Form1Controls::kRows[] = {
       .ink = kBarColour,
       .back = kWindowColour,
       .align = Qt::AlignLeft,
-      .tip = QT_TRANSLATE_NOOP("Form1", "Frame height in dots (1–241)"),
+      .tip = QT_TRANSLATE_NOOP("Form1", "Frame height in dots (%1–%2)"),
       .accessible = QT_TRANSLATE_NOOP("Form1", "Frame height"),
       .tab = 6,
       .hold = HoldIn<&Form1::m_heightBox> },
@@ -590,7 +592,7 @@ void Form1::BindEvents()
 // The send: its button and keys, the frame boxes, the colour mode, and what the session tells.
 void Form1::BindSend()
 {
-    connect(m_sendButton, &ClickLabel::clicked, this, [this] { m_session.Start(); });
+    connect(m_sendButton, &ClickLabel::Clicked, this, [this] { m_session.Start(); });
     for (const QKeySequence &keys :
          { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
         auto *start = new QShortcut(keys, this);
@@ -611,17 +613,17 @@ void Form1::BindSend()
         m_prefs.mode = ColorMode(mode);
         Remember();
     });
-    connect(&m_session, &SendSession::loaded, this, &Form1::ShowLoaded);
-    connect(&m_session, &SendSession::sourceChanged, this, &Form1::ShowSource);
+    connect(&m_session, &SendSession::Loaded, this, &Form1::ShowLoaded);
+    connect(&m_session, &SendSession::SourceChanged, this, &Form1::ShowSource);
     connect(m_lightTimer, &QTimer::timeout, this, [this] { m_view->Light(kLightRest); });
 }
 
 // Where the source comes from: the file list, the source panel's menu, paste and drops.
 void Form1::BindSource()
 {
-    connect(m_refreshButton, &ClickLabel::clicked, this, &Form1::RefreshList);
-    connect(m_fileList, &FileList::pictureChosen, this, &Form1::LoadPictureFile);
-    connect(m_fileList, &FileList::listProblem, this,
+    connect(m_refreshButton, &ClickLabel::Clicked, this, &Form1::RefreshList);
+    connect(m_fileList, &FileList::PictureChosen, this, &Form1::LoadPictureFile);
+    connect(m_fileList, &FileList::ListProblem, this,
             [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
 
     // The source panel's menu: how the picture is converted. Not during a send: the engine
@@ -630,25 +632,25 @@ void Form1::BindSource()
     m_sourcePanel->setFocusPolicy(Qt::TabFocus);
     connect(m_sourcePanel, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { ShowConversionMenu(m_sourcePanel->mapToGlobal(pos)); });
-    connect(m_conversionMenu, &ConversionMenu::choiceChanged, this, &Form1::SetConversion);
-    connect(m_conversionMenu, &ConversionMenu::fixedCutWanted, this, &Form1::AskFixedCut);
-    connect(m_conversionMenu, &ConversionMenu::toneWanted, this, &Form1::ShowToneDialog);
-    connect(m_toneDialog, &ToneDialog::toneChanged, this,
+    connect(m_conversionMenu, &ConversionMenu::ChoiceChanged, this, &Form1::SetConversion);
+    connect(m_conversionMenu, &ConversionMenu::FixedCutWanted, this, &Form1::AskFixedCut);
+    connect(m_conversionMenu, &ConversionMenu::ToneWanted, this, &Form1::ShowToneDialog);
+    connect(m_toneDialog, &ToneDialog::ToneChanged, this,
             [this](const Convert::Tone &tone) { SetTone(tone, false); });
     connect(m_toneDialog, &QDialog::finished, this, &Form1::Remember);
-    connect(m_conversionMenu, &ConversionMenu::patternChosen, this, &Form1::ShowPattern);
-    connect(m_conversionMenu, &ConversionMenu::pasteWanted, this, &Form1::PastePicture);
+    connect(m_conversionMenu, &ConversionMenu::PatternChosen, this, &Form1::ShowPattern);
+    connect(m_conversionMenu, &ConversionMenu::PasteWanted, this, &Form1::PastePicture);
     auto *paste = new QShortcut(QKeySequence::Paste, this);
     connect(paste, &QShortcut::activated, this, &Form1::PastePicture);
     setAcceptDrops(true);
-    connect(m_conversionMenu, &ConversionMenu::textWanted, this, &Form1::AskText);
+    connect(m_conversionMenu, &ConversionMenu::TextWanted, this, &Form1::AskText);
 }
 
 // The settings panel: apply, and its menu of the ports, another device and the pause after
 // each row. The panel's frame takes no clicks: see contextMenuEvent().
 void Form1::BindSettings()
 {
-    connect(m_applyButton, &ClickLabel::clicked, this, &Form1::ApplySettings);
+    connect(m_applyButton, &ClickLabel::Clicked, this, &Form1::ApplySettings);
     // Enter in the box of new settings applies them, as "ok" beside it does.
     connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
     for (QWidget *w :
@@ -658,17 +660,17 @@ void Form1::BindSettings()
         connect(w, &QWidget::customContextMenuRequested, this,
                 [this, w](const QPoint &pos) { ShowPortMenu(w->mapToGlobal(pos)); });
     }
-    connect(m_portMenu, &PortMenu::deviceChosen, this, &Form1::ChangeDevice);
-    connect(m_portMenu, &PortMenu::rowPauseChosen, this, &Form1::SetRowPause);
-    connect(m_portMenu, &PortMenu::otherDeviceWanted, this, &Form1::AskOtherDevice);
+    connect(m_portMenu, &PortMenu::DeviceChosen, this, &Form1::ChangeDevice);
+    connect(m_portMenu, &PortMenu::RowPauseChosen, this, &Form1::SetRowPause);
+    connect(m_portMenu, &PortMenu::OtherDeviceWanted, this, &Form1::AskOtherDevice);
     connect(m_settingsTimer, &QTimer::timeout, this, &Form1::ShowSettings);
 }
 
 // The title bar's close box and brand mark, and the context-menu key.
 void Form1::BindWindow()
 {
-    connect(m_closeBox, &ClickLabel::clicked, this, &Form1::EndProgram);
-    connect(m_brandMark, &ClickLabel::clicked, this, [this] {
+    connect(m_closeBox, &ClickLabel::Clicked, this, &Form1::EndProgram);
+    connect(m_brandMark, &ClickLabel::Clicked, this, [this] {
         const QString url = QString::fromLatin1(kMakerUrl);
         if (!QDesktopServices::openUrl(QUrl(url))) {
             ShowMessage(Messages::MakerPageUnavailable(url));
@@ -728,7 +730,7 @@ void Form1::AskText()
 
 void Form1::Initialise(SplashWindow *splash)
 {
-    m_fileList->setPattern(QString::fromLatin1(PictureFolder::kPattern));
+    m_fileList->SetPattern(QString::fromLatin1(PictureFolder::kPattern));
     if (splash) {
         // The splash's own initialisation runs to its end first, the folder notice included.
         EnsurePictureFolder();
@@ -745,11 +747,11 @@ void Form1::Initialise(SplashWindow *splash)
         m_colourModes->button(int(ColorMode::Inverted))->setChecked(true);
     Host().SetRowPause(m_prefs.rowPauseMs);
     DescribeSource();
-    m_fileList->setPath(m_folder.Path());
+    m_fileList->SetPath(m_folder.Path());
     if (m_session.Link().Device().isEmpty())
         m_session.Link().SetDevice(SerialLink::StartDevice(m_prefs.device));
     if (m_prefs.settings.isEmpty())
-        m_prefs.settings = StoredSettingsText();
+        m_prefs.settings = DefaultSettingsText();
     m_newSettings->setText(m_prefs.settings);
     ShowDeviceInUse();
     // Told once the window is up, not before the splash: the window works without a port.
@@ -788,7 +790,7 @@ void Form1::ShowMessage(const QString &message)
 
 void Form1::RefreshList()
 {
-    m_fileList->refresh();
+    m_fileList->Refresh();
 }
 
 void Form1::LoadSourcePicture(const QString &name)
@@ -827,11 +829,11 @@ void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
 void Form1::FollowSourceFile()
 {
     m_sourceWatch = std::make_unique<PictureWatch>(QFile::decodeName(m_sourceFile->nativePath));
-    connect(m_sourceWatch.get(), &PictureWatch::settled, this, [this] {
+    connect(m_sourceWatch.get(), &PictureWatch::Settled, this, [this] {
         m_reloading = true;
         RedrawSource();
     });
-    connect(m_sourceWatch.get(), &PictureWatch::broken, this,
+    connect(m_sourceWatch.get(), &PictureWatch::Broken, this,
             [this] { ShowMessage(PictureMessage(m_reloadProblem)); });
 }
 
@@ -905,7 +907,7 @@ bool Form1::Loading() const
 void Form1::ShowLoaded(const LoadedPicture &picture)
 {
     const bool followed = std::exchange(m_reloading, false) && m_sourceWatch;
-    if (!picture.ok()) {
+    if (!picture.Ok()) {
         if (followed) {
             m_reloadProblem = picture.problem;
             m_sourceWatch->Unloadable();
@@ -949,7 +951,7 @@ void Form1::RedrawSource()
     } else if (!m_sourceBytes.isEmpty()) {
         // Already in memory, and no larger than a file the loader takes: loaded here.
         const LoadedPicture picture = m_session.SetPictureData(m_sourceBytes, m_sourceOrigin);
-        if (!picture.ok())
+        if (!picture.Ok())
             ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
     } else if (m_sourceFile) {
         m_session.LoadPictureFile(*m_sourceFile);
@@ -1080,6 +1082,10 @@ void Form1::DescribeControls()
     }
     // The list's tooltip names the folder it shows.
     m_fileList->setToolTip(m_fileList->toolTip().arg(QDir::toNativeSeparators(m_folder.Path())));
+    m_widthBox->setToolTip(
+        m_widthBox->toolTip().arg(FrameSize::kMinWidth).arg(FrameSize::kMaxWidth));
+    m_heightBox->setToolTip(
+        m_heightBox->toolTip().arg(FrameSize::kMinHeight).arg(FrameSize::kMaxHeight));
 }
 
 // Tab goes through the controls as they are laid out, row by row, left to right: the title

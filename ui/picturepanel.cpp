@@ -2,6 +2,7 @@
 
 #include "twips.h"
 #include "uistyle.h"
+#include "windowcolours.h"
 
 #include <QPaintEvent>
 #include <QPainter>

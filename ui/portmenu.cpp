@@ -2,6 +2,8 @@
 
 #include "preferences.h"
 
+#include "serial/seriallink.h"
+
 #include <QActionGroup>
 #include <QFile>
 #include <QFileInfo>
@@ -9,18 +11,18 @@
 
 #include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
 // Why this user may not open the device; empty when it may.
 QString WhyNot(const QString &device)
 {
-    if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0)
+    const int error = SerialLink::AccessError(device);
+    if (error == 0)
         return {};
-    if (errno == EACCES)
+    if (error == EACCES)
         return PortMenu::tr("you are not in the \"dialout\" group");
-    return QString::fromLocal8Bit(std::strerror(errno));
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 } // namespace
@@ -51,7 +53,7 @@ void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs)
             || (!currentTarget.isEmpty() && QFileInfo(device).canonicalFilePath() == currentTarget);
         action->setChecked(current);
         currentListed = currentListed || current;
-        connect(action, &QAction::triggered, this, [this, device] { emit deviceChosen(device); });
+        connect(action, &QAction::triggered, this, [this, device] { emit DeviceChosen(device); });
     }
     // A device that is no serial port the system lists (a pseudo-terminal, a link) is still
     // the one in use.
@@ -60,10 +62,10 @@ void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs)
         action->setCheckable(true);
         action->setChecked(true);
         connect(action, &QAction::triggered, this,
-                [this, currentDevice] { emit deviceChosen(currentDevice); });
+                [this, currentDevice] { emit DeviceChosen(currentDevice); });
     }
     connect(addAction(tr("Other device…")), &QAction::triggered, this,
-            &PortMenu::otherDeviceWanted);
+            &PortMenu::OtherDeviceWanted);
 
     QMenu *pauses = addMenu(tr("Pause after each row"));
     pauses->setObjectName(QStringLiteral("RowPauseMenu"));
@@ -73,6 +75,6 @@ void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs)
         action->setCheckable(true);
         action->setChecked(ms == rowPauseMs);
         group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, ms] { emit rowPauseChosen(ms); });
+        connect(action, &QAction::triggered, this, [this, ms] { emit RowPauseChosen(ms); });
     }
 }

@@ -13,7 +13,7 @@ public:
     void Prepare(const QString &currentDevice, int rowPauseMs);
 
 signals:
-    void deviceChosen(const QString &device);
-    void otherDeviceWanted();
-    void rowPauseChosen(int milliseconds);
+    void DeviceChosen(const QString &device);
+    void OtherDeviceWanted();
+    void RowPauseChosen(int milliseconds);
 };

@@ -8,10 +8,8 @@
 
 #include <algorithm>
 
-#ifdef Q_OS_UNIX
 #include <cerrno>
 #include <sys/stat.h>
-#endif
 
 namespace {
 const QString kDevice = QStringLiteral("port/device");
@@ -47,7 +45,6 @@ Kind CheckDevice(const QString &device)
     if (!path.startsWith(QLatin1Char('/')) && !path.startsWith(QLatin1String("./"))
         && !path.startsWith(QLatin1String("../")))
         path.prepend(QLatin1String("/dev/"));
-#ifdef Q_OS_UNIX
     // Followed through links. A name that is not there now (an adapter unplugged) is kept:
     // opening it harms nothing, and says that it is not there.
     struct stat status
@@ -56,10 +53,6 @@ Kind CheckDevice(const QString &device)
     if (::stat(QFile::encodeName(path).constData(), &status) != 0)
         return errno == ENOENT ? Kind::None : Kind::DeviceNotADevice;
     return S_ISCHR(status.st_mode) ? Kind::None : Kind::DeviceNotADevice;
-#else
-    const QFileInfo info(path);
-    return info.exists() && (info.isFile() || info.isDir()) ? Kind::DeviceNotADevice : Kind::None;
-#endif
 }
 
 // Settings files are text. A control byte other than tab, line feed, form feed or carriage
@@ -145,7 +138,7 @@ bool ReadDevice(const QSettings &store, Preferences &p)
     PreferencesProblem problem;
     problem.kind = text ? CheckDevice(device) : Kind::DeviceNotAPath;
     problem.file = store.fileName();
-    if (problem.isNone()) {
+    if (problem.IsNone()) {
         p.device = device;
         return false;
     }
@@ -162,7 +155,7 @@ bool ReadPortChoices(const QSettings &store, Preferences &p)
     if (ParsePortSettings(settings).settings) {
         p.settings = settings;
     } else {
-        p.settings = StoredSettingsText();
+        p.settings = DefaultSettingsText();
         refused |= store.contains(kSettings);
     }
     bool isNumber = false;
@@ -239,7 +232,7 @@ void Preferences::Save(QSettings &store) const
     // Checked on the way out too: a device may have been typed.
     store.setValue(kDevice, CheckDevice(device) == Kind::None ? device : QString());
     store.setValue(kSettings,
-                   ParsePortSettings(settings).settings ? settings : StoredSettingsText());
+                   ParsePortSettings(settings).settings ? settings : DefaultSettingsText());
     store.setValue(
         kMode, mode == ColorMode::Inverted ? QStringLiteral("inverted") : QStringLiteral("normal"));
     store.setValue(kConversion, Convert::ToText(conversion));

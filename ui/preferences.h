@@ -1,5 +1,5 @@
 #pragma once
-#include "preferencesproblem.h"
+#include "messages/preferencesproblem.h"
 
 #include "convert/conversion.h"
 #include "engine/lineprotocol.h"

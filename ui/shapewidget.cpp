@@ -12,7 +12,7 @@ ShapeWidget::ShapeWidget(QColor border, QColor fill, QWidget *parent)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void ShapeWidget::setFillColour(const QColor &fill)
+void ShapeWidget::SetFillColour(const QColor &fill)
 {
     if (fill == m_fill)
         return;

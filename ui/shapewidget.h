@@ -11,8 +11,8 @@ class ShapeWidget : public QWidget
 public:
     explicit ShapeWidget(QColor border, QColor fill = QColor(), QWidget *parent = nullptr);
 
-    QColor fillColour() const { return m_fill; }
-    void setFillColour(const QColor &fill);
+    QColor FillColour() const { return m_fill; }
+    void SetFillColour(const QColor &fill);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -29,8 +29,6 @@ class LineShape : public QWidget
     Q_OBJECT
 public:
     LineShape(QLine line, QColor colour, QWidget *parent = nullptr);
-
-    QLine line() const { return m_line; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

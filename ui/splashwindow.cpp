@@ -87,7 +87,7 @@ void SplashWindow::SlideTick()
         m_slideStep *= kStepGrowth;
     }
     if (m_leftTwips > kGoneLeftTwips - 1) {
-        emit gone();
+        emit Gone();
         m_timer1.stop();
         m_timer2.stop();
         hide();

@@ -21,11 +21,11 @@ public:
     int SlideArmed() const { return m_slideArmed; }
     double SlideStep() const { return m_slideStep; }
     int ClickCount() const { return m_clickCount; }
-    double leftTwips() const { return m_leftTwips; }
+    double LeftTwips() const { return m_leftTwips; }
 
 signals:
     // The splash has left: the main window is to be shown. The splash is hidden right after.
-    void gone();
+    void Gone();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

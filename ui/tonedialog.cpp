@@ -127,7 +127,7 @@ Convert::Tone ToneDialog::Tone() const
 
 void ToneDialog::reject()
 {
-    emit toneChanged(m_opened);
+    emit ToneChanged(m_opened);
     QDialog::reject();
 }
 
@@ -139,5 +139,5 @@ void ToneDialog::Changed()
     m_brightnessValue->setText(QString::number(tone.brightness));
     m_contrastValue->setText(QString::number(tone.contrast));
     m_gammaValue->setText(QString::number(tone.gamma, 'f', 2));
-    emit toneChanged(tone);
+    emit ToneChanged(tone);
 }

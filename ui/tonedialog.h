@@ -25,7 +25,7 @@ public:
     static int PositionOf(double gamma);
 
 signals:
-    void toneChanged(const Convert::Tone &tone);
+    void ToneChanged(const Convert::Tone &tone);
 
 public slots:
     void reject() override;

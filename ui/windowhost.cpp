@@ -1,6 +1,6 @@
 #include "windowhost.h"
 
-#include "messages.h"
+#include "messages/messages.h"
 #include "picturepanel.h"
 #include "shapewidget.h"
 #include "twips.h"
@@ -31,7 +31,7 @@ void WindowHost::Progress(int rows, int points)
 
 void WindowHost::Light(Colour colour)
 {
-    m_controls.light->setFillColour(ToQColor(colour));
+    m_controls.light->SetFillColour(ToQColor(colour));
 }
 
 void WindowHost::Problem(const SendProblem &problem)

@@ -87,7 +87,7 @@ void WindowInstance::Answer()
             socket->flush();
             socket->disconnectFromServer();
             if (!path.isEmpty())
-                emit pictureOpened(path);
+                emit PictureOpened(path);
         });
     }
 }

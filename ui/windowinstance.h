@@ -22,7 +22,7 @@ public:
 
 signals:
     // A path another `morvane PICTURE` of the same user handed over.
-    void pictureOpened(const QString &path);
+    void PictureOpened(const QString &path);
 
 private:
     void Answer();

@@ -29,7 +29,7 @@ constexpr int kWaitMs = 60000;
 
 QString Program()
 {
-    return HeadlessDisplay::program();
+    return HeadlessDisplay::Program();
 }
 
 // No X server, no Wayland, and a platform that does not exist: a command that started the
@@ -481,18 +481,18 @@ void TestCommandLine::sendReachesTheVirtualDisplay()
     QStringList options { QStringLiteral("--save"), saved.path() };
     if (inverted)
         options << QStringLiteral("--invert");
-    QVERIFY2(display.start(options), qPrintable(display.log()));
-    QStringList arguments { "send", m_picture, "--port", display.devicePath(), "-q" };
+    QVERIFY2(display.Start(options), qPrintable(display.Log()));
+    QStringList arguments { "send", m_picture, "--port", display.DevicePath(), "-q" };
     if (inverted)
         arguments << QStringLiteral("--invert");
     const Run run = RunProgram(arguments);
     QCOMPARE(run.status, 0);
-    QVERIFY2(!display.waitForLine(QStringLiteral("frame 1:"), kWaitMs).isEmpty(),
-             qPrintable(display.log()));
+    QVERIFY2(!display.WaitForLine(QStringLiteral("frame 1:"), kWaitMs).isEmpty(),
+             qPrintable(display.Log()));
     const QString differ
         = BlackDotsDiffer(QImage(saved.filePath("frame-0001.png")), BlackDots(QSize(240, 128)));
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
-    QCOMPARE(display.stop(SIGTERM), 0);
+    QCOMPARE(display.Stop(SIGTERM), 0);
 }
 
 void TestCommandLine::decodeGivesBackTheDots()

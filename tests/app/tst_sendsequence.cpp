@@ -42,7 +42,7 @@ bool Save(const QString &path, const QByteArray &bytes)
 QByteArray Output(const QStringList &arguments, const QByteArray &input = {})
 {
     QProcess process;
-    process.start(HeadlessDisplay::program(), arguments + QStringList { "-o", "-", "-q" });
+    process.start(HeadlessDisplay::Program(), arguments + QStringList { "-o", "-", "-q" });
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(kWaitMs) || process.exitCode() != 0)
@@ -78,7 +78,7 @@ private:
 
 void TestSendSequence::initTestCase()
 {
-    QVERIFY(QFileInfo(HeadlessDisplay::program()).isExecutable());
+    QVERIFY(QFileInfo(HeadlessDisplay::Program()).isExecutable());
     m_first = m_dir.filePath(QStringLiteral("first.png"));
     m_second = m_dir.filePath(QStringLiteral("second.png"));
     QVERIFY(Save(m_first, Encode(Square(0), "PNG")));
@@ -155,7 +155,7 @@ void TestSendSequence::intervalIsThePauseBetweenFrames()
     pty.StartReading();
     QProcess process;
     process.start(
-        HeadlessDisplay::program(),
+        HeadlessDisplay::Program(),
         { "send", "--interval", "0.6", m_first, m_second, "--port", pty.SlavePath(), "-q" });
     clock.start();
     QDeadlineTimer deadline(kWaitMs);
@@ -185,7 +185,7 @@ void TestSendSequence::watchSendsEachChange()
     const QString path = dir.filePath(QStringLiteral("status.png"));
     QVERIFY(Save(path, Encode(Square(0), "PNG")));
     QProcess process;
-    process.start(HeadlessDisplay::program(),
+    process.start(HeadlessDisplay::Program(),
                   { "send", "--watch", path, "--port", pty.SlavePath() });
     const auto framesArrived = [&] { return pty.Received().size() / kFrameBytes; };
     QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), kFrameBytes, kWaitMs);
@@ -250,19 +250,19 @@ void TestSendSequence::textsInTurnOverTheLine()
 {
     QFETCH(QStringList, options);
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     QProcess process;
     process.start(
-        HeadlessDisplay::program(),
-        QStringList { "send", "--text", "up", "--text", "down", "--port", pty.slavePath(), "-q" }
+        HeadlessDisplay::Program(),
+        QStringList { "send", "--text", "up", "--text", "down", "--port", pty.SlavePath(), "-q" }
             + options);
-    QTRY_VERIFY_WITH_TIMEOUT(pty.received().size() >= 3 * kFrameBytes, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(pty.Received().size() >= 3 * kFrameBytes, kWaitMs);
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));
     QCOMPARE(process.exitCode(), 130);
     const QByteArray up = Output({ "send", "--text", "up" });
     const QByteArray down = Output({ "send", "--text", "down" });
-    QVERIFY(pty.received().left(3 * kFrameBytes) == up + down + up);
+    QVERIFY(pty.Received().left(3 * kFrameBytes) == up + down + up);
 }
 
 // The text file drawn again when it is renamed over, not when it is rewritten with the same
@@ -270,27 +270,27 @@ void TestSendSequence::textsInTurnOverTheLine()
 void TestSendSequence::watchedTextFileIsDrawnAgain()
 {
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("status.txt"));
     QVERIFY(Save(path, "21:00  12 °C\n"));
     QProcess process;
-    process.start(HeadlessDisplay::program(),
-                  { "send", "--watch", "--text-file", path, "--port", pty.slavePath() });
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), kFrameBytes, kWaitMs);
-    QVERIFY(pty.received() == Output({ "send", "--text", "21:00  12 °C" }));
+    process.start(HeadlessDisplay::Program(),
+                  { "send", "--watch", "--text-file", path, "--port", pty.SlavePath() });
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), kFrameBytes, kWaitMs);
+    QVERIFY(pty.Received() == Output({ "send", "--text", "21:00  12 °C" }));
 
     const QString beside = dir.filePath(QStringLiteral(".status.txt.new"));
     QVERIFY(Save(beside, "21:01\\n13 °C"));
     QVERIFY(std::rename(QFile::encodeName(beside).constData(), QFile::encodeName(path).constData())
             == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 2 * kFrameBytes, kWaitMs);
-    QVERIFY(pty.received().mid(kFrameBytes) == Output({ "send", "--text", "21:01\\n13 °C" }));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 2 * kFrameBytes, kWaitMs);
+    QVERIFY(pty.Received().mid(kFrameBytes) == Output({ "send", "--text", "21:01\\n13 °C" }));
 
     // The same text again, with a line break at its end: nothing goes out.
     QVERIFY(Save(path, "21:01\\n13 °C\n"));
     QTest::qWait(1000);
-    QCOMPARE(pty.received().size(), 2 * kFrameBytes);
+    QCOMPARE(pty.Received().size(), 2 * kFrameBytes);
 
     // Emptied while its writer is busy for longer than the watch waits: said once.
     QByteArray said;
@@ -299,8 +299,8 @@ void TestSendSequence::watchedTextFileIsDrawnAgain()
         (said += process.readAllStandardError()).contains("The watch goes on"), said.constData(),
         kWaitMs);
     QVERIFY(Save(path, "22:00"));
-    QTRY_COMPARE_WITH_TIMEOUT(pty.received().size(), 3 * kFrameBytes, kWaitMs);
-    QVERIFY(pty.received().mid(2 * kFrameBytes) == Output({ "send", "--text", "22:00" }));
+    QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 3 * kFrameBytes, kWaitMs);
+    QVERIFY(pty.Received().mid(2 * kFrameBytes) == Output({ "send", "--text", "22:00" }));
 
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));
@@ -350,16 +350,16 @@ void TestSendSequence::textOptionsRefused()
     arguments.replaceInStrings(QStringLiteral("EMPTY"), empty);
     arguments.replaceInStrings(QStringLiteral("PICTURE"), m_first);
     PtyPair pty;
-    pty.startReading();
+    pty.StartReading();
     QProcess process;
-    process.start(HeadlessDisplay::program(),
-                  QStringList { "send" } + arguments + QStringList { "--port", pty.slavePath() });
+    process.start(HeadlessDisplay::Program(),
+                  QStringList { "send" } + arguments + QStringList { "--port", pty.SlavePath() });
     QVERIFY(process.waitForFinished(kWaitMs));
     QCOMPARE(process.exitCode(), 1);
     const QByteArray said = process.readAllStandardError();
     QVERIFY2(QString::fromUtf8(said).contains(mention), said.constData());
     QTest::qWait(50);
-    QCOMPARE(pty.received(), QByteArray());
+    QCOMPARE(pty.Received(), QByteArray());
 }
 
 QTEST_GUILESS_MAIN(TestSendSequence)

@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-QString HeadlessDisplay::program()
+QString HeadlessDisplay::Program()
 {
     return qEnvironmentVariable("MORVANE_PROGRAM");
 }
@@ -21,13 +21,13 @@ HeadlessDisplay::~HeadlessDisplay()
     }
 }
 
-bool HeadlessDisplay::start(const QStringList &options, int timeoutMs)
+bool HeadlessDisplay::Start(const QStringList &options, int timeoutMs)
 {
     QStringList arguments { QStringLiteral("display") };
     if (m_headless)
         arguments << QStringLiteral("--headless");
-    m_process.start(program(), arguments + options);
-    const QString line = waitForLine(QStringLiteral("Virtual display on "), timeoutMs);
+    m_process.start(Program(), arguments + options);
+    const QString line = WaitForLine(QStringLiteral("Virtual display on "), timeoutMs);
     const qsizetype end = line.indexOf(QStringLiteral(" — "));
     if (end < 0)
         return false;
@@ -36,7 +36,7 @@ bool HeadlessDisplay::start(const QStringList &options, int timeoutMs)
     return !m_devicePath.isEmpty();
 }
 
-void HeadlessDisplay::collect()
+void HeadlessDisplay::Collect()
 {
     m_partial += m_process.readAllStandardOutput();
     m_errors += m_process.readAllStandardError();
@@ -46,12 +46,12 @@ void HeadlessDisplay::collect()
     }
 }
 
-QString HeadlessDisplay::waitForLine(const QString &prefix, int timeoutMs)
+QString HeadlessDisplay::WaitForLine(const QString &prefix, int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
-        collect();
+        Collect();
         for (const QString &line : std::as_const(m_lines))
             if (line.startsWith(prefix))
                 return line;
@@ -62,26 +62,26 @@ QString HeadlessDisplay::waitForLine(const QString &prefix, int timeoutMs)
     }
 }
 
-int HeadlessDisplay::stop(int signalNumber, int timeoutMs)
+int HeadlessDisplay::Stop(int signalNumber, int timeoutMs)
 {
     if (m_process.state() == QProcess::NotRunning)
         return -1;
     ::kill(pid_t(m_process.processId()), signalNumber);
     if (!m_process.waitForFinished(timeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
         return -1;
-    collect();
+    Collect();
     return m_process.exitCode();
 }
 
-QByteArray HeadlessDisplay::errors()
+QByteArray HeadlessDisplay::Errors()
 {
-    collect();
+    Collect();
     return m_errors;
 }
 
-QString HeadlessDisplay::log()
+QString HeadlessDisplay::Log()
 {
-    collect();
+    Collect();
     return QStringLiteral("standard output:\n") + m_lines.join(QLatin1Char('\n'))
         + QString::fromUtf8(m_partial) + QStringLiteral("\nstandard error:\n")
         + QString::fromUtf8(m_errors);

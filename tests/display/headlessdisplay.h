@@ -6,38 +6,38 @@
 #include <QStringList>
 
 // `morvane display --headless` run as a user runs it, for tests that send to it. The program
-// comes from $MORVANE_PROGRAM (set by CTest to the built morvane). With showWindow() before
-// start() it runs with its window instead, on the platform QT_QPA_PLATFORM names.
+// comes from $MORVANE_PROGRAM (set by CTest to the built morvane). With ShowWindow() before
+// Start() it runs with its window instead, on the platform QT_QPA_PLATFORM names.
 class HeadlessDisplay
 {
 public:
-    static QString program();
+    static QString Program();
 
     HeadlessDisplay() = default;
     ~HeadlessDisplay();
     HeadlessDisplay(const HeadlessDisplay &) = delete;
     HeadlessDisplay &operator=(const HeadlessDisplay &) = delete;
 
-    void showWindow() { m_headless = false; }
+    void ShowWindow() { m_headless = false; }
 
     // Starts it with these options after `display --headless`, and waits for the line that
-    // names the device. False if it did not come; see log().
-    bool start(const QStringList &options, int timeoutMs = 10000);
-    QString devicePath() const { return m_devicePath; }
+    // names the device. False if it did not come; see Log().
+    bool Start(const QStringList &options, int timeoutMs = 10000);
+    QString DevicePath() const { return m_devicePath; }
 
     // The first line of standard output that starts with prefix, waiting up to timeoutMs;
     // empty if none came or the program ended first.
-    QString waitForLine(const QString &prefix, int timeoutMs);
+    QString WaitForLine(const QString &prefix, int timeoutMs);
     // Sends the signal and waits for the end; the exit code, or -1 if it did not end
     // normally in time.
-    int stop(int signalNumber, int timeoutMs = 10000);
+    int Stop(int signalNumber, int timeoutMs = 10000);
 
-    QProcess &process() { return m_process; }
-    QByteArray errors(); // standard error so far
-    QString log(); // everything it printed, for a failure message
+    QProcess &Process() { return m_process; }
+    QByteArray Errors(); // standard error so far
+    QString Log(); // everything it printed, for a failure message
 
 private:
-    void collect();
+    void Collect();
 
     QProcess m_process;
     bool m_headless = true;

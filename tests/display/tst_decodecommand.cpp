@@ -32,7 +32,7 @@ Run Decode(const QStringList &arguments, const QByteArray &input = {},
     process.setProcessEnvironment(environment);
     if (inChild)
         process.setChildProcessModifier(inChild);
-    process.start(HeadlessDisplay::program(), QStringList { QStringLiteral("decode") } + arguments);
+    process.start(HeadlessDisplay::Program(), QStringList { QStringLiteral("decode") } + arguments);
     process.write(input);
     process.closeWriteChannel();
     if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
@@ -81,7 +81,7 @@ private:
 
 void TestDecodeCommand::initTestCase()
 {
-    QVERIFY2(QFileInfo(HeadlessDisplay::program()).isExecutable(),
+    QVERIFY2(QFileInfo(HeadlessDisplay::Program()).isExecutable(),
              "MORVANE_PROGRAM must name the built morvane");
     QVERIFY(m_folder.isValid());
 }

@@ -130,7 +130,7 @@ private slots:
 
 void TestDisplayCommand::initTestCase()
 {
-    QVERIFY2(QFileInfo(HeadlessDisplay::program()).isExecutable(),
+    QVERIFY2(QFileInfo(HeadlessDisplay::Program()).isExecutable(),
              "MORVANE_PROGRAM must name the built morvane");
 }
 
@@ -157,14 +157,14 @@ void TestDisplayCommand::savedFramesEqualTheStream()
     if (inverted)
         options << QStringLiteral("--invert");
     HeadlessDisplay display;
-    QVERIFY2(display.start(options), qPrintable(display.log()));
+    QVERIFY2(display.Start(options), qPrintable(display.Log()));
 
     const QImage first = PatternPicture(size.width(), size.height());
     const QImage second = first.mirrored(true, false);
-    QVERIFY(SendToDevice(display.devicePath(),
+    QVERIFY(SendToDevice(display.DevicePath(),
                          FrameStream(first, inverted) + FrameStream(second, inverted)));
-    const QString line = display.waitForLine(QStringLiteral("frame 2:"), 10000);
-    QVERIFY2(!line.isEmpty(), qPrintable(display.log()));
+    const QString line = display.WaitForLine(QStringLiteral("frame 2:"), 10000);
+    QVERIFY2(!line.isEmpty(), qPrintable(display.Log()));
     QVERIFY2(line.contains(QStringLiteral("complete"))
                  && line.contains(QStringLiteral("findings 0")),
              qPrintable(line));
@@ -199,19 +199,19 @@ void TestDisplayCommand::receivesWhatSendSends()
     if (showInverted)
         options << QStringLiteral("--invert");
     HeadlessDisplay display;
-    QVERIFY2(display.start(options), qPrintable(display.log()));
+    QVERIFY2(display.Start(options), qPrintable(display.Log()));
 
     QProcess send;
     QStringList arguments { QStringLiteral("send"), source, QStringLiteral("--port"),
-                            display.devicePath(), QStringLiteral("--quiet") };
+                            display.DevicePath(), QStringLiteral("--quiet") };
     if (sendInverted)
         arguments << QStringLiteral("--invert");
-    send.start(HeadlessDisplay::program(), arguments);
+    send.start(HeadlessDisplay::Program(), arguments);
     QVERIFY(send.waitForFinished(30000));
     QVERIFY2(send.exitStatus() == QProcess::NormalExit && send.exitCode() == 0,
              send.readAllStandardError().constData());
-    QVERIFY2(!display.waitForLine(QStringLiteral("frame 1:"), 10000).isEmpty(),
-             qPrintable(display.log()));
+    QVERIFY2(!display.WaitForLine(QStringLiteral("frame 1:"), 10000).isEmpty(),
+             qPrintable(display.Log()));
 
     QImage expected = picture;
     if (sendInverted != showInverted)
@@ -225,20 +225,20 @@ void TestDisplayCommand::receivesWhatSendSends()
 void TestDisplayCommand::readsNoFasterThanTheLine()
 {
     HeadlessDisplay display;
-    QVERIFY2(display.start({ QStringLiteral("--baud"), QStringLiteral("115200") }),
-             qPrintable(display.log()));
+    QVERIFY2(display.Start({ QStringLiteral("--baud"), QStringLiteral("115200") }),
+             qPrintable(display.Log()));
     const QByteArray frame = FrameStream(PatternPicture(240, 128), false);
     QCOMPARE(frame.size(), 30850);
 
     QElapsedTimer clock;
     clock.start();
     bool sent = false;
-    std::thread sender([&] { sent = SendToDevice(display.devicePath(), frame); });
-    const QString line = display.waitForLine(QStringLiteral("frame 1:"), 30000);
+    std::thread sender([&] { sent = SendToDevice(display.DevicePath(), frame); });
+    const QString line = display.WaitForLine(QStringLiteral("frame 1:"), 30000);
     const qint64 elapsed = clock.elapsed();
     sender.join();
     QVERIFY(sent);
-    QVERIFY2(!line.isEmpty(), qPrintable(display.log()));
+    QVERIFY2(!line.isEmpty(), qPrintable(display.Log()));
     const double lineSeconds = 30850.0 / 11520.0;
     QVERIFY2(elapsed >= 0.95 * lineSeconds * 1000,
              qPrintable(QStringLiteral("the frame took %1 ms; the line needs %2 ms")
@@ -251,35 +251,35 @@ void TestDisplayCommand::readsNoFasterThanTheLine()
 void TestDisplayCommand::senderThatReopensKeepsWorking()
 {
     HeadlessDisplay display;
-    QVERIFY2(display.start({ QStringLiteral("--size"), QStringLiteral("40x20") }),
-             qPrintable(display.log()));
+    QVERIFY2(display.Start({ QStringLiteral("--size"), QStringLiteral("40x20") }),
+             qPrintable(display.Log()));
     const QByteArray frame = FrameStream(PatternPicture(40, 20), false);
-    QVERIFY(SendToDevice(display.devicePath(), frame.left(300)));
-    QVERIFY(SendToDevice(display.devicePath(), frame.mid(300)));
-    const QString line = display.waitForLine(QStringLiteral("frame 1:"), 10000);
+    QVERIFY(SendToDevice(display.DevicePath(), frame.left(300)));
+    QVERIFY(SendToDevice(display.DevicePath(), frame.mid(300)));
+    const QString line = display.WaitForLine(QStringLiteral("frame 1:"), 10000);
     QVERIFY2(line.contains(QStringLiteral("complete, "))
                  && line.contains(QStringLiteral("findings 0")),
-             qPrintable(display.log()));
+             qPrintable(display.Log()));
 }
 
 void TestDisplayCommand::findingsGoToStandardError()
 {
     HeadlessDisplay display;
-    QVERIFY2(display.start({ QStringLiteral("--size"), QStringLiteral("4x2") }),
-             qPrintable(display.log()));
+    QVERIFY2(display.Start({ QStringLiteral("--size"), QStringLiteral("4x2") }),
+             qPrintable(display.Log()));
     // An LF after the first row's CR, at offset 7; the second row is a dot short.
-    QVERIFY(SendToDevice(display.devicePath(), QByteArray("r\r0101\r\n101\r")));
-    const QString line = display.waitForLine(QStringLiteral("frame 1:"), 10000);
-    QVERIFY2(line.contains(QStringLiteral("findings 2")), qPrintable(display.log()));
-    const QByteArray errors = display.errors();
+    QVERIFY(SendToDevice(display.DevicePath(), QByteArray("r\r0101\r\n101\r")));
+    const QString line = display.WaitForLine(QStringLiteral("frame 1:"), 10000);
+    QVERIFY2(line.contains(QStringLiteral("findings 2")), qPrintable(display.Log()));
+    const QByteArray errors = display.Errors();
     QVERIFY2(errors.contains("offset 7, frame 1, row 2: an LF"), errors.constData());
     QVERIFY2(errors.contains("offset 11, frame 1, row 2: the row ends after 3 of 4 dots"),
              errors.constData());
 
     // An LF after the last row is outside the frame; it is told once the sender pauses.
-    QVERIFY(SendToDevice(display.devicePath(), QByteArray("\n")));
+    QVERIFY(SendToDevice(display.DevicePath(), QByteArray("\n")));
     QTRY_VERIFY_WITH_TIMEOUT(
-        display.errors().contains("offset 12, frame 2: a byte outside a frame"), 10000);
+        display.Errors().contains("offset 12, frame 2: a byte outside a frame"), 10000);
 }
 
 void TestDisplayCommand::endsCleanlyOnSignal_data()
@@ -302,12 +302,12 @@ void TestDisplayCommand::endsCleanlyOnSignal()
     if (staleLink)
         QVERIFY(QFile::link(QStringLiteral("/dev/pts/9999"), link));
     HeadlessDisplay display;
-    QVERIFY2(display.start({ QStringLiteral("--link"), link }), qPrintable(display.log()));
-    QCOMPARE(QFileInfo(link).symLinkTarget(), display.devicePath());
+    QVERIFY2(display.Start({ QStringLiteral("--link"), link }), qPrintable(display.Log()));
+    QCOMPARE(QFileInfo(link).symLinkTarget(), display.DevicePath());
     QVERIFY(SendToDevice(link, FrameStream(PatternPicture(240, 128), false)));
-    QVERIFY(!display.waitForLine(QStringLiteral("frame 1:"), 10000).isEmpty());
+    QVERIFY(!display.WaitForLine(QStringLiteral("frame 1:"), 10000).isEmpty());
 
-    QCOMPARE(display.stop(signalNumber), 0);
+    QCOMPARE(display.Stop(signalNumber), 0);
     QVERIFY2(!QFileInfo(link).isSymLink(), "the link outlived the display");
 }
 
@@ -315,16 +315,16 @@ void TestDisplayCommand::endsCleanlyOnSignal()
 void TestDisplayCommand::windowEndsOnSignalWhileNoiseArrives()
 {
     HeadlessDisplay display;
-    display.showWindow();
-    QVERIFY2(display.start({}), qPrintable(display.log()));
+    display.ShowWindow();
+    QVERIFY2(display.Start({}), qPrintable(display.Log()));
     std::atomic<bool> stop = false;
     std::atomic<qint64> sent = 0;
-    std::thread sender([&] { SendNoise(display.devicePath(), stop, sent); });
+    std::thread sender([&] { SendNoise(display.DevicePath(), stop, sent); });
     // Several times what the pseudo-terminal holds: the display has read most of it.
     const bool taken = QTest::qWaitFor([&] { return sent > 128 * 1024; }, 20000);
     QElapsedTimer clock;
     clock.start();
-    const int status = display.stop(SIGTERM, 5000);
+    const int status = display.Stop(SIGTERM, 5000);
     const qint64 ended = clock.elapsed();
     stop = true;
     sender.join();
@@ -350,8 +350,8 @@ void TestDisplayCommand::refusesALinkInUse()
     int master = -1;
     QString target;
     if (heldByDisplay) {
-        QVERIFY2(first.start({ QStringLiteral("--link"), link }), qPrintable(first.log()));
-        target = first.devicePath();
+        QVERIFY2(first.Start({ QStringLiteral("--link"), link }), qPrintable(first.Log()));
+        target = first.DevicePath();
     } else {
         master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
         QVERIFY(master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0);
@@ -360,7 +360,7 @@ void TestDisplayCommand::refusesALinkInUse()
     }
 
     QProcess second;
-    second.start(HeadlessDisplay::program(),
+    second.start(HeadlessDisplay::Program(),
                  { QStringLiteral("display"), QStringLiteral("--headless"),
                    QStringLiteral("--link"), link });
     const bool ended = second.waitForFinished(10000);
@@ -375,9 +375,9 @@ void TestDisplayCommand::refusesALinkInUse()
 
     if (heldByDisplay) {
         QVERIFY(SendToDevice(link, FrameStream(PatternPicture(240, 128), false)));
-        QVERIFY2(!first.waitForLine(QStringLiteral("frame 1:"), 10000).isEmpty(),
-                 qPrintable(first.log()));
-        QCOMPARE(first.stop(SIGTERM), 0);
+        QVERIFY2(!first.WaitForLine(QStringLiteral("frame 1:"), 10000).isEmpty(),
+                 qPrintable(first.Log()));
+        QCOMPARE(first.Stop(SIGTERM), 0);
         QVERIFY2(!QFileInfo(link).isSymLink(), "the link outlived its display");
     }
 }
@@ -428,17 +428,17 @@ void TestDisplayCommand::savesEachFrameAsANewFile()
         QVERIFY(make(entry));
 
     HeadlessDisplay display;
-    QVERIFY2(display.start({ QStringLiteral("--save"), folder.path(), QStringLiteral("--size"),
+    QVERIFY2(display.Start({ QStringLiteral("--save"), folder.path(), QStringLiteral("--size"),
                              QStringLiteral("40x20") }),
-             qPrintable(display.log()));
+             qPrintable(display.Log()));
     if (!lateLink.isEmpty())
         QVERIFY(make(lateLink + QStringLiteral(">%victim%")));
     const QImage first = PatternPicture(40, 20);
     const QImage second = first.mirrored(true, false);
     QVERIFY(
-        SendToDevice(display.devicePath(), FrameStream(first, false) + FrameStream(second, false)));
-    QVERIFY2(!display.waitForLine(QStringLiteral("frame 2:"), 10000).isEmpty(),
-             qPrintable(display.log()));
+        SendToDevice(display.DevicePath(), FrameStream(first, false) + FrameStream(second, false)));
+    QVERIFY2(!display.WaitForLine(QStringLiteral("frame 2:"), 10000).isEmpty(),
+             qPrintable(display.Log()));
 
     QCOMPARE(ReadFile(victim), victimText);
     QStringList names = expected;
@@ -488,22 +488,22 @@ void TestDisplayCommand::stopsSavingWhenItCannotWrite()
 
     QTemporaryDir folder;
     HeadlessDisplay display;
-    display.process().setChildProcessModifier([limit] {
+    display.Process().setChildProcessModifier([limit] {
         // Over the limit a write fails with EFBIG, as on a full disk with ENOSPC, instead of
         // the signal ending the program.
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit fileSize { limit, limit };
         ::setrlimit(RLIMIT_FSIZE, &fileSize);
     });
-    QVERIFY2(display.start({ QStringLiteral("--save"), folder.path() }), qPrintable(display.log()));
-    QVERIFY(SendToDevice(display.devicePath(),
+    QVERIFY2(display.Start({ QStringLiteral("--save"), folder.path() }), qPrintable(display.Log()));
+    QVERIFY(SendToDevice(display.DevicePath(),
                          FrameStream(blank, false) + FrameStream(noise, false)
                              + FrameStream(blank, false)));
-    QVERIFY2(!display.waitForLine(QStringLiteral("frame 3:"), 10000).isEmpty(),
-             qPrintable(display.log()));
-    QCOMPARE(display.stop(SIGTERM), 2);
+    QVERIFY2(!display.WaitForLine(QStringLiteral("frame 3:"), 10000).isEmpty(),
+             qPrintable(display.Log()));
+    QCOMPARE(display.Stop(SIGTERM), 2);
 
-    const QString errors = QString::fromUtf8(display.errors());
+    const QString errors = QString::fromUtf8(display.Errors());
     QCOMPARE(errors.count(QStringLiteral("Could not save")), 1);
     QVERIFY2(errors.contains(folder.filePath(failed) + QStringLiteral(": File too large")),
              qPrintable(errors));
@@ -546,7 +546,7 @@ void TestDisplayCommand::refusesBadInvocations()
     options.replaceInStrings(QStringLiteral("%link%"), link);
 
     QProcess process;
-    process.start(HeadlessDisplay::program(),
+    process.start(HeadlessDisplay::Program(),
                   QStringList { QStringLiteral("display"), QStringLiteral("--headless") }
                       + options);
     QVERIFY(process.waitForFinished(10000));

@@ -1,8 +1,8 @@
 // The virtual display's window on the offscreen platform, fed in the test's own process.
 #include "display/displaywindow.h"
 #include "display/dotview.h"
-#include "display/findingtext.h"
 #include "display/virtualdisplay.h"
+#include "messages/findingtext.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -17,7 +17,7 @@ namespace {
 // The colour the view shows in the middle of dot (x, y).
 QColor DotColour(DotView *view, int x, int y)
 {
-    return view->grab().toImage().pixelColor(view->dotRect(x, y).center());
+    return view->grab().toImage().pixelColor(view->DotRect(x, y).center());
 }
 
 } // namespace
@@ -53,17 +53,17 @@ void TestDisplayWindow::darkDotsFollowThePolarity()
     DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    display.feed("r\r0110\r1   \r");
+    display.Feed("r\r0110\r1   \r");
 
-    DotView *view = window.dotView();
+    DotView *view = window.Dots();
     const char dark = inverted ? '1' : '0';
     const QByteArray dots = "01101"; // the dots written; the rest of row 2 never is
     for (int i = 0; i < 8; ++i) {
         const bool expectDark = i < dots.size() && dots[i] == dark;
         QCOMPARE(DotColour(view, i % 4, i / 4), expectDark ? DotView::kDark : DotView::kGround);
     }
-    QVERIFY2(window.polarityLabel()->text().contains(shows),
-             qPrintable(window.polarityLabel()->text()));
+    QVERIFY2(window.PolarityLabel()->text().contains(shows),
+             qPrintable(window.PolarityLabel()->text()));
 }
 
 void TestDisplayWindow::dotsScaleInWholeSteps_data()
@@ -84,8 +84,8 @@ void TestDisplayWindow::dotsScaleInWholeSteps()
     QFETCH(int, scale);
     DotView view(240, 128, ColorMode::Normal);
     view.resize(size);
-    QCOMPARE(view.scale(), scale);
-    QCOMPARE(view.dotRect(1, 1).topLeft() - view.dotRect(0, 0).topLeft(), QPoint(scale, scale));
+    QCOMPARE(view.Scale(), scale);
+    QCOMPARE(view.DotRect(1, 1).topLeft() - view.DotRect(0, 0).topLeft(), QPoint(scale, scale));
     QCOMPARE(view.sizeHint(), QSize(240 * 3, 128 * 3) + QSize(2, 2) * DotView::kBezel);
 }
 
@@ -96,15 +96,15 @@ void TestDisplayWindow::marksTheRowBeingWritten()
     DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
-    DotView *view = window.dotView();
+    DotView *view = window.Dots();
 
-    display.feed("r\r11111111\r11");
-    QCOMPARE(display.rowBeingWritten(), 1);
+    display.Feed("r\r11111111\r11");
+    QCOMPARE(display.RowBeingWritten(), 1);
     QVERIFY(DotColour(view, 5, 1) != DotView::kGround);
     QCOMPARE(DotColour(view, 5, 2), DotView::kGround);
 
-    display.feed("111111\r11111111\r11111111\r");
-    QCOMPARE(display.rowBeingWritten(), -1);
+    display.Feed("111111\r11111111\r11111111\r");
+    QCOMPARE(display.RowBeingWritten(), -1);
     QCOMPARE(DotColour(view, 5, 1), DotView::kGround);
 }
 
@@ -112,12 +112,12 @@ void TestDisplayWindow::countsFramesAndListsFindings()
 {
     VirtualDisplay display(4, 2, ColorMode::Normal);
     DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
-    display.feed("r\r0101\r1010\rr\r01\n01\r10");
-    QCOMPARE(window.framesLabel()->text(), QStringLiteral("1"));
-    QTRY_COMPARE(window.findingsList()->count(), 1);
-    QVERIFY2(window.findingsList()->item(0)->text().startsWith(
+    display.Feed("r\r0101\r1010\rr\r01\n01\r10");
+    QCOMPARE(window.FramesLabel()->text(), QStringLiteral("1"));
+    QTRY_COMPARE(window.FindingsList()->count(), 1);
+    QVERIFY2(window.FindingsList()->item(0)->text().startsWith(
                  QStringLiteral("offset 16, frame 2, row 1: an LF")),
-             qPrintable(window.findingsList()->item(0)->text()));
+             qPrintable(window.FindingsList()->item(0)->text()));
 }
 
 // Once the line is quiet, the bytes a second are those of the last frame, not 0.
@@ -126,14 +126,14 @@ void TestDisplayWindow::keepsTheLastFramesRate()
     VirtualDisplay display(4, 2, ColorMode::Normal);
     DisplayWindow window(display, QStringLiteral("/dev/pts/99"));
     qint64 frameMs = -1;
-    connect(&display, &VirtualDisplay::frameEnded, this,
+    connect(&display, &VirtualDisplay::FrameEnded, this,
             [&frameMs](const DecodedFrame &, qint64 ms) { frameMs = ms; });
     const QByteArray frame = "r\r0101\r1010\r";
-    display.feed(frame);
+    display.Feed(frame);
     QCOMPARE_GE(frameMs, 0);
     const QString expected = QLocale().toString(frame.size() * 1000 / std::max<qint64>(1, frameMs))
         + QStringLiteral(" (the last frame)");
-    QTRY_COMPARE_WITH_TIMEOUT(window.rateLabel()->text(), expected, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(window.RateLabel()->text(), expected, 10000);
 }
 
 void TestDisplayWindow::takesNoiseInBoundedTime_data()
@@ -153,7 +153,7 @@ void TestDisplayWindow::takesNoiseInBoundedTime()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QList<Finding> findings;
-    connect(&display, &VirtualDisplay::found, this,
+    connect(&display, &VirtualDisplay::Found, this,
             [&findings](const Finding &finding) { findings.append(finding); });
     QRandomGenerator random(1);
     QByteArray noise(kib * 1024, Qt::Uninitialized);
@@ -163,14 +163,14 @@ void TestDisplayWindow::takesNoiseInBoundedTime()
 
     QElapsedTimer clock;
     clock.start();
-    display.feed("r\r");
+    display.Feed("r\r");
     for (qsizetype at = 0; at < noise.size(); at += 4096) {
-        display.feed(noise.mid(at, 4096));
+        display.Feed(noise.mid(at, 4096));
         QCoreApplication::processEvents();
     }
     QVERIFY(!findings.isEmpty());
     const QString last = FindingText(findings.last(), 240);
-    QListWidget *list = window.findingsList();
+    QListWidget *list = window.FindingsList();
     QTRY_VERIFY_WITH_TIMEOUT(list->count() > 0 && list->item(list->count() - 1)->text() == last,
                              60000);
     const qint64 took = clock.elapsed();

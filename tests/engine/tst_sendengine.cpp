@@ -10,6 +10,7 @@
 namespace {
 
 constexpr Colour kWhite = Rgb(255, 255, 255);
+constexpr Colour kBackground = Rgb(64, 64, 64); // the panel's background: neither black nor white
 
 // A host over memory. The source panel's drawing area is 240 x 128 unless a test says
 // otherwise; a dot the picture does not cover reads as the panel's background.
@@ -22,7 +23,7 @@ public:
             return kNoColour;
         if (y < int(picture.size()) && x < int(picture[y].size()))
             return picture[y][x];
-        return kPanelBackground;
+        return kBackground;
     }
     void PlotPreviewDot(int x, int y, Colour colour) override
     {
@@ -451,7 +452,7 @@ TEST(Engine, LineLostFromOutsideStopsTheSend)
     engine.StartSend();
     for (int i = 0; i < 241; ++i)
         host.Tick(engine);
-    engine.StopSend();
+    engine.ReportLineFailure();
     const std::size_t sent = host.wire.size();
     for (int i = 0; i < 1000; ++i)
         host.Tick(engine);

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray bytes
         = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     const LoadedPicture picture = LoadPictureData(bytes, QStringLiteral("fuzz"));
-    if (picture.ok()) {
+    if (picture.Ok()) {
         const QSize dots = picture.image.size();
         if (picture.image.isNull() || dots.width() > kMaxPictureSide
             || dots.height() > kMaxPictureSide

@@ -105,10 +105,10 @@ void TestPictureFolder::createsMissingFolderAndSaysSoOnce()
     QVERIFY(QFileInfo(path).isDir());
 
     QCOMPARE(first.EnsurePictureFolder(), PictureFolder::Ensured::Existed);
-    QVERIFY(first.Problem().isNone());
+    QVERIFY(first.Problem().IsNone());
     PictureFolder nextStart(path);
     QCOMPARE(nextStart.EnsurePictureFolder(), PictureFolder::Ensured::Existed);
-    QVERIFY(nextStart.Problem().isNone());
+    QVERIFY(nextStart.Problem().IsNone());
 }
 
 void TestPictureFolder::reportsFolderItCannotCreate_data()
@@ -194,7 +194,7 @@ void TestPictureFolder::listsRegularPictureFilesSorted()
     QCOMPARE(Names(listed),
              QStringList({ "A.BMP", "alpha.gif", "b.png", "c.Gif", "link.png", "photo.png",
                            "scan.jpeg", "Zeta.JPG" }));
-    QVERIFY(problem.isNone()); // links to nowhere and special files are simply no pictures
+    QVERIFY(problem.IsNone()); // links to nowhere and special files are simply no pictures
     const PictureFile &link = listed[4];
     QCOMPARE(link.nativePath, at("link.png"));
     QCOMPARE(link.shownPath, QDir::toNativeSeparators(dir.filePath("link.png")));
@@ -255,7 +255,7 @@ void TestPictureFolder::listsAndLoadsNamesThatAreNotUtf8()
     QCOMPARE(listed.first().nativePath, Native(dir.path()) + '/' + raw);
     QCOMPARE(listed.first().shownPath, QDir::toNativeSeparators(dir.filePath(shown)));
     const LoadedPicture loaded = LoadPicture(listed.first());
-    QVERIFY2(loaded.ok(), qPrintable(QString::number(int(loaded.problem.kind))));
+    QVERIFY2(loaded.Ok(), qPrintable(QString::number(int(loaded.problem.kind))));
     QCOMPARE(loaded.image.size(), QSize(2, 2));
 }
 

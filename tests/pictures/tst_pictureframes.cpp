@@ -79,7 +79,7 @@ void TestPictureFrames::framesOneAtATime()
     for (int round = 0; round < 2; ++round) {
         for (const QStringList &mask : frames) {
             const PictureFrames::Frame frame = source.Next();
-            QVERIFY(frame.picture.ok());
+            QVERIFY(frame.picture.Ok());
             QVERIFY(!frame.End());
             QVERIFY2(SameDots(frame.picture.image, FromMask(mask)), qPrintable(mask.join('/')));
             if (frames.size() > 1)
@@ -97,7 +97,7 @@ void TestPictureFrames::refusedPictureHasNoFrames()
     cut.chop(6);
     PictureFrames source(cut, QStringLiteral("cut.gif"));
     const PictureFrames::Frame frame = source.Next();
-    QVERIFY(!frame.picture.ok());
+    QVERIFY(!frame.picture.Ok());
     QVERIFY(!frame.End());
     QCOMPARE(frame.picture.problem.file, QStringLiteral("cut.gif"));
 }
@@ -117,7 +117,7 @@ void TestPictureFrames::watchFollowsTheFile()
     const QString path = dir.filePath(QStringLiteral("status.png"));
     QVERIFY(WriteInPlace(path, Encode(FromMask({ "#." }), "PNG")));
     PictureWatch watch(path);
-    QSignalSpy settled(&watch, &PictureWatch::settled);
+    QSignalSpy settled(&watch, &PictureWatch::Settled);
     // Another file of the folder is not the picture.
     QVERIFY(WriteInPlace(dir.filePath(QStringLiteral("other.png")), "x"));
     QTest::qWait(2 * PictureWatch::kQuietMs); // nothing to wait for: it would settle by now
@@ -157,7 +157,7 @@ void TestPictureFrames::watchWaitsForAWriterInPieces()
     const QString path = dir.filePath(QStringLiteral("status.png"));
     QVERIFY(WriteInPlace(path, Encode(FromMask({ "#." }), "PNG")));
     PictureWatch watch(path);
-    QSignalSpy settled(&watch, &PictureWatch::settled);
+    QSignalSpy settled(&watch, &PictureWatch::Settled);
 
     const QByteArray next = Encode(FromMask({ ".#", "#." }), "PNG");
     QFile file(path);
@@ -182,9 +182,9 @@ void TestPictureFrames::watchTellsOfABrokenFileOnce()
     const QString path = dir.filePath(QStringLiteral("status.png"));
     QVERIFY(WriteInPlace(path, Encode(FromMask({ "#." }), "PNG")));
     PictureWatch watch(path);
-    QSignalSpy broken(&watch, &PictureWatch::broken);
+    QSignalSpy broken(&watch, &PictureWatch::Broken);
     int offered = 0;
-    connect(&watch, &PictureWatch::settled, &watch, [&] {
+    connect(&watch, &PictureWatch::Settled, &watch, [&] {
         ++offered;
         watch.Unloadable();
     });

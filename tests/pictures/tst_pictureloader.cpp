@@ -223,7 +223,7 @@ void TestPictureLoader::loadsPicturesAsDecoded()
     QFETCH(int, tolerance);
 
     const LoadedPicture picture = LoadPicture(write(fileName, bytes));
-    QVERIFY2(picture.ok(), qPrintable(Describe(picture.problem)));
+    QVERIFY2(picture.Ok(), qPrintable(Describe(picture.problem)));
     const bool seeThrough
         = mask.join(QString()).contains(QRegularExpression(QStringLiteral("[th]")));
     QCOMPARE(picture.image.format(), seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -294,7 +294,7 @@ void TestPictureLoader::decodesJpegAsQtDoes()
     QFETCH(QByteArray, bytes);
 
     const LoadedPicture picture = LoadPicture(write(QStringLiteral("same.jpg"), bytes));
-    QVERIFY2(picture.ok(), qPrintable(Describe(picture.problem)));
+    QVERIFY2(picture.Ok(), qPrintable(Describe(picture.problem)));
     const QImage qt = QImage::fromData(bytes, "jpeg");
     QVERIFY(!qt.isNull());
     const QString difference = FirstDifference(picture.image, qt);
@@ -358,7 +358,7 @@ void TestPictureLoader::appliesJpegColourProfiles()
     for (const QSize wanted : { QSize(), QSize(8, 8) }) {
         const LoadedPicture picture = LoadPictureData(bytes, QStringLiteral("profiled.jpg"),
                                                       [wanted](QSize) { return wanted; });
-        QVERIFY2(picture.ok(), qPrintable(Describe(picture.problem)));
+        QVERIFY2(picture.Ok(), qPrintable(Describe(picture.problem)));
         QImage shown = picture.image;
         if (shown.colorSpace().isValid())
             shown.convertToColorSpace(QColorSpace::SRgb);
@@ -511,7 +511,7 @@ void TestPictureLoader::refusesBrokenFiles()
     const QString path = write(fileName, bytes);
     const LoadedPicture picture = LoadPicture(path);
     const PictureProblem &got = picture.problem;
-    QVERIFY(!picture.ok());
+    QVERIFY(!picture.Ok());
     QVERIFY(picture.image.isNull());
     QCOMPARE(got.file, QDir::toNativeSeparators(path));
     QVERIFY2(got.kind == expected.kind && got.damage == expected.damage
@@ -582,7 +582,7 @@ void TestPictureLoader::checksBmpPixelsOnItsOwn()
 
     // Without the loader's size gate in front: the check must bound itself.
     const PictureCheck::BmpHeader header = PictureCheck::ReadBmpHeader(bytes);
-    QVERIFY(header.problem.isNone());
+    QVERIFY(header.problem.IsNone());
     const PictureCheck::BmpPixels pixels = PictureCheck::CheckBmpPixels(bytes, header);
     QCOMPARE(int(pixels.problem.kind), kind);
     QVERIFY(pixels.painted.empty());
@@ -636,7 +636,7 @@ void TestPictureLoader::refusesWhatCannotBeRead()
     QVERIFY(setUp(path));
 
     const LoadedPicture picture = LoadPicture(path);
-    QVERIFY(!picture.ok());
+    QVERIFY(!picture.Ok());
     QVERIFY(picture.image.isNull());
     QCOMPARE(picture.problem.file, QDir::toNativeSeparators(path));
     QVERIFY2(int(picture.problem.kind) == problem, qPrintable(Describe(picture.problem)));
@@ -678,7 +678,7 @@ void TestPictureLoader::decodesJpegOnlyAsLargeAsAsked()
         seen = size;
         return asked;
     });
-    QVERIFY(loaded.ok());
+    QVERIFY(loaded.Ok());
     QCOMPARE(loaded.image.size(), decoded);
     if (format == QLatin1String("jpg"))
         QCOMPARE(seen, QSize(2000, 1000)); // asked with the picture's own size

@@ -38,17 +38,17 @@ void TestPictureLoads::deliversOnTheAskingThread()
     QThread *asking = QThread::currentThread();
     QThread *delivered = nullptr;
     connect(
-        &loads, &PictureLoads::loaded, this, [&] { delivered = QThread::currentThread(); },
+        &loads, &PictureLoads::Loaded, this, [&] { delivered = QThread::currentThread(); },
         Qt::DirectConnection);
-    QSignalSpy spy(&loads, &PictureLoads::loaded);
-    loads.request(file);
-    QVERIFY(loads.isPending());
+    QSignalSpy spy(&loads, &PictureLoads::Loaded);
+    loads.Request(file);
+    QVERIFY(loads.IsPending());
     QVERIFY(spy.wait(10'000));
     QCOMPARE(delivered, asking);
-    QVERIFY(!loads.isPending());
+    QVERIFY(!loads.IsPending());
     QCOMPARE(spy.first().at(0).value<PictureFile>(), file);
     const LoadedPicture picture = spy.first().at(1).value<LoadedPicture>();
-    QVERIFY(picture.ok());
+    QVERIFY(picture.Ok());
     QCOMPARE(picture.image.size(), QSize(2, 2));
 }
 
@@ -64,12 +64,12 @@ void TestPictureLoads::newestRequestWins()
     QList<PictureFile> answered;
     {
         PictureLoads loads;
-        connect(&loads, &PictureLoads::loaded, this,
+        connect(&loads, &PictureLoads::Loaded, this,
                 [&](const PictureFile &file, const LoadedPicture &) { answered << file; });
-        QSignalSpy spy(&loads, &PictureLoads::loaded);
-        loads.request(slow);
-        loads.request(refused);
-        loads.request(quick);
+        QSignalSpy spy(&loads, &PictureLoads::Loaded);
+        loads.Request(slow);
+        loads.Request(refused);
+        loads.Request(quick);
         QVERIFY(spy.wait(10'000));
     } // waits for the slow load to end
     QCoreApplication::processEvents(); // anything the ended loads posted would arrive now
@@ -82,15 +82,15 @@ void TestPictureLoads::keepsTheEventLoopRunningDuringASlowLoad()
     const PictureFile slow = write(QStringLiteral("costly.jpg"),
                                    Encode(QImage(5000, 5000, QImage::Format_RGB32), "jpeg"));
     PictureLoads loads;
-    QSignalSpy spy(&loads, &PictureLoads::loaded);
+    QSignalSpy spy(&loads, &PictureLoads::Loaded);
     int ticks = 0;
     QTimer timer;
     timer.setInterval(1);
     connect(&timer, &QTimer::timeout, this, [&] { ++ticks; });
     timer.start();
-    loads.request(slow);
+    loads.Request(slow);
     QVERIFY(spy.wait(30'000));
-    QVERIFY(spy.first().at(1).value<LoadedPicture>().ok());
+    QVERIFY(spy.first().at(1).value<LoadedPicture>().Ok());
     // A load on this thread would have let at most one tick through.
     QVERIFY2(ticks > 3, qPrintable(QString::number(ticks)));
 }

@@ -1,4 +1,4 @@
-#include "ui/picturemessages.h"
+#include "messages/picturemessages.h"
 
 #include <QSet>
 #include <QtTest>

@@ -84,11 +84,11 @@ void TestSendSession::frameArea()
 void TestSendSession::sourcePickedDuringASendWaitsForItsEnd()
 {
     PtyPair pty;
-    pty.startReading();
-    SendSession session(pty.slavePath());
+    pty.StartReading();
+    SendSession session(pty.SlavePath());
     QVERIFY(session.OpenPort(QStringLiteral("115200,n,8,1")));
     session.SetPicture(DotAt(1));
-    QSignalSpy changed(&session, &SendSession::sourceChanged);
+    QSignalSpy changed(&session, &SendSession::SourceChanged);
     session.Start();
     QVERIFY(session.Sending());
     session.SetPicture(DotAt(2));
@@ -99,7 +99,7 @@ void TestSendSession::sourcePickedDuringASendWaitsForItsEnd()
     QCOMPARE(changed.count(), 1);
     QVERIFY(BlackAt(session, 3, 0) && !BlackAt(session, 1, 0) && !BlackAt(session, 2, 0));
     QVERIFY(session.Finish());
-    QCOMPARE(pty.received().size(), qsizetype(2 + 128 * 241));
+    QCOMPARE(pty.Received().size(), qsizetype(2 + 128 * 241));
 }
 
 // A slider's move finishes the picture as read again; a new conversion needs it read again.

@@ -1,5 +1,5 @@
+#include "messages/messages.h"
 #include "serial/portsettings.h"
-#include "ui/messages.h"
 
 #include <QTest>
 

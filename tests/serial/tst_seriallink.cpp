@@ -1,8 +1,8 @@
 #include "asnobody.h"
 #include "engine/sendengine.h"
+#include "messages/messages.h"
 #include "ptypair.h"
 #include "serial/seriallink.h"
-#include "ui/messages.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -157,7 +157,7 @@ void SerialLinkTest::opensWithTheStoredSettings()
     PtyPair pty;
     QVERIFY(pty.IsValid());
     SerialLink link(pty.SlavePath());
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
 
     // A pseudo-terminal refuses DTR: that must not fail the open nor show up later.
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
@@ -203,7 +203,7 @@ void SerialLinkTest::bytesArriveUnchanged()
     QVERIFY(pty.IsValid());
     pty.StartReading();
     SerialLink link(pty.SlavePath());
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
     QByteArray expected;
@@ -312,7 +312,7 @@ void SerialLinkTest::refusedSettingsLeaveThePortAsItWas()
     QVERIFY(pty.IsValid());
     pty.StartReading();
     SerialLink link(pty.SlavePath());
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
     // Away from the stored settings, so that "as it was" is not just "as at the start".
     QVERIFY2(link.ApplySettings("19200,n,8,2"), qPrintable(Said(link)));
@@ -386,7 +386,7 @@ void SerialLinkTest::openFailuresAreExplained()
     QVERIFY(!device.isEmpty());
 
     SerialLink link(device);
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
     QVERIFY(!link.OpenPort());
     QCOMPARE(link.LastProblem().kind, kind);
     QCOMPARE(link.LastProblem().device, device);
@@ -404,7 +404,7 @@ void SerialLinkTest::deviceAbsentAtStartUpIsOpenedLater()
     QVERIFY(dir.isValid());
     const QString device = dir.filePath("ttyDisplay");
     SerialLink link(device);
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
 
     QVERIFY(!link.OpenPort());
     QVERIFY2(Said(link).contains("does not exist"), qPrintable(Said(link)));
@@ -483,7 +483,7 @@ void SerialLinkTest::lossIsReportedOnce()
     PtyPair pty;
     QVERIFY(pty.IsValid());
     SerialLink link(pty.SlavePath());
-    QSignalSpy lost(&link, &SerialLink::lost);
+    QSignalSpy lost(&link, &SerialLink::Lost);
     QVERIFY2(link.OpenPort(), qPrintable(Said(link)));
 
     QVERIFY(hangUp(pty, link));
@@ -520,7 +520,7 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
     LinkHost host(link);
     SendEngine engine(host);
     // As the main window wires it.
-    connect(&link, &SerialLink::lost, &link, [&] { engine.StopSend(); });
+    connect(&link, &SerialLink::Lost, &link, [&] { engine.ReportLineFailure(); });
 
     constexpr int kHangUpRow = 40;
     QVERIFY(RunSend(engine, [&] {

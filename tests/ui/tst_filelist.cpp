@@ -51,12 +51,12 @@ void TestFileList::choosesTheFileBehindAName()
     QVERIFY(Touch(folder + "/photo.jpeg"));
 
     FileList list;
-    list.setPattern(QString::fromLatin1(PictureFolder::kPattern));
-    list.setPath(dir.path());
+    list.SetPattern(QString::fromLatin1(PictureFolder::kPattern));
+    list.SetPath(dir.path());
     QCOMPARE(list.count(), 3);
     QCOMPARE(list.item(2)->text(), QStringLiteral("photo.jpeg"));
 
-    QSignalSpy chosen(&list, &FileList::pictureChosen);
+    QSignalSpy chosen(&list, &FileList::PictureChosen);
     QList<QByteArray> opened;
     for (int row = 0; row < 2; ++row) {
         QListWidgetItem *item = list.item(row);
@@ -78,11 +78,11 @@ void TestFileList::saysOnceWhatCannotBeListed()
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 
     FileList list;
-    QSignalSpy said(&list, &FileList::listProblem);
-    list.setPattern(QString::fromLatin1(PictureFolder::kPattern));
-    list.setPath(dir.path());
-    list.refresh();
-    list.refresh();
+    QSignalSpy said(&list, &FileList::ListProblem);
+    list.SetPattern(QString::fromLatin1(PictureFolder::kPattern));
+    list.SetPath(dir.path());
+    list.Refresh();
+    list.Refresh();
     QCOMPARE(said.size(), 1);
     const FolderProblem problem = said.first().first().value<FolderProblem>();
     QCOMPARE(problem.kind, FolderProblem::Kind::NamesUnopenable);
@@ -91,11 +91,11 @@ void TestFileList::saysOnceWhatCannotBeListed()
 
     // Mended, and broken again: said again.
     QVERIFY(QFile::setPermissions(dir.path(), all));
-    list.refresh();
+    list.Refresh();
     QCOMPARE(list.count(), 1);
-    QVERIFY(list.problem().isNone());
+    QVERIFY(list.Problem().IsNone());
     QVERIFY(QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    list.refresh();
+    list.Refresh();
     QCOMPARE(said.size(), 2);
     QVERIFY(QFile::setPermissions(dir.path(), all));
 }

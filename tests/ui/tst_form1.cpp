@@ -1,14 +1,15 @@
 #include "engine/colour.h"
 #include "engine/lineprotocol.h"
+#include "messages/messages.h"
 #include "ptypair.h"
 #include "ui/form1.h"
-#include "ui/messages.h"
 #include "ui/picturepanel.h"
 #include "ui/portmenu.h"
 #include "ui/shapewidget.h"
 #include "ui/twips.h"
 #include "ui/uifont.h"
 #include "ui/uistyle.h"
+#include "ui/windowcolours.h"
 #include "ui/windowhost.h"
 
 #include <QAbstractButton>
@@ -571,7 +572,7 @@ void TestForm1::lightFlashesAndRests()
 
     f.form->Host().SetLight(kLightFlash);
     QCOMPARE(f.form->grab().toImage().pixelColor(middle), QColor(192, 64, 0));
-    QTRY_COMPARE(light->fillColour(), QColor(64, 64, 64)); // Timer81, within 100 ms
+    QTRY_COMPARE(light->FillColour(), QColor(64, 64, 64)); // Timer81, within 100 ms
     QCOMPARE(f.form->grab().toImage().pixelColor(middle), QColor(64, 64, 64));
 }
 
@@ -932,7 +933,7 @@ void TestForm1::portMenuListsThePortsAndThePauses()
     for (QAction *action : pauses->actions())
         pauseTexts << action->text() + (action->isChecked() ? QStringLiteral("*") : QString());
     QCOMPARE(pauseTexts, (QStringList { "No pause", "1 ms", "2 ms", "5 ms", "10 ms*", "20 ms" }));
-    QSignalSpy chosen(menu, &PortMenu::rowPauseChosen);
+    QSignalSpy chosen(menu, &PortMenu::RowPauseChosen);
     pauses->actions().at(1)->trigger();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(f.form->Host().RowPause(), 1);

@@ -1,6 +1,7 @@
 #include "engine/colour.h"
 #include "send/sourcepicture.h"
 #include "ui/picturepanel.h"
+#include "ui/windowcolours.h"
 
 #include <QImage>
 #include <QtTest>

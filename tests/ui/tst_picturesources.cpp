@@ -175,7 +175,7 @@ void TestPictureSources::handedOverBySecondStart()
 {
     WindowInstance running;
     QVERIFY(running.Listen());
-    QSignalSpy opened(&running, &WindowInstance::pictureOpened);
+    QSignalSpy opened(&running, &WindowInstance::PictureOpened);
     WindowInstance second;
     QVERIFY(!second.Listen()); // the name is taken while a window answers
 

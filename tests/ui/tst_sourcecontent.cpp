@@ -5,6 +5,7 @@
 #include "ui/form1.h"
 #include "ui/picturepanel.h"
 #include "ui/tonedialog.h"
+#include "ui/windowcolours.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -15,7 +15,7 @@ private slots:
         m_splash->Initialise();
         m_splash->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_splash.get()));
-        m_startTwips = m_splash->leftTwips();
+        m_startTwips = m_splash->LeftTwips();
     }
     void cleanup() { m_splash.reset(); }
 
@@ -30,21 +30,21 @@ private slots:
         QCOMPARE(inert->geometry(), QRect(8, 8, 793, 345));
         QVERIFY(m_splash->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(m_splash->windowFlags() & Qt::WindowType_Mask, Qt::SplashScreen);
-        QCOMPARE(m_splash->leftTwips(), m_splash->x() * 15.0);
+        QCOMPARE(m_splash->LeftTwips(), m_splash->x() * 15.0);
     }
 
     void waitsThenSlidesAwayByItself()
     {
-        QSignalSpy gone(m_splash.get(), &SplashWindow::gone);
+        QSignalSpy gone(m_splash.get(), &SplashWindow::Gone);
         // Nothing to wait for: the slide must not start before Timer1 arms it, 2 s after the
         // start.
         QTest::qWait(300);
         QCOMPARE(m_splash->SlideArmed(), 0);
-        QCOMPARE(m_splash->leftTwips(), m_startTwips);
+        QCOMPARE(m_splash->LeftTwips(), m_startTwips);
 
         QVERIFY(gone.wait(10000));
         QCOMPARE(gone.count(), 1);
-        QVERIFY(m_splash->leftTwips() > SplashWindow::kGoneLeftTwips - 1);
+        QVERIFY(m_splash->LeftTwips() > SplashWindow::kGoneLeftTwips - 1);
         QVERIFY(m_splash->isHidden());
         QTest::qWait(50); // nothing to wait for: 50 ticks of Timer2 were it still running
         QCOMPARE(gone.count(), 1); // its timers are stopped
@@ -57,10 +57,10 @@ private slots:
         QTest::mouseClick(m_splash->findChild<QLabel *>("Image1"), Qt::LeftButton, {},
                           QPoint(3, 100));
         QCOMPARE(m_splash->SlideArmed(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(m_splash->leftTwips() > m_startTwips + 40, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_splash->LeftTwips() > m_startTwips + 40, 5000);
         QVERIFY(m_splash->SlideStep() > 1);
         if (m_splash->isVisible())
-            QCOMPARE(m_splash->x(), qRound(m_splash->leftTwips() / 15));
+            QCOMPARE(m_splash->x(), qRound(m_splash->LeftTwips() / 15));
     }
 
     void clicks_data()
@@ -81,13 +81,13 @@ private slots:
         QFETCH(int, armed);
         QFETCH(int, counted);
         QFETCH(bool, goneAtOnce);
-        QSignalSpy gone(m_splash.get(), &SplashWindow::gone);
+        QSignalSpy gone(m_splash.get(), &SplashWindow::Gone);
         for (int i = 0; i < clicks; ++i)
             QTest::mouseClick(m_splash->windowHandle(), Qt::LeftButton, {}, where);
         QCOMPARE(m_splash->SlideArmed(), armed);
         QCOMPARE(m_splash->ClickCount(), counted);
         if (goneAtOnce) {
-            QCOMPARE(m_splash->leftTwips(), SplashWindow::kGoneLeftTwips);
+            QCOMPARE(m_splash->LeftTwips(), SplashWindow::kGoneLeftTwips);
             QVERIFY(gone.wait(500)); // the next tick ends it
         } else {
             QTest::qWait(100); // nothing to wait for: 100 ticks of Timer2, none may end it

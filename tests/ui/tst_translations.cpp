@@ -1,7 +1,7 @@
+#include "messages/messages.h"
+#include "messages/picturemessages.h"
 #include "serial/linkproblem.h"
 #include "ui/form1.h"
-#include "ui/messages.h"
-#include "ui/picturemessages.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "commandline.h"
 
 #include "engine/framesize.h"
-#include "ui/messages.h"
+#include "messages/messages.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -138,6 +138,34 @@ std::optional<QSize> ParseFrameSize(const QString &text)
     if (!w || !h)
         return std::nullopt;
     return QSize(*w, *h);
+}
+
+QCommandLineOption FrameSizeOption()
+{
+    using namespace FrameSize;
+    return QCommandLineOption(
+        QStringLiteral("size"),
+        CommandLineText::tr("Frame size in dots, %1..%2 x %3..%4 (default %5x%6).")
+            .arg(kMinWidth)
+            .arg(kMaxWidth)
+            .arg(kMinHeight)
+            .arg(kMaxHeight)
+            .arg(kDefaultWidth)
+            .arg(kDefaultHeight),
+        QStringLiteral("WxH"), QStringLiteral("%1x%2").arg(kDefaultWidth).arg(kDefaultHeight));
+}
+
+QString FrameSizeProblem(const QString &text)
+{
+    using namespace FrameSize;
+    return CommandLineText::tr(
+               "--size takes WxH with a width of %1 to %2 and a height of %3 to %4; it was given "
+               "\"%5\".")
+        .arg(kMinWidth)
+        .arg(kMaxWidth)
+        .arg(kMinHeight)
+        .arg(kMaxHeight)
+        .arg(text);
 }
 
 QStringList CommandArguments(int argc, char *argv[])

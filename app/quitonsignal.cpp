@@ -32,7 +32,7 @@ QuitOnSignal::QuitOnSignal(QObject *parent)
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
         unsigned char byte = 0;
         while (::read(g_pipe[0], &byte, 1) == 1)
-            emit caught(byte);
+            emit Caught(byte);
     });
     struct sigaction action
     {

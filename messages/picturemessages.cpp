@@ -153,7 +153,7 @@ QString CannotCreate(const FolderProblem &problem, const QString &why)
 
 QString PictureMessage(const PictureProblem &problem, Messages::Reader reader)
 {
-    if (problem.isNone())
+    if (problem.IsNone())
         return {};
     return PictureMessages::tr("Cannot load the picture \"%1\": %2.")
         .arg(problem.file, Reason(problem, reader));

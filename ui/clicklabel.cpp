@@ -1,4 +1,4 @@
-#include "clickarea.h"
+#include "clicklabel.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,7 +15,7 @@ void ClickLabel::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
         event->accept();
-        emit clicked();
+        emit Clicked();
         return;
     }
     QLabel::keyPressEvent(event);
@@ -35,5 +35,5 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     event->accept();
     if (click)
-        emit clicked();
+        emit Clicked();
 }

@@ -12,6 +12,13 @@ namespace CommandLine {
 // "240x128" (or "240X128"): each number as the X and Y boxes take it; nothing otherwise.
 std::optional<QSize> ParseFrameSize(const QString &text);
 
+// --size WxH, the frame's size in dots, read with ParseFrameSize(); its value is the device's
+// default frame when not given.
+QCommandLineOption FrameSizeOption();
+
+// A --size that ParseFrameSize() did not take, in words.
+QString FrameSizeProblem(const QString &text);
+
 // The arguments after the command word, behind the program's name: what
 // QCommandLineParser::parse() expects.
 QStringList CommandArguments(int argc, char *argv[]);

@@ -1,15 +1,16 @@
 #include "displaycommand.h"
 
 #include "commandline.h"
-#include "displaywindow.h"
-#include "findingtext.h"
-#include "framesaver.h"
+#include "exitstatus.h"
+#include "messages/findingtext.h"
 #include "quitonsignal.h"
-#include "virtualdisplay.h"
-#include "virtualport.h"
 
+#include "display/displaywindow.h"
+#include "display/framesaver.h"
+#include "display/virtualdisplay.h"
+#include "display/virtualport.h"
 #include "engine/framesize.h"
-#include "ui/messages.h"
+#include "messages/messages.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -40,7 +41,7 @@ struct Options
     bool inverted = false;
 };
 
-const QString kSize = QStringLiteral("size");
+const QString kSize = CommandLine::FrameSizeOption().names().first();
 const QString kBaud = QStringLiteral("baud");
 const QString kLink = QStringLiteral("link");
 const QString kSave = QStringLiteral("save");
@@ -59,8 +60,7 @@ void Describe(QCommandLineParser &parser)
         "prints as to a serial port, and see what the device would show."));
     parser.addHelpOption();
     parser.addOptions({
-        { kSize, DisplayCommand::tr("Frame size in dots, 1..255 x 1..241 (default 240x128)."),
-          QStringLiteral("WxH") },
+        CommandLine::FrameSizeOption(),
         { kBaud,
           DisplayCommand::tr("Read no faster than a line at N baud carries (10 bits a byte)."),
           QStringLiteral("N") },
@@ -89,10 +89,7 @@ std::optional<Options> Read(QCommandLineParser &parser, QString &problem)
     if (parser.isSet(kSize)) {
         const auto size = CommandLine::ParseFrameSize(parser.value(kSize));
         if (!size) {
-            problem = DisplayCommand::tr(
-                          "--size takes WxH with a width of 1 to 255 and a height of 1 to 241; "
-                          "it was given \"%1\".")
-                          .arg(parser.value(kSize));
+            problem = CommandLine::FrameSizeProblem(parser.value(kSize));
             return std::nullopt;
         }
         options.size = *size;
@@ -122,10 +119,10 @@ QString OsError(int error)
 
 QString PortProblem(const VirtualPort &port, const QString &link)
 {
-    switch (port.problem()) {
+    switch (port.LastProblem()) {
     case VirtualPort::Problem::OpenPty:
         return DisplayCommand::tr("Could not open a pseudo-terminal: %1.")
-            .arg(OsError(port.osError()));
+            .arg(OsError(port.OsError()));
     case VirtualPort::Problem::LinkExists:
         return DisplayCommand::tr(
                    "Could not make the link %1: something else is there; choose another path "
@@ -136,10 +133,10 @@ QString PortProblem(const VirtualPort &port, const QString &link)
                    "Could not make the link %1: it leads to %2, which is still in use (by another "
                    "display, perhaps); choose another path, or remove the link if nothing of "
                    "yours uses %2.")
-            .arg(link, port.existingTarget());
+            .arg(link, port.ExistingTarget());
     case VirtualPort::Problem::Link:
         return DisplayCommand::tr("Could not make the link %1: %2.")
-            .arg(link, OsError(port.osError()));
+            .arg(link, OsError(port.OsError()));
     case VirtualPort::Problem::None:
         break;
     }
@@ -170,6 +167,92 @@ bool HasWindowSystem()
         || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
+// Reads the options with a passing application object (for the words in the user's language)
+// before the real one exists, so a wrong one never needs a window system. The exit status
+// when the command ends there (a wrong option, --help); helpAll for --help-all.
+std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &parser,
+                                 std::optional<Options> &options, bool &helpAll)
+{
+    QCoreApplication probe(argc, argv);
+    Messages::InstallTranslations();
+    Describe(parser);
+    const bool parsed = parser.parse(CommandLine::CommandArguments(argc, argv));
+    if (parser.isSet(QStringLiteral("help"))) {
+        PrintLine(Usage(parser));
+        return ExitStatus::kDone;
+    }
+    helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
+    QString problem = parsed ? QString() : parser.errorText();
+    options = parsed ? Read(parser, problem) : std::nullopt;
+    if (!helpAll && (!options || (!options->headless && !HasWindowSystem()))) {
+        if (options)
+            problem
+                = DisplayCommand::tr("There is no display to show a window on; add --headless.");
+        CommandLine::PrintUsageError(QStringLiteral("display"), problem);
+        return ExitStatus::kUsage;
+    }
+    return std::nullopt;
+}
+
+// Opens the pseudo-terminal and the link to it; false, said, when either cannot be made.
+bool OpenPort(VirtualPort &port, const Options &options)
+{
+    if (!port.Open()) {
+        PrintError(PortProblem(port, options.link));
+        return false;
+    }
+    port.SetBaud(options.baud);
+    if (!options.link.isEmpty() && !port.MakeLink(options.link)) {
+        PrintError(PortProblem(port, options.link));
+        return false;
+    }
+    return true;
+}
+
+// Makes the folder the frames are saved in and finds the frames already there; false, said,
+// when it cannot be used.
+bool OpenSaveFolder(VirtualDisplay &display, const QString &folder)
+{
+    if (!QDir().mkpath(folder)) {
+        PrintError(
+            DisplayCommand::tr(
+                "Could not make the folder %1 to save frames in; choose another with --save.")
+                .arg(folder));
+        return false;
+    }
+    if (!display.SetSaveFolder(folder)) {
+        PrintError(DisplayCommand::tr("Could not read the folder %1 to save frames in: %2.")
+                       .arg(folder, OsError(display.Saver().OsError())));
+        return false;
+    }
+    return true;
+}
+
+// Where to send to, and where the saved frames go on from.
+void PrintWhere(const VirtualPort &port, const VirtualDisplay &display, const QString &saveFolder)
+{
+    PrintLine(DisplayCommand::tr("Virtual display on %1 — send with: morvane --port %1")
+                  .arg(port.DevicePath()));
+    if (!port.LinkPath().isEmpty())
+        PrintLine(DisplayCommand::tr("Also at %1").arg(port.LinkPath()));
+    if (const qint64 highest = display.Saver().HighestFound(); highest > 0)
+        PrintLine(
+            DisplayCommand::tr("%1 already holds frames up to %2; new ones follow on from %3.")
+                .arg(saveFolder, FrameSaver::FileName(highest), FrameSaver::FileName(highest + 1)));
+}
+
+// Without a window: a line a frame on standard output, the findings on standard error.
+void PrintFrames(VirtualDisplay &display)
+{
+    QObject::connect(&display, &VirtualDisplay::FrameEnded,
+                     [](const DecodedFrame &frame, qint64 ms, quint32 checksum) {
+                         PrintLine(FrameLine(frame, ms, checksum));
+                     });
+    QObject::connect(&display, &VirtualDisplay::Found, [&display](const Finding &finding) {
+        PrintError(FindingText(finding, display.Memory().width));
+    });
+}
+
 } // namespace
 
 int RunDisplayCommand(int argc, char *argv[])
@@ -177,28 +260,8 @@ int RunDisplayCommand(int argc, char *argv[])
     std::optional<Options> options;
     QCommandLineParser parser;
     bool helpAll = false;
-    {
-        // Options are read with a passing application object (for the words in the user's
-        // language) before the real one exists, so a wrong one never needs a window system.
-        QCoreApplication probe(argc, argv);
-        Messages::InstallTranslations();
-        Describe(parser);
-        const bool parsed = parser.parse(CommandLine::CommandArguments(argc, argv));
-        if (parser.isSet(QStringLiteral("help"))) {
-            PrintLine(Usage(parser));
-            return 0;
-        }
-        helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
-        QString problem = parsed ? QString() : parser.errorText();
-        options = parsed ? Read(parser, problem) : std::nullopt;
-        if (!helpAll && (!options || (!options->headless && !HasWindowSystem()))) {
-            if (options)
-                problem = DisplayCommand::tr(
-                    "There is no display to show a window on; add --headless.");
-            CommandLine::PrintUsageError(QStringLiteral("display"), problem);
-            return 1;
-        }
-    }
+    if (const std::optional<int> status = ReadArguments(argc, argv, parser, options, helpAll))
+        return *status;
     // A window's options, or with --headless none but the core's.
     if (helpAll)
         CommandLine::ShowHelpAll(parser, QStringLiteral("display"), !options || !options->headless);
@@ -208,65 +271,34 @@ int RunDisplayCommand(int argc, char *argv[])
         : std::make_unique<QApplication>(argc, argv);
     Messages::InstallTranslations();
     QuitOnSignal quit;
-    QObject::connect(&quit, &QuitOnSignal::caught, app.get(), &QCoreApplication::quit);
+    QObject::connect(&quit, &QuitOnSignal::Caught, app.get(), &QCoreApplication::quit);
 
     VirtualPort port;
-    if (!port.open()) {
-        PrintError(PortProblem(port, options->link));
-        return 2;
-    }
-    port.setBaud(options->baud);
-    if (!options->link.isEmpty() && !port.makeLink(options->link)) {
-        PrintError(PortProblem(port, options->link));
-        return 2;
-    }
+    if (!OpenPort(port, *options))
+        return ExitStatus::kFile;
     VirtualDisplay display(options->size.width(), options->size.height(),
                            options->inverted ? ColorMode::Inverted : ColorMode::Normal);
-    if (!options->saveFolder.isEmpty() && !QDir().mkpath(options->saveFolder)) {
-        PrintError(
-            DisplayCommand::tr(
-                "Could not make the folder %1 to save frames in; choose another with --save.")
-                .arg(options->saveFolder));
-        return 2;
-    }
-    if (!options->saveFolder.isEmpty() && !display.setSaveFolder(options->saveFolder)) {
-        PrintError(DisplayCommand::tr("Could not read the folder %1 to save frames in: %2.")
-                       .arg(options->saveFolder, OsError(display.saver().osError())));
-        return 2;
-    }
-    QObject::connect(&port, &VirtualPort::received, &display, &VirtualDisplay::feed);
-    QObject::connect(&display, &VirtualDisplay::saveFailed, [](const QString &path, int error) {
+    if (!options->saveFolder.isEmpty() && !OpenSaveFolder(display, options->saveFolder))
+        return ExitStatus::kFile;
+    QObject::connect(&port, &VirtualPort::Received, &display, &VirtualDisplay::Feed);
+    QObject::connect(&display, &VirtualDisplay::SaveFailed, [](const QString &path, int error) {
         PrintError(SaveFailureText(path, error));
     });
-
-    PrintLine(DisplayCommand::tr("Virtual display on %1 — send with: morvane --port %1")
-                  .arg(port.devicePath()));
-    if (!port.linkPath().isEmpty())
-        PrintLine(DisplayCommand::tr("Also at %1").arg(port.linkPath()));
-    if (const qint64 highest = display.saver().highestFound(); highest > 0)
-        PrintLine(
-            DisplayCommand::tr("%1 already holds frames up to %2; new ones follow on from %3.")
-                .arg(options->saveFolder, FrameSaver::fileName(highest),
-                     FrameSaver::fileName(highest + 1)));
+    PrintWhere(port, display, options->saveFolder);
 
     std::unique_ptr<DisplayWindow> window;
     if (options->headless) {
-        QObject::connect(&display, &VirtualDisplay::frameEnded,
-                         [](const DecodedFrame &frame, qint64 ms, quint32 checksum) {
-                             PrintLine(FrameLine(frame, ms, checksum));
-                         });
-        QObject::connect(&display, &VirtualDisplay::found, [&display](const Finding &finding) {
-            PrintError(FindingText(finding, display.memory().width));
-        });
+        PrintFrames(display);
     } else {
-        window = std::make_unique<DisplayWindow>(display, port.devicePath());
+        window = std::make_unique<DisplayWindow>(display, port.DevicePath());
         // Qt would open a window at no more than two thirds of the screen; the dots at their
         // default scale come first.
         window->resize(window->sizeHint());
         window->show();
     }
-    if (app->exec() != 0)
-        return 1;
+    // Only a failure of the event loop itself ends it with another status than kDone.
+    if (const int status = app->exec(); status != ExitStatus::kDone)
+        return status;
     // Frames were lost: a script that asked for them must not take the run for a good one.
-    return display.savingFailed() ? 2 : 0;
+    return display.SavingFailed() ? ExitStatus::kFile : ExitStatus::kDone;
 }

@@ -2,7 +2,7 @@
 #include <QString>
 
 // What the settings file held that the program would not use, as facts; the words are made
-// where they are shown.
+// where they are shown. Here beside the words, so that the words need nothing of the window.
 struct PreferencesProblem
 {
     enum class Kind {
@@ -18,6 +18,6 @@ struct PreferencesProblem
     QString movedTo;
     QString device; // only for DeviceNotADevice: a path of no control characters
 
-    bool isNone() const { return kind == Kind::None; }
+    bool IsNone() const { return kind == Kind::None; }
     friend bool operator==(const PreferencesProblem &, const PreferencesProblem &) = default;
 };

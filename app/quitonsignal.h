@@ -15,10 +15,8 @@ public:
     explicit QuitOnSignal(QObject *parent = nullptr);
     ~QuitOnSignal() override;
 
-    bool isValid() const { return m_notifier != nullptr; }
-
 signals:
-    void caught(int signalNumber);
+    void Caught(int signalNumber);
 
 private:
     std::unique_ptr<QSocketNotifier> m_notifier;

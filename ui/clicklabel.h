@@ -11,7 +11,7 @@ public:
     explicit ClickLabel(const QString &text, QWidget *parent = nullptr);
 
 signals:
-    void clicked();
+    void Clicked();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
