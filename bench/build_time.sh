@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# How long a first build takes, before the build was made quicker (BASE, 325c8af) and now:
+#   bench/build_time.sh [REPEATS]
+# Each tree is a fresh clone, built from scratch in a fresh build folder, each build with an
+# empty ccache of its own, so that no build starts ahead. Two builds are timed:
+#   program  -DBUILD_TESTING=OFF, --target morvane   (what `make run` builds)
+#   tests    -DBUILD_TESTING=ON, every target        (what `make test` builds)
+# Old and new take turns, the first of each pair changing every round, so that the load of a
+# busy machine falls on both alike. Prints each build's time, then per build the median of the
+# new times over the median of the old. BASE=<commit>, NEW=<commit> (default HEAD; NEW=worktree
+# takes the working tree as it is, uncommitted changes included) and JOBS (default nproc) can
+# be set. The time is that of `cmake --build`; configuring is timed apart and shown.
+set -euo pipefail
+repeats=${1:-1}
+base=${BASE:-325c8af}
+new=${NEW:-HEAD}
+jobs=${JOBS:-$(nproc)}
+repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/morvane-build-time.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+git clone --quiet --no-checkout "$repo" "$work/old"
+git -C "$work/old" checkout --quiet "$(git -C "$repo" rev-parse "$base")"
+if [[ $new == worktree ]]; then
+  mkdir "$work/new"
+  (cd "$repo" && git ls-files -z --cached --others --exclude-standard \
+    | tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$work/new"
+else
+  git clone --quiet --no-checkout "$repo" "$work/new"
+  git -C "$work/new" checkout --quiet "$(git -C "$repo" rev-parse "$new")"
+fi
+
+# build TREE KIND: prints "configure_seconds build_seconds"
+build() {
+  local tree=$1 kind=$2 args target=()
+  if [[ $kind == program ]]; then
+    args=(-DBUILD_TESTING=OFF)
+    target=(--target morvane)
+  else
+    args=(-DBUILD_TESTING=ON)
+  fi
+  local dir=$work/build-$tree-$kind
+  rm -rf "$dir" "$work/ccache"
+  mkdir -p "$work/ccache"
+  local t0 t1 t2
+  t0=$(date +%s.%N)
+  CCACHE_DIR=$work/ccache cmake -S "$work/$tree" -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    "${args[@]}" >"$dir.log" 2>&1 || { cat "$dir.log" >&2; return 1; }
+  t1=$(date +%s.%N)
+  CCACHE_DIR=$work/ccache cmake --build "$dir" -j "$jobs" "${target[@]}" >>"$dir.log" 2>&1 \
+    || { tail -50 "$dir.log" >&2; return 1; }
+  t2=$(date +%s.%N)
+  rm -rf "$dir"
+  echo "$(echo "$t1 - $t0" | bc) $(echo "$t2 - $t1" | bc)"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "old: $base ($(git -C "$work/old" rev-parse --short HEAD)), new: $new, $jobs jobs, $repeats round(s)"
+echo "load at start: $(cut -d' ' -f1-3 /proc/loadavg)"
+declare -A times
+for ((round = 1; round <= repeats; round++)); do
+  for kind in program tests; do
+    if ((round % 2)); then order=(old new); else order=(new old); fi
+    for tree in "${order[@]}"; do
+      result=$(build "$tree" "$kind")
+      read -r configure seconds <<<"$result"
+      times[$tree-$kind]+="$seconds "
+      printf '%-8s %-4s round %d: build %7.1f s (configure %5.1f s), load %s\n' "$kind" "$tree" \
+        "$round" "$seconds" "$configure" "$(cut -d' ' -f1-3 /proc/loadavg)"
+    done
+  done
+done
+
+echo "load at end: $(cut -d' ' -f1-3 /proc/loadavg)"
+for kind in program tests; do
+  old=$(tr ' ' '\n' <<<"${times[old-$kind]}" | grep . | median)
+  new=$(tr ' ' '\n' <<<"${times[new-$kind]}" | grep . | median)
+  printf '%-8s old %7.1f s  new %7.1f s  new/old %.2f\n' "$kind" "$old" "$new" \
+    "$(echo "$new / $old" | bc -l)"
+done
