@@ -19,6 +19,11 @@ option(MORVANE_UNITY "Compile each target's sources in a few unity files" ON)
 if(MORVANE_UNITY AND NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
 endif()
+# Four sources a file rather than CMake's eight: most of the saving, and a library still has
+# files for both cores to compile while the libraries that depend on it wait.
+if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 4)
+endif()
 
 # GCC takes a precompiled header made by another target as long as the code generation flags
 # match and the defines it was made with are defined alike. Qt gives every target that uses it

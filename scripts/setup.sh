@@ -5,8 +5,10 @@
 set -euo pipefail
 mode=${1:-test}
 
+# ccache: the build uses it when installed, so a build folder made afresh compiles nothing it
+# has compiled before.
 packages=(
-  cmake make g++ pkg-config
+  cmake make g++ pkg-config ccache
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
   libturbojpeg0-dev zlib1g-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
@@ -16,7 +18,7 @@ if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils x11-apps python3
-    clang clang-format libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev time
     man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
   )
 fi
