@@ -63,6 +63,9 @@ package: setup-package
 	@cmake --build $(PACKAGE_BUILD) -j $(JOBS)
 	@cd $(PACKAGE_BUILD) && cpack -G DEB
 
+# How long a first build takes against 325c8af: bench/build_time.sh [REPEATS]. Not part of
+# `make bench`: one round builds everything four times from scratch, a quarter of an hour on a
+# quiet 2-core machine.
 bench: test-build
 	./$(BUILD)/bench/engine_bench
 	./$(BUILD)/bench/decoder_bench

@@ -16,7 +16,7 @@ if [[ $mode == test ]]; then
   packages+=(
     libgtest-dev libbenchmark-dev
     xvfb xdotool x11-utils x11-apps python3
-    clang clang-format libclang-rt-14-dev
+    clang clang-format libclang-rt-14-dev time
     man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
   )
 fi

@@ -1,0 +1,1 @@
+// Nothing: the target exists to build the precompiled header the others reuse.
