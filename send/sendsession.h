@@ -83,13 +83,13 @@ public:
 
     // The sources. Each makes the dots that will be sent (the placed picture), makes them the
     // source the engine reads and gives them back; during a send they wait for its end
-    // (sourceChanged() tells when they are taken).
+    // (SourceChanged() tells when they are taken).
     // A picture as decoded: converted and placed.
     QImage SetPicture(const QImage &decoded);
     // Picture bytes already in memory (pasted, dropped, read from standard input).
     LoadedPicture SetPictureData(const QByteArray &data, const QString &shownPath);
     // A picture file, read, decoded and converted off this thread: a large or hostile file
-    // must not stop the window or a running send. loaded() gives the outcome; a picture that
+    // must not stop the window or a running send. Loaded() gives the outcome; a picture that
     // loads becomes the source. Only the newest request counts.
     void LoadPictureFile(const PictureFile &file);
     bool Loading() const;
