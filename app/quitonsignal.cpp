@@ -55,3 +55,5 @@ QuitOnSignal::~QuitOnSignal()
         g_pipe[0] = g_pipe[1] = -1;
     }
 }
+
+#include "moc_quitonsignal.cpp"

@@ -13,7 +13,8 @@
 # every compiler and linker it ran: steadier than the clock where other work shares the
 # machine); configuring is timed apart and shown. The builds go without ccache, as on a fresh
 # machine, where the set-up does not install it (on an empty cache it only costs time);
-# CCACHE=1 times them with it.
+# CCACHE=1 times them with it. Each tree is configured as its own Makefile does it, generator
+# included (Unix Makefiles at 325c8af, Ninja now).
 set -euo pipefail
 [[ ${CCACHE:-0} == 1 ]] || export CCACHE_DISABLE=1
 repeats=${1:-1}
@@ -46,6 +47,10 @@ build() {
   else
     args=(-DBUILD_TESTING=ON)
   fi
+  # Each tree with the generator its own Makefile gives `make run` (CMake's default if none).
+  local generator
+  generator=$(sed -n 's/^GENERATOR *?= *//p' "$work/$tree/Makefile")
+  [[ -z $generator ]] || args+=(-G "$generator")
   local dir=$work/build-$tree-$kind
   rm -rf "$dir" "$work/ccache"
   mkdir -p "$work/ccache"

@@ -20,10 +20,13 @@ option(MORVANE_UNITY "Compile each target's sources in a few unity files" ON)
 if(MORVANE_UNITY AND NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
 endif()
-# Four sources a file rather than CMake's eight: most of the saving, and a library still has
-# files for both cores to compile while the libraries that depend on it wait.
 if(NOT DEFINED CMAKE_UNITY_BUILD_BATCH_SIZE)
-  set(CMAKE_UNITY_BUILD_BATCH_SIZE 4)
+  set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
+# The assembler reads the compiler's output from a pipe rather than a temporary file.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+  add_compile_options(-pipe)
 endif()
 
 # GCC takes a precompiled header made by another target as long as the code generation flags
@@ -100,7 +103,8 @@ function(_morvane_targets_in dir out)
 endfunction()
 
 # Every library and program that compiles against Qt reuses the precompiled header; call after
-# the folders are added. A target with precompiled headers of its own keeps them.
+# the folders are added. A target with precompiled headers of its own keeps them, and one with
+# DISABLE_PRECOMPILE_HEADERS goes without.
 function(morvane_reuse_pch)
   if(NOT MORVANE_PCH)
     return()
@@ -113,9 +117,25 @@ function(morvane_reuse_pch)
     endif()
     get_target_property(own ${target} PRECOMPILE_HEADERS)
     get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(disabled ${target} DISABLE_PRECOMPILE_HEADERS)
+    if(disabled)
+      continue()
+    endif()
     _morvane_uses_qt(${target} uses_qt)
     if(uses_qt AND NOT own AND NOT reused)
       set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM morvane_pch)
     endif()
   endforeach()
+endfunction()
+
+# morvane_moc(TARGET HEADER...): moc for the target's headers with Q_OBJECT, in a step of its own
+# that waits for nothing but the headers. AUTOMOC's step would wait until every library the
+# target links is built, and so hold the build up folder after folder; these run at the start,
+# beside the precompiled header. Each header's source ends with #include "moc_NAME.cpp": a header
+# missing here shows as that file not found.
+function(morvane_moc target)
+  qt_wrap_cpp(mocs ${ARGN} TARGET ${target})
+  add_custom_target(${target}_moc DEPENDS ${mocs})
+  add_dependencies(${target} ${target}_moc)
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -140,3 +140,5 @@ void DisplayWindow::ListPending()
     m_findings->addItems(lines);
     m_findings->scrollToBottom();
 }
+
+#include "moc_displaywindow.cpp"

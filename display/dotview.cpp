@@ -86,3 +86,5 @@ void DotView::paintEvent(QPaintEvent *)
         painter.fillRect(QRect(glass.right() + 3, glass.top() + m_row * s, kBezel - 4, s), notch);
     }
 }
+
+#include "moc_dotview.cpp"

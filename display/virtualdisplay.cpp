@@ -40,3 +40,5 @@ void VirtualDisplay::FrameDone(const DecodedFrame &frame)
     }
     emit FrameEnded(frame, m_frameClock.elapsed(), DotsChecksum(frame));
 }
+
+#include "moc_virtualdisplay.cpp"

@@ -150,3 +150,5 @@ void VirtualPort::ReadAvailable()
         m_throttle.Drained();
     emit Received(QByteArray(m_buffer.constData(), n));
 }
+
+#include "moc_virtualport.cpp"

@@ -41,3 +41,5 @@ void PictureLoads::Request(const PictureFile &file, const DecodeSize &decodeSize
             Qt::QueuedConnection);
     });
 }
+
+#include "moc_pictureloads.cpp"

@@ -81,3 +81,5 @@ void PictureWatch::Unloadable()
     }
     m_quiet.start();
 }
+
+#include "moc_picturewatch.cpp"

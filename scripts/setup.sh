@@ -6,7 +6,7 @@ set -euo pipefail
 mode=${1:-test}
 
 packages=(
-  cmake make g++ pkg-config
+  cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
   libturbojpeg0-dev zlib1g-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n

@@ -76,3 +76,5 @@ void SendHost::Pace()
     }
     m_pacer.Done(done);
 }
+
+#include "moc_sendhost.cpp"

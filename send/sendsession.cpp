@@ -383,3 +383,5 @@ int SendSession::RowsHandedOver() const
         - (m_output ? 0 : m_link.HeldBytes()) - qint64(LineProtocol::kStartCommand.size());
     return int(std::max<qint64>(0, handed) / rowBytes);
 }
+
+#include "moc_sendsession.cpp"

@@ -440,3 +440,5 @@ LinkProblem SerialLink::OpenProblem() const
     }
     return problem;
 }
+
+#include "moc_seriallink.cpp"

@@ -37,3 +37,5 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent *event)
     if (click)
         emit Clicked();
 }
+
+#include "moc_clicklabel.cpp"

@@ -203,3 +203,5 @@ QString ConversionMenu::Describe(const Convert::Choice &choice)
     return tr("Source picture: %1. Right-click (or Shift+F10) to change how it is converted.")
         .arg(parts.join(QStringLiteral("; ")));
 }
+
+#include "moc_conversionmenu.cpp"

@@ -37,3 +37,5 @@ void DragArea::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), m_fill);
 }
+
+#include "moc_dragarea.cpp"

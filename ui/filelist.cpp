@@ -76,3 +76,5 @@ void FileList::Refresh()
     if (changed && !problem.IsNone())
         emit ListProblem(problem);
 }
+
+#include "moc_filelist.cpp"

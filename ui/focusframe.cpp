@@ -37,3 +37,5 @@ void FocusFrame::paintEvent(QPaintEvent *)
     painter.setPen(kFocusColour);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
+
+#include "moc_focusframe.cpp"

@@ -85,8 +85,6 @@ enum class Kind {
     Timer,
 };
 
-} // namespace
-
 // One row of the window's table of controls. Columns a kind does not use keep their defaults.
 struct Form1Control
 {
@@ -112,8 +110,6 @@ struct Form1Control
     int tab = 0; // its place in the Tab order, from 1; 0: none of its own
     Hold hold = nullptr; // the member that holds it, for controls that code touches
 };
-
-namespace {
 
 // Keeps the control in the member, as the member's type.
 template<auto Member> void HoldIn(Form1 &form, QObject *control)
@@ -1187,3 +1183,5 @@ void Form1::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
     EndProgram();
 }
+
+#include "moc_form1.cpp"

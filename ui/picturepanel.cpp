@@ -74,3 +74,5 @@ void PicturePanel::Fit()
     }
     m_dots = dots;
 }
+
+#include "moc_picturepanel.cpp"

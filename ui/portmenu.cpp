@@ -78,3 +78,5 @@ void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs)
         connect(action, &QAction::triggered, this, [this, ms] { emit RowPauseChosen(ms); });
     }
 }
+
+#include "moc_portmenu.cpp"

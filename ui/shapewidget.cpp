@@ -46,3 +46,5 @@ void LineShape::paintEvent(QPaintEvent *)
     painter.setPen(m_colour);
     painter.drawLine(m_line.translated(-pos()));
 }
+
+#include "moc_shapewidget.cpp"

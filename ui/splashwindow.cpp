@@ -99,3 +99,5 @@ void SplashWindow::SetLeftTwips(double twips)
     m_leftTwips = twips;
     move(qRound(twips / kTwipsPerDot), y());
 }
+
+#include "moc_splashwindow.cpp"

@@ -141,3 +141,5 @@ void ToneDialog::Changed()
     m_gammaValue->setText(QString::number(tone.gamma, 'f', 2));
     emit ToneChanged(tone);
 }
+
+#include "moc_tonedialog.cpp"

@@ -91,3 +91,5 @@ void WindowInstance::Answer()
         });
     }
 }
+
+#include "moc_windowinstance.cpp"

@@ -59,7 +59,9 @@ struct Window
         form->SetMessageHook([this](const QString &m) { messages << m; });
         form->Initialise();
         form->show();
-        QTest::qWaitForWindowExposed(form.get());
+        // Every case here needs the window on screen.
+        if (!QTest::qWaitForWindowExposed(form.get()))
+            qFatal("The window was not shown");
         messages.clear(); // the port's own message
     }
 
