@@ -29,6 +29,18 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
   add_compile_options(-pipe)
 endif()
 
+# gold, which comes with binutils, links a program with its debug information in about a third
+# of the time of the default linker: it matters with some forty test programs, and at the end
+# of every build, where nothing else runs beside the link.
+include(CheckLinkerFlag)
+option(MORVANE_GOLD "Link with gold where the compiler can" ON)
+if(MORVANE_GOLD AND NOT CMAKE_EXE_LINKER_FLAGS MATCHES "-fuse-ld=")
+  check_linker_flag(CXX -fuse-ld=gold MORVANE_HAS_GOLD)
+  if(MORVANE_HAS_GOLD)
+    add_link_options(-fuse-ld=gold)
+  endif()
+endif()
+
 # GCC takes a precompiled header made by another target as long as the code generation flags
 # match and the defines it was made with are defined alike. Qt gives every target that uses it
 # -fPIC (programs too) and QT_CORE_LIB, so one precompiled header, made with no other define,
@@ -128,13 +140,23 @@ function(morvane_reuse_pch)
   endforeach()
 endfunction()
 
-# morvane_moc(TARGET HEADER...): moc for the target's headers with Q_OBJECT, in a step of its own
-# that waits for nothing but the headers. AUTOMOC's step would wait until every library the
-# target links is built, and so hold the build up folder after folder; these run at the start,
-# beside the precompiled header. Each header's source ends with #include "moc_NAME.cpp": a header
-# missing here shows as that file not found.
+# morvane_moc(TARGET FILE...): moc for the target's files with Q_OBJECT, in a step of its own
+# that waits for nothing but those files. AUTOMOC's step would wait until every library the
+# target links is built, and so hold the build up folder after folder, and leave a file of its
+# own to compile; these run at the start, beside the precompiled header. A header's source ends
+# with #include "moc_NAME.cpp", a source with Q_OBJECT of its own with #include "NAME.moc": a
+# file missing here shows as that file not found.
 function(morvane_moc target)
-  qt_wrap_cpp(mocs ${ARGN} TARGET ${target})
+  set(mocs)
+  foreach(file IN LISTS ARGN)
+    if(file MATCHES "\\.cpp$")
+      get_filename_component(name ${file} NAME_WE)
+      qt_generate_moc(${file} ${CMAKE_CURRENT_BINARY_DIR}/${name}.moc TARGET ${target})
+      list(APPEND mocs ${CMAKE_CURRENT_BINARY_DIR}/${name}.moc)
+    else()
+      qt_wrap_cpp(mocs ${file} TARGET ${target})
+    endif()
+  endforeach()
   add_custom_target(${target}_moc DEPENDS ${mocs})
   add_dependencies(${target} ${target}_moc)
   target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
