@@ -1,7 +1,8 @@
 # A quicker first build (bench/build_time.sh measures it): ccache where it is installed (for
 # rebuilds: the set-up does not install it, as an empty cache slows a first build), the Qt
-# headers precompiled once and reused, and each folder's sources compiled in a few unity files.
-# None of it changes what is built: the same flags, -O level and debug information.
+# headers precompiled once and reused, each folder's sources compiled in a few unity files,
+# gold to link, and moc run as steps that wait for nothing (morvane_moc). None of it changes
+# what is built: the same flags, -O level and debug information.
 
 # ccache, unless the user chose a launcher of their own. The precompiled header is a compiler
 # input ccache can only hash if told that its defines and time macros are not a concern.
@@ -15,7 +16,8 @@ endif()
 
 # Several sources of a target in one compiler run: the Qt headers and templates they share are
 # read and instantiated once. A source that cannot share its file with others says so with
-# SKIP_UNITY_BUILD_INCLUSION.
+# SKIP_UNITY_BUILD_INCLUSION. Eight a file, CMake's default: with Ninja the folders compile side
+# by side, so fewer, larger files keep both cores of a small machine busy as well as more would.
 option(MORVANE_UNITY "Compile each target's sources in a few unity files" ON)
 if(MORVANE_UNITY AND NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
