@@ -7,7 +7,7 @@
 #include "commandline.h"
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
-#include "pictures/picturewatch.h"
+#include "messages/sourcemessages.h"
 #include "send/sendsession.h"
 #include "ui/preferences.h"
 
@@ -130,22 +130,35 @@ bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize,
 }
 
 // A text drawn for the frame, its cuts warned of unless quiet.
-QImage DrawText(SendSession &session, const QString &text, const SendRequest &request, bool warn)
+void WarnOfCuts(const DrawnSource &drawn, const SendRequest &request)
 {
-    const Content::TextFrame drawn = session.SetText(text, request.style);
-    if (!warn || request.quiet)
-        return drawn.image;
+    if (request.quiet)
+        return;
     for (const QString &word : drawn.cutWords)
         CommandLine::PrintError(SendText::tr("Warning: \"%1\" does not fit the frame's width at "
                                              "%2 dots; it is cut at the edge.")
                                     .arg(word)
-                                    .arg(drawn.size));
+                                    .arg(drawn.textSize));
     if (drawn.cutLines > 0)
         CommandLine::PrintError(SendText::tr("Warning: %n line(s) of the text do not fit the "
                                              "frame at %1 dots and are left out.",
                                              nullptr, drawn.cutLines)
-                                    .arg(drawn.size));
-    return drawn.image;
+                                    .arg(drawn.textSize));
+}
+
+QImage DrawText(SendSession &session, const QString &text, const SendRequest &request)
+{
+    const DrawnSource drawn = session.Draw(Source::Text(text, request.style));
+    WarnOfCuts(drawn, request);
+    return drawn.placed;
+}
+
+// The sender of the frames, the line set as asked.
+FrameSender MakeSender(SendSession &session, const SendRequest &request, const QString &device)
+{
+    session.Engine().SetColorMode(request.invert ? ColorMode::Inverted : ColorMode::Normal);
+    session.Host().SetRowPause(request.rowDelayMs);
+    return FrameSender(session, device, request.quiet);
 }
 
 // The port or the output file opened; false when it cannot be, said.
@@ -173,47 +186,30 @@ bool OpenLine(SendSession &session, const SendRequest &request, QString &device)
     return true;
 }
 
-// The text file as a frame, for a watch: its problem in words when it gives none now.
-FrameLoad TextFileFrame(SendSession &session, const SendRequest &request, bool warn)
-{
-    QString problem;
-    const std::optional<QString> text = ReadTextFile(request.textFile, &problem);
-    if (!text)
-        return { {}, problem };
-    return { DrawText(session, *text, request, warn), {} };
-}
-
 // A pattern, the texts or the text file drawn before the line is touched, their cuts said.
 std::vector<QImage> DrawFrames(SendSession &session, const SendRequest &request)
 {
     std::vector<QImage> frames;
     if (request.pattern)
-        frames.push_back(session.SetPattern(*request.pattern));
+        frames.push_back(session.Draw(Source::Pattern(*request.pattern)).placed);
     QStringList texts = request.texts;
-    if (!request.textFile.isEmpty()) {
-        QString problem;
-        texts << ReadTextFile(request.textFile, &problem).value_or(QString());
-    }
+    if (!request.textFile.isEmpty())
+        texts << Content::ReadTextFile(request.textFile).text;
     for (const QString &text : texts)
-        frames.push_back(DrawText(session, text, request, true));
+        frames.push_back(DrawText(session, text, request));
     return frames;
 }
 
-// The drawn frames in turn, or the text file's drawn again each time it changes.
-int SendDrawn(FrameSender &sender, SendSession &session, const SendRequest &request,
-              const std::vector<QImage> &frames, const Sequence &sequence)
+// The one file a watch follows, as the source the session draws and follows.
+Source WatchedSource(const SendRequest &request)
 {
-    if (!request.watch)
-        return SendPlacedInTurn(sender, frames, sequence);
-    bool first = true;
-    return SendOnEveryChange(sender, request.textFile, [&] {
-        if (std::exchange(first, false))
-            return FrameLoad { frames.front(), {} };
-        return TextFileFrame(session, request, false);
-    });
+    if (!request.textFile.isEmpty())
+        return Source::TextFile(request.textFile, request.style);
+    return Source::Picture(PictureFile::FromPath(request.pictures.front()),
+                           request.frameNumber.value_or(1));
 }
 
-// The pictures in turn, or the one followed as its file changes.
+// The pictures in turn.
 int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &request,
                  const std::vector<NamedPicture> &named, const Sequence &sequence)
 {
@@ -224,29 +220,29 @@ int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &r
             WarnIfNothingDark(placed, session.FrameArea());
         return placed;
     };
-    if (!request.watch)
-        return SendInTurn(sender, named, session.Decoding(), place, sequence);
-    NamedPicture picture = named.front();
-    const int number = request.frameNumber.value_or(1);
-    bool first = true;
-    return SendOnEveryChange(
-        sender, QFile::decodeName(PictureFile::FromPath(picture.shownPath).nativePath), [&] {
-            const PictureFile file = PictureFile::FromPath(picture.shownPath);
-            // The first time as read before the line was touched.
-            if (!std::exchange(first, false)) {
-                if (PictureProblem read = ReadPictureFile(file, picture.data); !read.IsNone())
-                    picture.data.clear(); // refused as empty, and tried again
-            }
-            const auto [frame, frames] = FrameOf(picture, session.Decoding(), number);
-            PictureProblem problem = frame.problem;
-            if (frame.Ok() && frame.image.isNull()) { // a shorter animation than before
-                problem.kind = PictureProblem::Kind::Damaged;
-                problem.file = picture.shownPath;
-            }
-            if (!problem.IsNone() || frame.image.isNull())
-                return FrameLoad { {}, PictureMessage(problem, Messages::Reader::CommandLine) };
-            return FrameLoad { place(frame.image), {} };
-        });
+    return SendInTurn(sender, named, session.Decoding(), place, sequence);
+}
+
+// A watched file: drawn and checked before the line is touched, then sent on every change.
+int SendWatched(SendSession &session, const SendRequest &request)
+{
+    const Source source = WatchedSource(request);
+    const DrawnSource first = DrawCurrent(session, source, SendSession::Follow::Yes);
+    if (!first.Ok()) {
+        CommandLine::PrintError(SourceMessage(first.problem, Messages::Reader::CommandLine));
+        return source.IsPicture() ? ExitStatus::kPicture : ExitStatus::kUsage;
+    }
+    WarnOfCuts(first, request);
+    if (source.IsPicture() && !request.quiet && request.choice.mode == Convert::Mode::AsDrawn)
+        WarnIfNothingDark(first.placed, session.FrameArea());
+    QString device;
+    if (!OpenLine(session, request, device))
+        return ExitStatus::kPort;
+    FrameSender sender = MakeSender(session, request, device);
+    const int status = SendOnEveryChange(sender, session, first);
+    if (status != ExitStatus::kDone)
+        return status;
+    return sender.Close();
 }
 
 } // namespace
@@ -266,6 +262,8 @@ int RunSendCommand(int argc, char *argv[])
     session.SetFrameSize(request.frame);
     session.SetConversion(request.choice);
     session.SetTone(request.tone);
+    if (request.watch)
+        return SendWatched(session, request);
     const std::vector<QImage> drawn = DrawFrames(session, request);
     std::vector<NamedPicture> named;
     if (drawn.empty() && !ReadPictures(request, session.Decoding(), named))
@@ -274,13 +272,10 @@ int RunSendCommand(int argc, char *argv[])
     QString device;
     if (!OpenLine(session, request, device))
         return ExitStatus::kPort;
-    session.Engine().SetColorMode(request.invert ? ColorMode::Inverted : ColorMode::Normal);
-    session.Host().SetRowPause(request.rowDelayMs);
-
-    FrameSender sender(session, device, request.quiet);
+    FrameSender sender = MakeSender(session, request, device);
     const Sequence sequence { request.intervalMs, request.frameNumber, request.loop };
     const int status = drawn.empty() ? SendPictures(sender, session, request, named, sequence)
-                                     : SendDrawn(sender, session, request, drawn, sequence);
+                                     : SendPlacedInTurn(sender, drawn, sequence);
     if (status != ExitStatus::kDone)
         return status;
     return sender.Close();

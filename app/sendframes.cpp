@@ -7,7 +7,7 @@
 #include "engine/lineprotocol.h"
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
-#include "pictures/picturewatch.h"
+#include "messages/sourcemessages.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -372,38 +372,51 @@ int SendPlacedInTurn(FrameSender &sender, const std::vector<QImage> &frames,
     return ExitStatus::kDone;
 }
 
-int SendOnEveryChange(FrameSender &sender, const QString &path, const LoadFrame &load)
+DrawnSource DrawCurrent(SendSession &session, const Source &source, SendSession::Follow follow)
 {
-    PictureWatch watch(path);
+    std::optional<DrawnSource> outcome;
+    QEventLoop loop;
+    const QMetaObject::Connection told
+        = QObject::connect(&session, &SendSession::Drawn, &loop, [&](const DrawnSource &drawn) {
+              outcome = drawn;
+              loop.quit();
+          });
+    session.SetSource(source, follow);
+    if (!outcome)
+        loop.exec();
+    QObject::disconnect(told);
+    return *outcome;
+}
+
+int SendOnEveryChange(FrameSender &sender, SendSession &session, const DrawnSource &first)
+{
     QEventLoop waiting;
-    bool changed = false;
-    QString problem;
-    QObject::connect(&watch, &PictureWatch::Settled, [&] {
-        changed = true;
+    std::optional<QImage> newest = first.placed;
+    QObject::connect(&session, &SendSession::Drawn, &waiting, [&](const DrawnSource &drawn) {
+        if (!drawn.Ok())
+            return; // tried again as the file changes; said if it stays so
+        newest = drawn.placed;
         waiting.quit();
     });
-    QObject::connect(&watch, &PictureWatch::Broken, [&] {
-        CommandLine::PrintError(SendText::tr("%1 The watch goes on.").arg(problem));
-    });
+    QObject::connect(&session, &SendSession::FollowBroken, &waiting,
+                     [](const SourceProblem &problem) {
+                         CommandLine::PrintError(
+                             SendText::tr("%1 The watch goes on.")
+                                 .arg(SourceMessage(problem, Messages::Reader::CommandLine)));
+                     });
     QByteArray lastSent;
     for (;;) {
-        const FrameLoad frame = load();
-        problem = frame.problem;
-        if (!problem.isEmpty()) {
-            watch.Unloadable();
-        } else {
-            watch.Loaded();
-            const QByteArray dots = SentDots(frame.placed);
+        if (newest) {
+            const QImage placed = *std::exchange(newest, std::nullopt);
+            const QByteArray dots = SentDots(placed);
             if (dots != lastSent) {
-                if (const int status = sender.Send(frame.placed); status != ExitStatus::kDone)
+                if (const int status = sender.Send(placed); status != ExitStatus::kDone)
                     return status;
                 lastSent = dots;
             }
+            continue;
         }
-        if (!std::exchange(changed, false)) {
-            if (const int status = sender.Wait(waiting); status != ExitStatus::kDone)
-                return status;
-            changed = false;
-        }
+        if (const int status = sender.Wait(waiting); status != ExitStatus::kDone)
+            return status;
     }
 }

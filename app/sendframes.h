@@ -89,14 +89,11 @@ int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
 int SendPlacedInTurn(FrameSender &sender, const std::vector<QImage> &frames,
                      const Sequence &sequence);
 
-// A frame read from a watched file: its dots, or why the file does not give one now.
-struct FrameLoad
-{
-    QImage placed;
-    QString problem; // in words; empty when placed holds the frame
-};
-using LoadFrame = std::function<FrameLoad()>;
+// The current source drawn for the frame before the line is touched; waits for a draw off this
+// thread.
+DrawnSource DrawCurrent(SendSession &session, const Source &source, SendSession::Follow follow);
 
-// The frame the file gives, then again each time the file changes and loads whole; the same
-// dots as last sent are not sent again, and changes during a send merge into one send after it.
-int SendOnEveryChange(FrameSender &sender, const QString &path, const LoadFrame &load);
+// The frame drawn first, then again each time the session draws its followed source anew; the
+// same dots as last sent are not sent again, and changes during a send merge into one send
+// after it.
+int SendOnEveryChange(FrameSender &sender, SendSession &session, const DrawnSource &first);

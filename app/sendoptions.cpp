@@ -1,5 +1,9 @@
 #include "sendoptions.h"
 
+#include "content/textfile.h"
+#include "messages/sourcemessages.h"
+#include "send/source.h"
+
 #include "exitstatus.h"
 
 #include "commandline.h"
@@ -443,9 +447,10 @@ QString Reading::Texts() const
 QString Reading::TextFile() const
 {
     request.textFile = Value(o.textFile);
-    QString problem;
-    if (!ReadTextFile(request.textFile, &problem))
-        return problem;
+    const Content::TextFileRead read = Content::ReadTextFile(request.textFile);
+    if (!read.Ok())
+        return SourceMessage(TextFileProblem(request.textFile, read),
+                             Messages::Reader::CommandLine);
     return {};
 }
 
@@ -456,32 +461,6 @@ int Usage(const QString &problem)
 }
 
 } // namespace
-
-std::optional<QString> ReadTextFile(const QString &path, QString *problem)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem
-            = SendText::tr("--text-file: %1 cannot be read (%2).").arg(path, file.errorString());
-        return std::nullopt;
-    }
-    const QByteArray bytes = file.read(kMaxTextChars * 4 + 1);
-    QString text = Content::Unescaped(QString::fromUtf8(bytes));
-    // A file's last line ends with a line break, which starts no new line.
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    if (bytes.size() > kMaxTextChars * 4 || text.size() > kMaxTextChars) {
-        *problem = SendText::tr("--text-file: %1 holds more than %2 characters.")
-                       .arg(path)
-                       .arg(kMaxTextChars);
-        return std::nullopt;
-    }
-    if (text.trimmed().isEmpty()) {
-        *problem = SendText::tr("--text-file: %1 holds no text: give the words to show.").arg(path);
-        return std::nullopt;
-    }
-    return text;
-}
 
 std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[])
 {

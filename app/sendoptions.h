@@ -1,5 +1,6 @@
 #pragma once
 #include "content/pattern.h"
+#include "content/textfile.h"
 #include "content/textframe.h"
 #include "convert/conversion.h"
 
@@ -16,8 +17,7 @@ class SendText
     Q_DECLARE_TR_FUNCTIONS(SendText)
 };
 
-// More than a frame of 240 x 128 dots can show at the smallest size, many times over.
-constexpr qsizetype kMaxTextChars = 10000;
+using Content::kMaxTextChars;
 constexpr qint64 kMaxInputBytes = 64 * 1024 * 1024;
 constexpr int kMaxIntervalSeconds = 86400;
 
@@ -50,7 +50,3 @@ struct SendRequest
 // Reads and checks the arguments of `morvane send`. An exit status instead when the program
 // ends here: the help was shown, or a usage problem was said.
 std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[]);
-
-// The file's text as --text-file takes it, with the same line rules as --text; nullopt when it
-// cannot be read or is longer than kMaxTextChars (problem says which, in words).
-std::optional<QString> ReadTextFile(const QString &path, QString *problem);

@@ -2,7 +2,10 @@
 
 #include "engine/framesize.h"
 #include "engine/lineprotocol.h"
-#include "pictures/pictureloads.h"
+#include "picturesource.h"
+#include "sourcekinds.h"
+
+#include "pictures/picturewatch.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -95,11 +98,10 @@ SendSession::SendSession(const QString &device, QObject *parent)
     : QObject(parent)
     , m_link(device)
     , m_host(std::make_unique<SessionHost>(*this, &m_link))
-    , m_loads(new PictureLoads(this))
 {
     m_host->m_listener = &g_nobody;
-    connect(m_loads, &PictureLoads::Loaded, this,
-            [this](const PictureFile &, const LoadedPicture &picture) { OnLoaded(picture); });
+    m_due.setSingleShot(true);
+    connect(&m_due, &QTimer::timeout, this, &SendSession::Redraw);
     // A source picked during a send waits for the send's end, the newest pick winning: the
     // frame on the wire is the picture shown when its send began.
     connect(m_host.get(), &SendHost::PacingStopped, this, [this] {
@@ -110,8 +112,8 @@ SendSession::SendSession(const QString &device, QObject *parent)
 
 SendSession::~SendSession()
 {
-    delete m_loads; // waits for a load still running, which may write m_preparing
-    m_loads = nullptr;
+    ++m_generation; // a draw not yet started is skipped
+    m_pool.waitForDone();
 }
 
 void SendSession::SetListener(Listener *listener)
@@ -196,9 +198,12 @@ void SendSession::SetConversion(const Convert::Choice &choice)
 
 DecodeSize SendSession::Decoding() const
 {
-    return [choice = m_choice, area = FrameArea()](QSize size) {
-        return Convert::DecodeSizeFor(size, choice, area);
-    };
+    return [frame = Frame()](QSize size) { return frame.DecodeSize(size); };
+}
+
+SourceFrame SendSession::Frame() const
+{
+    return { FrameArea(), m_choice, m_tone };
 }
 
 QImage SendSession::Place(const QImage &decoded) const
@@ -206,89 +211,128 @@ QImage SendSession::Place(const QImage &decoded) const
     return Convert::Place(decoded, m_choice, FrameArea(), m_tone);
 }
 
-void SendSession::SetPlaced(const QImage &placed)
+void SendSession::SetSource(const Source &source, Follow follow)
 {
-    m_prepared.reset();
-    m_preparing.reset();
-    TakeSource(placed);
+    if (follow == Follow::Yes && SourceKindOf(source.kind).watched) {
+        // Followed from now on, even while it gives no frame: a file still being written
+        // is drawn once it settles.
+        Take(source, true);
+        StartDraw(source, DrawKind::Current);
+        return;
+    }
+    StartDraw(source, DrawKind::Tentative);
+}
+
+void SendSession::Redraw()
+{
+    StartDraw(m_source, DrawKind::Current);
+}
+
+DrawnSource SendSession::Draw(const Source &source) const
+{
+    return DrawSource(source, Frame());
+}
+
+void SendSession::Take(const Source &source, bool following)
+{
+    m_source = source;
+    m_following = following;
+    m_watches.clear();
+    m_changed = nullptr;
+    m_due.stop();
+    if (following && !source.FollowedPath().isEmpty())
+        Watch({ source.FollowedPath() });
+}
+
+void SendSession::StartDraw(const Source &source, DrawKind kind)
+{
+    const quint64 generation = ++m_generation;
+    m_drawing = true;
+    if (!SourceKindOf(source.kind).slow) {
+        DrawnSource drawn = Draw(source);
+        drawn.reload = kind == DrawKind::Reload;
+        Deliver(std::move(drawn), generation, source, kind);
+        return;
+    }
+    // Only the newest draw counts: one asked for earlier is dropped when it ends, and
+    // skipped when it has not started. The answer comes back on this object's thread, and
+    // never once the session is gone.
+    m_pool.start([this, generation, kind, source, frame = Frame()] {
+        if (generation != m_generation)
+            return;
+        DrawnSource drawn = DrawSource(source, frame);
+        drawn.reload = kind == DrawKind::Reload;
+        QMetaObject::invokeMethod(
+            this,
+            [this, drawn, generation, source, kind] { Deliver(drawn, generation, source, kind); },
+            Qt::QueuedConnection);
+    });
+}
+
+void SendSession::Deliver(DrawnSource drawn, quint64 generation, const Source &source,
+                          DrawKind kind)
+{
+    if (generation != m_generation)
+        return;
+    m_drawing = false;
+    PictureWatch *changed = kind == DrawKind::Reload ? std::exchange(m_changed, nullptr) : nullptr;
+    if (!drawn.Ok()) {
+        // A source that gives no frame leaves the one before as it was, its file followed.
+        if (changed) {
+            m_followProblem = drawn.problem;
+            changed->Unloadable();
+        }
+        emit Drawn(drawn);
+        return;
+    }
+    if (kind == DrawKind::Tentative)
+        Take(source, false);
+    m_prepared = drawn.prepared;
+    // The tone may have moved while the picture was read.
+    if (m_prepared)
+        drawn.placed = Convert::Finish(*m_prepared, m_tone);
+    TakeSource(drawn.placed);
+    if (m_following)
+        Watch(drawn.files);
+    if (changed)
+        changed->Loaded();
+    if (drawn.redrawAt)
+        m_due.start(int(std::clamp<qint64>(QDateTime::currentDateTime().msecsTo(*drawn.redrawAt), 0,
+                                           24 * 3600 * 1000)));
+    emit Drawn(drawn);
+}
+
+void SendSession::Watch(const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        const bool watched = std::any_of(m_watches.begin(), m_watches.end(),
+                                         [&](const auto &w) { return w->Path() == absolute; });
+        if (watched)
+            continue;
+        auto watch = std::make_unique<PictureWatch>(path);
+        PictureWatch *w = watch.get();
+        connect(w, &PictureWatch::Settled, this, [this, w] {
+            m_changed = w;
+            StartDraw(m_source, DrawKind::Reload);
+        });
+        connect(w, &PictureWatch::Broken, this, [this] { emit FollowBroken(m_followProblem); });
+        m_watches.push_back(std::move(watch));
+    }
 }
 
 QImage SendSession::SetPicture(const QImage &decoded)
 {
-    m_preparing.reset();
-    m_prepared = std::make_shared<const Convert::Prepared>(
-        Convert::Prepare(decoded, m_choice, FrameArea()));
-    const QImage placed = Convert::Finish(*m_prepared, m_tone);
-    TakeSource(placed);
-    return placed;
+    const DrawnSource drawn = DrawDecoded(decoded, Frame());
+    m_prepared = drawn.prepared;
+    TakeSource(drawn.placed);
+    return drawn.placed;
 }
 
-LoadedPicture SendSession::SetPictureData(const QByteArray &data, const QString &shownPath)
-{
-    LoadedPicture picture = LoadPictureData(data, shownPath, Decoding());
-    if (picture.Ok())
-        picture.image = SetPicture(picture.image);
-    return picture;
-}
-
-void SendSession::LoadPictureFile(const PictureFile &file)
-{
-    // What the picture was before its tone is kept, for the tone to change without reading
-    // it again.
-    auto preparing = std::make_shared<std::shared_ptr<const Convert::Prepared>>();
-    m_preparing = preparing;
-    m_loads->Request(
-        file, Decoding(),
-        [choice = m_choice, area = FrameArea(), tone = m_tone, preparing](const QImage &decoded) {
-            auto prepared = std::make_shared<const Convert::Prepared>(
-                Convert::Prepare(decoded, choice, area));
-            *preparing = prepared;
-            return Convert::Finish(*prepared, tone);
-        });
-}
-
-bool SendSession::Loading() const
-{
-    return m_loads->IsPending();
-}
-
-void SendSession::OnLoaded(const LoadedPicture &picture)
-{
-    LoadedPicture placed = picture;
-    if (placed.Ok() && m_preparing && *m_preparing) {
-        m_prepared = *std::exchange(m_preparing, nullptr);
-        // The tone may have moved while the picture was read.
-        placed.image = Convert::Finish(*m_prepared, m_tone);
-    }
-    if (placed.Ok())
-        TakeSource(placed.image);
-    emit Loaded(placed);
-}
-
-QImage SendSession::Mount(const QImage &upright) const
-{
-    return Content::Mounted(upright, m_choice.rotation, m_choice.mirror);
-}
-
-Content::TextFrame SendSession::SetText(const QString &text, const Content::TextStyle &style)
+void SendSession::SetPlaced(const QImage &placed)
 {
     m_prepared.reset();
-    m_preparing.reset();
-    Content::TextFrame drawn
-        = Content::DrawText(text, Content::UprightSize(FrameArea(), m_choice.rotation), style);
-    drawn.image = Mount(drawn.image);
-    TakeSource(drawn.image);
-    return drawn;
-}
-
-QImage SendSession::SetPattern(Content::Pattern pattern)
-{
-    m_prepared.reset();
-    m_preparing.reset();
-    const QImage placed = Mount(
-        Content::DrawPattern(pattern, Content::UprightSize(FrameArea(), m_choice.rotation)));
     TakeSource(placed);
-    return placed;
 }
 
 QImage SendSession::Retone(const Convert::Tone &tone)

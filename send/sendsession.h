@@ -1,5 +1,6 @@
 #pragma once
 #include "sendhost.h"
+#include "source.h"
 
 #include "content/pattern.h"
 #include "content/textframe.h"
@@ -10,12 +11,16 @@
 #include <QImage>
 #include <QObject>
 #include <QSize>
+#include <QThreadPool>
+#include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
-class PictureLoads;
+class PictureWatch;
 class QFileDevice;
 
 // One send from any source to the line, as the window and the command line both run it: the
@@ -68,8 +73,7 @@ public:
     // The part of the frame the source panel holds: where a source is placed.
     QSize FrameArea() const;
 
-    // A new conversion: the picture as last read must be converted again (the tone alone no
-    // longer redraws it).
+    // A new conversion: the source is drawn again with it (see Redraw()).
     void SetConversion(const Convert::Choice &choice);
     const Convert::Choice &Conversion() const { return m_choice; }
     void SetTone(const Convert::Tone &tone) { m_tone = tone; }
@@ -77,29 +81,34 @@ public:
     // How large a picture need be decoded for the conversion and the frame (a JPEG is decoded
     // scaled down towards it).
     DecodeSize Decoding() const;
+    // The frame's facts as a source is drawn for them now.
+    SourceFrame Frame() const;
 
-    // A picture as decoded, converted and placed in the frame: the dots it would send.
+    // A picture as decoded, converted and placed: the dots it would send.
     QImage Place(const QImage &decoded) const;
 
-    // The sources. Each makes the dots that will be sent (the placed picture), makes them the
-    // source the engine reads and gives them back; during a send they wait for its end
-    // (SourceChanged() tells when they are taken).
-    // A picture as decoded: converted and placed.
+    // The current source: what the frame shows now, drawn for the frame and made the source
+    // the engine reads. A kind that may read large files is drawn off this thread (a large or
+    // hostile file must not stop the window or a running send); Drawn() tells each outcome,
+    // and a source that gives no frame leaves the dots as they were. During a send the new
+    // dots wait for its end (SourceChanged() tells when they are taken), the newest winning.
+    // Followed: the files it is drawn from are watched, and it is drawn again once a change
+    // has settled (a change that does not draw yet is tried again; FollowBroken() says when it
+    // stays so), and again when a frame that changes with time is due.
+    enum class Follow { No, Yes };
+    void SetSource(const Source &source, Follow follow = Follow::No);
+    const Source &CurrentSource() const { return m_source; }
+    // The current source drawn again, for a new frame size or conversion.
+    void Redraw();
+    // A draw of the current source has not been told yet.
+    bool Drawing() const { return m_drawing; }
+    // The source drawn as SetSource() would, without making it current (texts in turn).
+    DrawnSource Draw(const Source &source) const;
+    // A picture already decoded (an animation's frame) as the source.
     QImage SetPicture(const QImage &decoded);
-    // Picture bytes already in memory (pasted, dropped, read from standard input).
-    LoadedPicture SetPictureData(const QByteArray &data, const QString &shownPath);
-    // A picture file, read, decoded and converted off this thread: a large or hostile file
-    // must not stop the window or a running send. Loaded() gives the outcome; a picture that
-    // loads becomes the source. Only the newest request counts.
-    void LoadPictureFile(const PictureFile &file);
-    bool Loading() const;
-    // A text or a test pattern, drawn upright for the frame and turned as the display is
-    // mounted.
-    Content::TextFrame SetText(const QString &text, const Content::TextStyle &style = {});
-    QImage SetPattern(Content::Pattern pattern);
-    // Dots already placed (a text or a frame made before): the source as they are.
+    // Dots already placed (a frame drawn before): the source as they are.
     void SetPlaced(const QImage &placed);
-    // The picture last set, converted again with the tone: a slider is followed without
+    // The picture last drawn, converted again with the tone: a slider is followed without
     // reading the picture again. Null when the source is no picture (or none is read yet).
     QImage Retone(const Convert::Tone &tone);
 
@@ -126,28 +135,40 @@ public:
 signals:
     // The source the engine reads is now these dots.
     void SourceChanged(const QImage &placed);
-    // A picture file asked for with LoadPictureFile(), converted and placed (image), or why
-    // not.
-    void Loaded(const LoadedPicture &picture);
+    // How a draw of the current source ended: its dots, or why it gives none now.
+    void Drawn(const DrawnSource &drawn);
+    // A followed file has given no frame for PictureWatch::kBrokenMs since it changed.
+    void FollowBroken(const SourceProblem &problem);
 
 private:
     class SessionHost;
 
-    QImage Mount(const QImage &upright) const;
+    // Current: the current source drawn again; Reload: the same after a followed file
+    // changed; Tentative: a new source, taken only once it draws.
+    enum class DrawKind { Current, Reload, Tentative };
+    void Take(const Source &source, bool following);
+    void StartDraw(const Source &source, DrawKind kind);
+    void Deliver(DrawnSource drawn, quint64 generation, const Source &source, DrawKind kind);
+    void Watch(const QStringList &paths);
     void TakeSource(const QImage &placed);
-    void OnLoaded(const LoadedPicture &picture);
 
     SerialLink m_link;
     std::unique_ptr<QFileDevice> m_output;
     std::unique_ptr<SessionHost> m_host;
-    PictureLoads *m_loads = nullptr;
+    QThreadPool m_pool;
     std::string m_widthText = "240";
     std::string m_heightText = "128";
     Convert::Choice m_choice;
     Convert::Tone m_tone;
-    // The picture as read and placed before its tone, for a change of tone; and where the
-    // load in progress leaves its own.
+    Source m_source;
+    bool m_following = false;
+    std::vector<std::unique_ptr<PictureWatch>> m_watches;
+    PictureWatch *m_changed = nullptr; // the watch whose change is being drawn
+    SourceProblem m_followProblem; // the problem of the last draw after a change
+    QTimer m_due; // a frame that changes with time
+    std::atomic<quint64> m_generation = 0; // of the newest draw asked for
+    bool m_drawing = false;
+    // The picture as read and placed before its tone, for a change of tone.
     std::shared_ptr<const Convert::Prepared> m_prepared;
-    std::shared_ptr<std::shared_ptr<const Convert::Prepared>> m_preparing;
     std::optional<QImage> m_waiting; // taken once the send has ended
 };

@@ -1356,20 +1356,38 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>请给出 --text-file 或 --%1，不要同时给出。</translation>
     </message>
     <message>
-        <source>--text-file: %1 cannot be read (%2).</source>
-        <translation>--text-file：无法读取 %1（%2）。</translation>
-    </message>
-    <message>
-        <source>--text-file: %1 holds more than %2 characters.</source>
-        <translation>--text-file：%1 的内容超过 %2 个字符。</translation>
-    </message>
-    <message>
-        <source>--text-file: %1 holds no text: give the words to show.</source>
-        <translation>--text-file：%1 中没有文字：请给出要显示的文字。</translation>
-    </message>
-    <message>
         <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from %2 to %3 and H from %4 to %5, such as %6x%7.</source>
         <translation>画面尺寸“%1”无效：请按 WxH 给出，W 为 %2 到 %3，H 为 %4 到 %5，例如 %6x%7。</translation>
+    </message>
+</context>
+<context>
+    <name>SourceKinds</name>
+    <message>
+        <source>Paste a picture</source>
+        <translation>粘贴图片</translation>
+    </message>
+    <message>
+        <source>Text…</source>
+        <translation>文字…</translation>
+    </message>
+    <message>
+        <source>Test pattern</source>
+        <translation>测试图案</translation>
+    </message>
+</context>
+<context>
+    <name>SourceMessages</name>
+    <message>
+        <source>%1 cannot be read (%2).</source>
+        <translation>无法读取 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 characters.</source>
+        <translation>%1 的内容超过 %2 个字符。</translation>
+    </message>
+    <message>
+        <source>%1 holds no text: give the words to show.</source>
+        <translation>%1 中没有文字：请给出要显示的文字。</translation>
     </message>
 </context>
 <context>

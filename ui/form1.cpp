@@ -16,6 +16,7 @@
 
 #include "conversionmenu.h"
 #include "messages/picturemessages.h"
+#include "messages/sourcemessages.h"
 #include "portmenu.h"
 #include "tonedialog.h"
 
@@ -601,7 +602,7 @@ void Form1::BindSend()
                 [this] { m_session.SetFrameText(m_widthBox->text(), m_heightBox->text()); });
         connect(box, &QLineEdit::editingFinished, this, [this] {
             if (m_prefs.conversion.fit != Convert::Fit::Actual && !m_session.Sending())
-                RedrawSource();
+                m_session.Redraw();
         });
     }
     connect(m_colourModes, &QButtonGroup::idClicked, this, [this](int mode) {
@@ -609,7 +610,9 @@ void Form1::BindSend()
         m_prefs.mode = ColorMode(mode);
         Remember();
     });
-    connect(&m_session, &SendSession::Loaded, this, &Form1::ShowLoaded);
+    connect(&m_session, &SendSession::Drawn, this, &Form1::ShowDrawn);
+    connect(&m_session, &SendSession::FollowBroken, this,
+            [this](const SourceProblem &problem) { ShowMessage(SourceMessage(problem)); });
     connect(&m_session, &SendSession::SourceChanged, this, &Form1::ShowSource);
     connect(m_lightTimer, &QTimer::timeout, this, [this] { m_view->Light(kLightRest); });
 }
@@ -714,12 +717,13 @@ void Form1::AskFixedCut()
 
 void Form1::AskText()
 {
+    const Source &current = m_session.CurrentSource();
     bool ok = false;
     const QString text = QInputDialog::getMultiLineText(
         this, QString::fromLatin1(kTitle),
         tr("Text to show, black on white, as large as it fits (a new line starts a new "
            "line):"),
-        m_sourceText.value_or(QString()), &ok);
+        current.kind == SourceKind::Text ? current.text : QString(), &ok);
     if (ok && !text.trimmed().isEmpty())
         ShowText(text);
 }
@@ -796,41 +800,19 @@ void Form1::LoadSourcePicture(const QString &name)
 
 void Form1::LoadPictureFile(const PictureFile &file)
 {
-    m_sourceFile = file;
-    m_sourceBytes.clear();
-    m_sourceOrigin.clear();
     // Shown again at the next start, wherever it came from.
     m_prefs.picture = QFileInfo(QFile::decodeName(file.nativePath)).absoluteFilePath();
     Remember();
-    FollowSourceFile();
-    m_sourcePattern.reset();
-    m_sourceText.reset();
-    RedrawSource();
+    // The picture shown follows its file: a script that redraws it is seen at once. A change
+    // that does not load is tried again, and said only when it stays broken; a file that goes
+    // away leaves its picture shown.
+    m_session.SetSource(Source::Picture(file), SendSession::Follow::Yes);
 }
 
 void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
 {
-    m_sourceWatch.reset();
-    m_sourceFile.reset();
-    m_sourcePattern.reset();
-    m_sourceText.reset();
-    m_sourceBytes = data;
-    m_sourceOrigin = origin;
-    RedrawSource();
-}
-
-// The picture shown follows its file: a script that redraws it is seen at once. A change is
-// loaded once the file is quiet; one that does not load is tried again, and said only when it
-// stays broken. A file that goes away leaves its picture shown.
-void Form1::FollowSourceFile()
-{
-    m_sourceWatch = std::make_unique<PictureWatch>(QFile::decodeName(m_sourceFile->nativePath));
-    connect(m_sourceWatch.get(), &PictureWatch::Settled, this, [this] {
-        m_reloading = true;
-        RedrawSource();
-    });
-    connect(m_sourceWatch.get(), &PictureWatch::Broken, this,
-            [this] { ShowMessage(PictureMessage(m_reloadProblem)); });
+    // Decoded off this thread like a file: a large paste must not stop the window.
+    m_session.SetSource(Source::PictureData(data, origin));
 }
 
 bool Form1::LoadFromMime(const QMimeData &mime, const QString &origin)
@@ -895,25 +877,15 @@ void Form1::dropEvent(QDropEvent *event)
 
 bool Form1::Loading() const
 {
-    return m_session.Loading();
+    return m_session.Drawing();
 }
 
-// How a picture file's load ended: a followed file that does not load is tried again and said
-// only when it stays broken; any other is said at once, the panel keeping the picture it had.
-void Form1::ShowLoaded(const LoadedPicture &picture)
+// How a draw of the source ended: a followed file that does not load is tried again and said
+// only when it stays broken; any other problem is said at once, the panel keeping what it had.
+void Form1::ShowDrawn(const DrawnSource &drawn)
 {
-    const bool followed = std::exchange(m_reloading, false) && m_sourceWatch;
-    if (!picture.Ok()) {
-        if (followed) {
-            m_reloadProblem = picture.problem;
-            m_sourceWatch->Unloadable();
-            return;
-        }
-        ShowMessage(PictureMessage(picture.problem));
-        return;
-    }
-    if (followed)
-        m_sourceWatch->Loaded();
+    if (!drawn.Ok() && !drawn.reload)
+        ShowMessage(SourceMessage(drawn.problem));
 }
 
 // The session took new dots as the source: the panel shows them. The frame on the wire is the
@@ -924,33 +896,16 @@ void Form1::ShowSource(const QImage &image)
 
     // A picture that would go out as a blank frame is said once, at the panel, without
     // stopping anything; the panel's tooltip keeps saying it.
-    const bool picture = m_sourceFile || !m_sourceBytes.isEmpty();
-    m_nothingDark = picture && m_prefs.conversion.mode == Convert::Mode::AsDrawn
+    const Source &source = m_session.CurrentSource();
+    m_nothingDark = source.IsPicture() && m_prefs.conversion.mode == Convert::Mode::AsDrawn
         && Convert::ShowsNothingDark(image, m_session.FrameArea());
     DescribeSource();
-    const QByteArray shown = m_sourceFile ? m_sourceFile->nativePath : m_sourceOrigin.toUtf8();
+    const QByteArray shown
+        = source.kind == SourceKind::PictureFile ? source.file.nativePath : source.origin.toUtf8();
     if (m_nothingDark && m_nothingDarkTold != shown) {
         m_nothingDarkTold = shown;
         QToolTip::showText(m_sourcePanel->mapToGlobal(m_sourcePanel->rect().center()),
                            m_sourcePanel->toolTip(), m_sourcePanel, QRect(), 10000);
-    }
-}
-
-// The source the panel holds, made again for the frame and the conversion by the session the
-// command line uses; a picture file is loaded off this thread.
-void Form1::RedrawSource()
-{
-    if (m_sourcePattern) {
-        m_session.SetPattern(*m_sourcePattern);
-    } else if (m_sourceText) {
-        m_session.SetText(*m_sourceText);
-    } else if (!m_sourceBytes.isEmpty()) {
-        // Already in memory, and no larger than a file the loader takes: loaded here.
-        const LoadedPicture picture = m_session.SetPictureData(m_sourceBytes, m_sourceOrigin);
-        if (!picture.Ok())
-            ShowMessage(PictureMessage(picture.problem)); // the panel keeps the picture it had
-    } else if (m_sourceFile) {
-        m_session.LoadPictureFile(*m_sourceFile);
     }
 }
 
@@ -962,7 +917,7 @@ void Form1::SetConversion(const Convert::Choice &choice)
     DescribeSource();
     Remember();
     if (!m_session.Sending())
-        RedrawSource();
+        m_session.Redraw();
 }
 
 void Form1::SetTone(const Convert::Tone &tone, bool remember)
@@ -972,28 +927,18 @@ void Form1::SetTone(const Convert::Tone &tone, bool remember)
     if (remember)
         Remember();
     // A slider's move is shown while it moves: the picture as read is only finished again.
-    if (!m_session.Sending() && !m_sourcePattern && !m_sourceText)
+    if (!m_session.Sending() && m_session.CurrentSource().IsPicture())
         m_session.Retone(tone);
 }
 
 void Form1::ShowPattern(Content::Pattern pattern)
 {
-    m_sourceWatch.reset();
-    m_sourceFile.reset();
-    m_sourceBytes.clear();
-    m_sourceText.reset();
-    m_sourcePattern = pattern;
-    RedrawSource();
+    m_session.SetSource(Source::Pattern(pattern));
 }
 
 void Form1::ShowText(const QString &text)
 {
-    m_sourceWatch.reset();
-    m_sourceFile.reset();
-    m_sourceBytes.clear();
-    m_sourcePattern.reset();
-    m_sourceText = text;
-    RedrawSource();
+    m_session.SetSource(Source::Text(text));
 }
 
 void Form1::ShowToneDialog()
@@ -1005,8 +950,8 @@ void Form1::ShowToneDialog()
 void Form1::DescribeSource()
 {
     QString tip = ConversionMenu::Describe(m_prefs.conversion);
-    if (!m_sourceBytes.isEmpty())
-        tip = tr("Shown: %1.").arg(m_sourceOrigin) + QStringLiteral("\n") + tip;
+    if (const Source &source = m_session.CurrentSource(); source.kind == SourceKind::PictureBytes)
+        tip = tr("Shown: %1.").arg(source.origin) + QStringLiteral("\n") + tip;
     if (m_nothingDark)
         tip += QStringLiteral("\n\n")
             + tr("Nothing will show dark: as drawn, only pure black is sent as black, and this "
@@ -1021,8 +966,6 @@ void Form1::ChangeDevice(const QString &device)
     m_prefs.device = device;
     Remember();
     ShowDeviceInUse();
-    if (!m_prefs.picture.isEmpty() && QFileInfo(m_prefs.picture).isFile())
-        LoadPictureFile(PictureFile::FromPath(m_prefs.picture));
     if (!m_session.OpenPort(m_prefs.settings))
         ShowMessage(Messages::Link(m_session.Link().LastProblem()));
     ShowSettings();

@@ -27,7 +27,6 @@ class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
 class QTimer;
-class PictureWatch;
 class PicturePanel;
 struct LoadedPicture;
 class SendEngine;
@@ -141,10 +140,8 @@ private:
     void AskFixedCut(); // a threshold of one's own
     void AskText(); // "Text…"
     void EnsurePictureFolder();
-    void ShowLoaded(const LoadedPicture &picture);
-    void FollowSourceFile();
+    void ShowDrawn(const DrawnSource &drawn);
     void ShowSource(const QImage &image);
-    void RedrawSource();
     void ShowDeviceInUse();
     void ShowPortMenu(const QPoint &globalPos);
     void ShowConversionMenu(const QPoint &globalPos);
@@ -163,14 +160,6 @@ private:
     QString m_portProblem; // reported when the window is first shown
     QSettings *m_store = nullptr;
     Preferences m_prefs;
-    std::optional<PictureFile> m_sourceFile; // the picture the panel shows, converted
-    QByteArray m_sourceBytes; // or the bytes of one that is no file, named by m_sourceOrigin
-    std::unique_ptr<PictureWatch> m_sourceWatch; // the file followed as it changes
-    bool m_reloading = false; // the load under way is the followed file's, said only if broken
-    PictureProblem m_reloadProblem;
-    QString m_sourceOrigin;
-    std::optional<Content::Pattern> m_sourcePattern; // or a test pattern
-    std::optional<QString> m_sourceText; // or a text
     bool m_nothingDark = false; // the picture as drawn would show no dark dot
     std::optional<QByteArray> m_nothingDarkTold; // the file that was said of
     PortMenu *m_portMenu = nullptr;

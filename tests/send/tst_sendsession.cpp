@@ -3,8 +3,11 @@
 #include "ptypair.h"
 
 #include "engine/lineprotocol.h"
+#include "pictures/picturewatch.h"
 #include "send/sendsession.h"
+#include "send/sourcekinds.h"
 
+#include <QBuffer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -43,6 +46,43 @@ qsizetype Blacks(const QImage &image)
     return count;
 }
 
+qsizetype DarkDots(const QImage &image)
+{
+    qsizetype count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixel(x, y) == qRgb(0, 0, 0);
+    return count;
+}
+
+// The outcome of the next draw the session tells.
+std::optional<DrawnSource> NextDrawn(SendSession &session, const std::function<void()> &ask)
+{
+    std::optional<DrawnSource> outcome;
+    const QMetaObject::Connection told = QObject::connect(
+        &session, &SendSession::Drawn, [&](const DrawnSource &drawn) { outcome = drawn; });
+    ask();
+    QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs);
+    QObject::disconnect(told);
+    return outcome;
+}
+
+QByteArray PngOf(const QImage &image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+bool WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        && file.write(bytes) == bytes.size();
+}
+
 } // namespace
 
 class TestSendSession : public QObject
@@ -54,6 +94,10 @@ private slots:
     void sourcePickedDuringASendWaitsForItsEnd();
     void toneFollowsThePictureAsRead();
     void outputFileGetsTheFrameAtOnce();
+    void currentSource_data();
+    void currentSource();
+    void sourceThatGivesNoFrameLeavesTheOneBefore();
+    void followedFileIsDrawnAgainWhenItChanges();
 };
 
 void TestSendSession::frameArea_data()
@@ -142,6 +186,112 @@ void TestSendSession::outputFileGetsTheFrameAtOnce()
     QCOMPARE(bytes.size(), qsizetype(LineProtocol::kStartCommand.size() + 3 * 11));
     QVERIFY(bytes.startsWith(QByteArray(LineProtocol::kStartCommand.data(),
                                         qsizetype(LineProtocol::kStartCommand.size()))));
+}
+
+void TestSendSession::currentSource_data()
+{
+    QTest::addColumn<int>("kind");
+    for (const SourceKindRow &row : SourceKinds()) {
+        if (row.kind != SourceKind::None)
+            QTest::newRow(row.name) << int(row.kind);
+    }
+}
+
+// Every kind of source drawn through the one way in: its dots become the engine's, and the
+// session knows what it shows.
+void TestSendSession::currentSource()
+{
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    const QString picture = dir.filePath(QStringLiteral("dot.png"));
+    const QString text = dir.filePath(QStringLiteral("words.txt"));
+    QVERIFY(WriteFile(picture, PngOf(DotAt(3))));
+    QVERIFY(WriteFile(text, "Hello\n"));
+    Source source;
+    switch (SourceKind(kind)) {
+    case SourceKind::None:
+        break;
+    case SourceKind::PictureFile:
+        source = Source::Picture(PictureFile::FromPath(picture));
+        break;
+    case SourceKind::PictureBytes:
+        source = Source::PictureData(PngOf(DotAt(3)), QStringLiteral("a paste"));
+        break;
+    case SourceKind::Text:
+        source = Source::Text(QStringLiteral("Hello"));
+        break;
+    case SourceKind::TextFile:
+        source = Source::TextFile(text);
+        break;
+    case SourceKind::Pattern:
+        source = Source::Pattern(Content::Pattern::Border);
+        break;
+    }
+    QVERIFY2(source.kind == SourceKind(kind), "a kind of the table has no case here");
+
+    SendSession session;
+    QSignalSpy changed(&session, &SendSession::SourceChanged);
+    const std::optional<DrawnSource> drawn = NextDrawn(session, [&] { session.SetSource(source); });
+    QVERIFY(drawn);
+    QVERIFY(drawn->Ok());
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(DarkDots(drawn->placed) > 0);
+    QCOMPARE(session.Host().Source().Image().pixel(3, 0), drawn->placed.pixel(3, 0));
+    QCOMPARE(int(session.CurrentSource().kind), kind);
+    QVERIFY(!session.Drawing());
+}
+
+// A paste that is no picture is said, and changes nothing: the source, its dots and its
+// conversion stay as they were.
+void TestSendSession::sourceThatGivesNoFrameLeavesTheOneBefore()
+{
+    SendSession session;
+    QVERIFY(
+        NextDrawn(session, [&] { session.SetSource(Source::Pattern(Content::Pattern::Border)); }));
+    const QImage before = session.Host().Source().Image();
+    const std::optional<DrawnSource> refused = NextDrawn(session, [&] {
+        session.SetSource(Source::PictureData("no picture", QStringLiteral("a paste")));
+    });
+    QVERIFY(refused);
+    QCOMPARE(int(refused->problem.kind), int(SourceProblem::Kind::Picture));
+    QCOMPARE(int(session.CurrentSource().kind), int(SourceKind::Pattern));
+    QCOMPARE(session.Host().Source().Image(), before);
+    // Drawn again for a new frame, it is still the pattern.
+    session.SetFrameSize(QSize(100, 50));
+    const std::optional<DrawnSource> again = NextDrawn(session, [&] { session.Redraw(); });
+    QVERIFY(again && again->Ok());
+    QCOMPARE(again->placed.pixel(99, 49), qRgb(0, 0, 0));
+}
+
+// A followed text file is drawn again once a change settles; one that gives no frame keeps the
+// dots shown, is said once when it stays so, and the next good change is drawn.
+void TestSendSession::followedFileIsDrawnAgainWhenItChanges()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("status.txt"));
+    QVERIFY(WriteFile(path, "A"));
+    SendSession session;
+    QSignalSpy broken(&session, &SendSession::FollowBroken);
+    const std::optional<DrawnSource> first = NextDrawn(
+        session, [&] { session.SetSource(Source::TextFile(path), SendSession::Follow::Yes); });
+    QVERIFY(first && first->Ok());
+
+    std::optional<DrawnSource> second = NextDrawn(session, [&] { QVERIFY(WriteFile(path, "B")); });
+    QVERIFY(second && second->Ok() && second->reload);
+    QVERIFY(second->placed != first->placed);
+
+    QVERIFY(WriteFile(path, "   "));
+    QVERIFY(broken.wait(kWaitMs));
+    QCOMPARE(session.Host().Source().Image(), second->placed);
+    QTest::qWait(3 * PictureWatch::kQuietMs); // said once, not again while it stays so
+    QCOMPARE(broken.count(), 1);
+    QCOMPARE(int(broken.first().first().value<SourceProblem>().textFile),
+             int(Content::TextFileRead::Problem::NoText));
+
+    const std::optional<DrawnSource> third
+        = NextDrawn(session, [&] { QVERIFY(WriteFile(path, "A")); });
+    QVERIFY(third && third->Ok());
+    QCOMPARE(third->placed, first->placed);
 }
 
 QTEST_MAIN(TestSendSession)
