@@ -1,5 +1,8 @@
 #include "conversionmenu.h"
 
+#include "send/sourcekinds.h"
+
+#include <QCoreApplication>
 #include <QKeySequence>
 
 #include <QActionGroup>
@@ -144,23 +147,38 @@ void ConversionMenu::AddOrientation(const Convert::Choice &choice)
     });
 }
 
+// One entry for each kind of source the table gives the menu, in the table's order.
 void ConversionMenu::AddInsteadOfPicture()
 {
     addSection(tr("Instead of a picture"));
-    QAction *paste = addAction(tr("Paste a picture"));
-    paste->setObjectName(QStringLiteral("PasteAction"));
-    paste->setShortcut(QKeySequence::Paste); // shown here; the window's own shortcut acts
-    connect(paste, &QAction::triggered, this, &ConversionMenu::PasteWanted);
-    QAction *text = addAction(tr("Text…"));
-    text->setObjectName(QStringLiteral("TextAction"));
-    connect(text, &QAction::triggered, this, &ConversionMenu::TextWanted);
-    QMenu *patterns = addMenu(tr("Test pattern"));
-    patterns->setObjectName(QStringLiteral("PatternMenu"));
-    for (Content::Pattern pattern : Content::kPatterns) {
-        QAction *action = patterns->addAction(PatternName(pattern));
-        action->setObjectName(Content::PatternText(pattern));
+    for (const SourceKindRow &row : SourceKinds()) {
+        if (!row.menuEntry)
+            continue;
+        const QString entry = QCoreApplication::translate("SourceKinds", row.menuEntry);
+        if (row.input == SourceInput::Pattern) {
+            QMenu *patterns = addMenu(entry);
+            patterns->setObjectName(QStringLiteral("PatternMenu"));
+            for (Content::Pattern pattern : Content::kPatterns) {
+                QAction *action = patterns->addAction(PatternName(pattern));
+                action->setObjectName(Content::PatternText(pattern));
+                connect(action, &QAction::triggered, this,
+                        [this, pattern] { emit PatternChosen(pattern); });
+            }
+            continue;
+        }
+        QAction *action = addAction(entry);
+        if (row.input == SourceInput::None) {
+            // Image data from the clipboard: the window's own shortcut acts, shown here.
+            action->setObjectName(QStringLiteral("PasteAction"));
+            action->setShortcut(QKeySequence::Paste);
+            connect(action, &QAction::triggered, this, &ConversionMenu::PasteWanted);
+            continue;
+        }
+        QString name = QString::fromLatin1(row.name);
+        name[0] = name[0].toUpper();
+        action->setObjectName(name.remove(u'-') + QStringLiteral("Action"));
         connect(action, &QAction::triggered, this,
-                [this, pattern] { emit PatternChosen(pattern); });
+                [this, kind = row.kind] { emit SourceWanted(kind); });
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "content/pattern.h"
 #include "convert/conversion.h"
+#include "send/source.h"
 
 #include <QMenu>
 
@@ -27,8 +28,8 @@ signals:
     void FixedCutWanted();
     // "Tone…": the window opens its dialog.
     void ToneWanted();
-    // "Text…": the window asks for the text.
-    void TextWanted();
+    // A kind of source picked: the window asks for what it needs (a text, a file).
+    void SourceWanted(SourceKind kind);
     void PasteWanted();
     void PatternChosen(Content::Pattern pattern);
 

@@ -21,7 +21,7 @@
 #include "tonedialog.h"
 
 #include "engine/framesize.h"
-#include "pictures/picturewatch.h"
+#include "send/sourcekinds.h"
 #include "send/sourcepicture.h"
 
 #include <QApplication>
@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
@@ -642,7 +643,7 @@ void Form1::BindSource()
     auto *paste = new QShortcut(QKeySequence::Paste, this);
     connect(paste, &QShortcut::activated, this, &Form1::PastePicture);
     setAcceptDrops(true);
-    connect(m_conversionMenu, &ConversionMenu::TextWanted, this, &Form1::AskText);
+    connect(m_conversionMenu, &ConversionMenu::SourceWanted, this, &Form1::AskSource);
 }
 
 // The settings panel: apply, and its menu of the ports, another device and the pause after
@@ -715,6 +716,25 @@ void Form1::AskFixedCut()
     SetConversion(choice);
 }
 
+// What a kind of source needs before it is drawn, asked as its row says.
+void Form1::AskSource(SourceKind kind)
+{
+    switch (SourceKindOf(kind).input) {
+    case SourceInput::StyledText:
+        AskText();
+        return;
+    case SourceInput::Text:
+        AskPlainText(kind);
+        return;
+    case SourceInput::File:
+        AskFile(kind);
+        return;
+    case SourceInput::None:
+    case SourceInput::Pattern:
+        return; // the menu acts on these itself
+    }
+}
+
 void Form1::AskText()
 {
     const Source &current = m_session.CurrentSource();
@@ -726,6 +746,34 @@ void Form1::AskText()
         current.kind == SourceKind::Text ? current.text : QString(), &ok);
     if (ok && !text.trimmed().isEmpty())
         ShowText(text);
+}
+
+void Form1::AskPlainText(SourceKind kind)
+{
+    const Source &current = m_session.CurrentSource();
+    bool ok = false;
+    const QString text = QInputDialog::getMultiLineText(
+        this, QString::fromLatin1(kTitle),
+        QCoreApplication::translate("SourceKinds", SourceKindOf(kind).menuEntry),
+        current.kind == kind ? current.text : QString(), &ok);
+    if (!ok || text.trimmed().isEmpty())
+        return;
+    Source source;
+    source.kind = kind;
+    source.text = text;
+    m_session.SetSource(source);
+}
+
+void Form1::AskFile(SourceKind kind)
+{
+    const QString path = QFileDialog::getOpenFileName(
+        this, QCoreApplication::translate("SourceKinds", SourceKindOf(kind).menuEntry));
+    if (path.isEmpty())
+        return;
+    Source source;
+    source.kind = kind;
+    source.path = path;
+    m_session.SetSource(source, SendSession::Follow::Yes);
 }
 
 void Form1::Initialise(SplashWindow *splash)

@@ -138,7 +138,10 @@ private:
     void BindWindow();
     void AskOtherDevice(); // "Other device…"
     void AskFixedCut(); // a threshold of one's own
+    void AskSource(SourceKind kind);
     void AskText(); // "Text…"
+    void AskPlainText(SourceKind kind);
+    void AskFile(SourceKind kind);
     void EnsurePictureFolder();
     void ShowDrawn(const DrawnSource &drawn);
     void ShowSource(const QImage &image);

@@ -226,6 +226,7 @@ private slots:
     void rowsShownAsSentReachASlowDeviceAtClose();
     void remembersChoicesBetweenRuns();
     void portMenuListsThePortsAndThePauses();
+    void pickingAPortKeepsTheSource();
     void conversionRedrawsTheSourceAtOnce();
     void keyboardReachesTheButtons();
     void tabFollowsTheLayout();
@@ -937,6 +938,33 @@ void TestForm1::portMenuListsThePortsAndThePauses()
     pauses->actions().at(1)->trigger();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(f.form->Host().RowPause(), 1);
+}
+
+// A text shown instead of the picture last picked stays the source when the port already in
+// use is picked again from the menu: the text's frame is what goes out next.
+void TestForm1::pickingAPortKeepsTheSource()
+{
+    Fixture f;
+    QVERIFY(f.Start());
+    QVERIFY(f.LoadByClick(TestPicture(), QStringLiteral("squares.png")));
+    f.form->ShowText(QStringLiteral("KEEP ME"));
+    const QImage text = f.form->Host().Source().Image();
+    auto *menu = f.form->findChild<PortMenu *>();
+    QVERIFY(menu);
+    menu->Prepare(f.form->Link().Device(), 0);
+    QAction *current = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->isChecked())
+            current = action;
+    QVERIFY(current);
+    current->trigger();
+    QVERIFY(f.LoadDone());
+    QCOMPARE(f.form->Host().Source().Image(), text);
+
+    QVERIFY(f.Send());
+    const QByteArray expected = ExpectedFrame(text, ColorMode::Normal);
+    QTRY_COMPARE_WITH_TIMEOUT(f.pty.Received().size(), expected.size(), kSendTimeout);
+    QCOMPARE(f.pty.Received(), expected);
 }
 
 void TestForm1::conversionRedrawsTheSourceAtOnce()
