@@ -51,15 +51,35 @@ std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
     return app;
 }
 
-// Nothing dark as drawn: said, for a picture that shows something, before the send begins.
-void WarnIfNothingDark(const QImage &placed, QSize area)
+// What would surprise on the display, said before the send begins: a frame blank or mostly
+// white as drawn, a picture cut at the frame's edge.
+void WarnOfFindings(const Convert::Findings &found)
 {
-    if (Convert::ShowsNothingDark(placed, area))
+    if (found.NothingDark())
         CommandLine::PrintError(
             SendText::tr("Warning: nothing will show dark. As drawn (the default) only pure black "
                          "is sent as black, and this picture has no pure black dot in the frame. "
                          "Convert it: --convert floyd for photos, --convert threshold for "
                          "drawings and screenshots."));
+    else if (found.MostlyNotBlack())
+        CommandLine::PrintError(
+            SendText::tr("Warning: only %1 dots will show dark, of %2 dark pixels in the frame. "
+                         "As drawn (the default) only pure black is sent as black, and most of "
+                         "this picture's dark pixels are not pure black (a JPEG's edges, smoothed "
+                         "lines). Convert it: --convert threshold for drawings and screenshots, "
+                         "--convert floyd for photos.")
+                .arg(found.shownDots)
+                .arg(found.darkPixels));
+    if (found.Cut())
+        CommandLine::PrintError(
+            SendText::tr("Warning: the picture (%1x%2) is larger than the frame (%3x%4); at "
+                         "actual size (the default) only its top-left %5 % shows. Show it whole "
+                         "with --fit fit.")
+                .arg(found.picture.width())
+                .arg(found.picture.height())
+                .arg(found.frame.width())
+                .arg(found.frame.height())
+                .arg(100.0 * found.shownShare, 0, 'f', found.shownShare < 0.01 ? 2 : 0));
 }
 
 // What standard input holds, up to its end; nothing when it holds more than kMaxInputBytes.
@@ -213,11 +233,12 @@ Source WatchedSource(const SendRequest &request)
 int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &request,
                  const std::vector<NamedPicture> &named, const Sequence &sequence)
 {
-    bool warned = request.quiet || request.choice.mode != Convert::Mode::AsDrawn;
+    bool warned = request.quiet;
     const PlaceFrame place = [&](const QImage &image) {
         QImage placed = session.Place(image);
         if (!std::exchange(warned, true))
-            WarnIfNothingDark(placed, session.FrameArea());
+            WarnOfFindings(
+                Convert::Assess(placed, image.size(), request.choice, session.FrameArea()));
         return placed;
     };
     return SendInTurn(sender, named, session.Decoding(), place, sequence);
@@ -233,8 +254,8 @@ int SendWatched(SendSession &session, const SendRequest &request)
         return source.IsPicture() ? ExitStatus::kPicture : ExitStatus::kUsage;
     }
     WarnOfCuts(first, request);
-    if (source.IsPicture() && !request.quiet && request.choice.mode == Convert::Mode::AsDrawn)
-        WarnIfNothingDark(first.placed, session.FrameArea());
+    if (first.findings && !request.quiet)
+        WarnOfFindings(*first.findings);
     QString device;
     if (!OpenLine(session, request, device))
         return ExitStatus::kPort;

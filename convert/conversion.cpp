@@ -416,6 +416,36 @@ bool ShowsNothingDark(const QImage &placed, QSize frame)
     return shown;
 }
 
+Findings Assess(const QImage &placed, QSize pictureSize, const Choice &choice, QSize frame)
+{
+    Findings found;
+    found.frame = frame;
+    found.picture = choice.rotation % 180 == 0 ? pictureSize : pictureSize.transposed();
+    if (choice.fit == Fit::Actual && !found.picture.isEmpty()) {
+        const QSize shown = found.picture.boundedTo(frame);
+        found.shownShare = double(shown.width()) * shown.height()
+            / (double(found.picture.width()) * found.picture.height());
+    }
+    if (choice.mode != Mode::AsDrawn)
+        return found;
+    const QRect area = placed.rect() & QRect(QPoint(0, 0), frame);
+    if (area.isEmpty())
+        return found;
+    const QImage dots = placed.copy(area).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < dots.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(dots.constScanLine(y));
+        for (int x = 0; x < dots.width(); ++x) {
+            const QRgb dot = row[x];
+            if (qAlpha(dot) == 0)
+                continue;
+            found.shownDots += dot == qRgb(0, 0, 0);
+            found.darkPixels += qAlpha(dot) == 255 && qGray(dot) < 128;
+            found.anythingShown |= (dot & 0xffffff) != 0xffffff;
+        }
+    }
+    return found;
+}
+
 QSize DecodeSizeFor(QSize pictureSize, const Choice &choice, QSize frame)
 {
     if (pictureSize.isEmpty() || frame.isEmpty() || choice.fit == Fit::Actual)

@@ -72,6 +72,28 @@ QImage Finish(const Prepared &prepared, const Tone &tone = {});
 // nothing shown.
 bool ShowsNothingDark(const QImage &placed, QSize frame);
 
+// What a placed picture shows, for a word before it is sent.
+struct Findings
+{
+    qsizetype shownDots = 0; // as drawn: pure black dots within the frame, the ones sent dark
+    qsizetype darkPixels = 0; // opaque pixels darker than mid-grey within the frame
+    bool anythingShown = false; // anything but white or transparent within the frame
+    QSize picture; // the picture's size, turned as placed
+    QSize frame;
+    double shownShare = 1.0; // the share of the picture's area within the frame
+
+    // As drawn: the frame would go out blank although the picture shows something there.
+    bool NothingDark() const { return shownDots == 0 && anythingShown; }
+    // As drawn: most dark pixels are not pure black (a JPEG's edges, smoothed lines), so most
+    // of what looks dark goes out white.
+    bool MostlyNotBlack() const { return shownDots > 0 && darkPixels > 2 * shownDots; }
+    // At actual size the picture runs past the frame: only its top-left part shows.
+    bool Cut() const { return shownShare < 1.0; }
+};
+// `placed` as Place() gave it for `choice`, from a picture of `pictureSize` dots as decoded.
+// Only what the choice makes a concern is found: darkness as drawn, cuts at actual size.
+Findings Assess(const QImage &placed, QSize pictureSize, const Choice &choice, QSize frame);
+
 // The size a picture of `pictureSize` dots need be decoded at for Place() to lose nothing:
 // a reduction by 2, 4 or 8 (what a JPEG decoder does cheaply while decoding) that still
 // leaves at least two dots each way for every frame dot; `pictureSize` when no reduction

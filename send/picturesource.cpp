@@ -31,6 +31,7 @@ DrawnSource DrawDecoded(const QImage &decoded, const SourceFrame &frame)
     drawn.prepared = std::make_shared<const Convert::Prepared>(
         Convert::Prepare(decoded, frame.choice, frame.area));
     drawn.placed = Convert::Finish(*drawn.prepared, frame.tone);
+    drawn.findings = Convert::Assess(drawn.placed, decoded.size(), frame.choice, frame.area);
     return drawn;
 }
 

@@ -291,7 +291,6 @@ void SendSession::Deliver(DrawnSource drawn, quint64 generation, const Source &s
     // The tone may have moved while the picture was read.
     if (m_prepared)
         drawn.placed = Convert::Finish(*m_prepared, m_tone);
-    TakeSource(drawn.placed);
     if (m_following)
         Watch(drawn.files);
     if (changed)
@@ -299,7 +298,9 @@ void SendSession::Deliver(DrawnSource drawn, quint64 generation, const Source &s
     if (drawn.redrawAt)
         m_due.start(int(std::clamp<qint64>(QDateTime::currentDateTime().msecsTo(*drawn.redrawAt), 0,
                                            24 * 3600 * 1000)));
+    // Told before the dots are taken: a front end has the drawing's facts when they come.
     emit Drawn(drawn);
+    TakeSource(drawn.placed);
 }
 
 void SendSession::Watch(const QStringList &paths)

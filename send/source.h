@@ -85,6 +85,8 @@ struct DrawnSource
     SourceProblem problem;
     // A picture before its tone: a new tone is applied without reading it again.
     std::shared_ptr<const Convert::Prepared> prepared;
+    // A picture: what it shows of itself, placed as it is.
+    std::optional<Convert::Findings> findings;
     // A text: the size it was drawn at, words cut at the frame's edge, lines left out.
     int textSize = 0;
     QStringList cutWords;

@@ -577,6 +577,19 @@ void Form1::BuildControls()
         if (c.hold)
             c.hold(*this, control);
     }
+    // What would surprise on the display, said at the panel without hovering: a line over the
+    // panel's foot, wrapped to its width, shown only while there is something to say.
+    m_warning = new QLabel(m_sourcePanel);
+    m_warning->setObjectName(QStringLiteral("SourceWarning"));
+    m_warning->setWordWrap(true);
+    m_warning->setTextFormat(Qt::PlainText);
+    m_warning->setAutoFillBackground(true);
+    m_warning->setMargin(2);
+    QPalette palette = m_warning->palette();
+    palette.setColor(QPalette::Window, QColor(255, 246, 200));
+    palette.setColor(QPalette::WindowText, Qt::black);
+    m_warning->setPalette(palette);
+    m_warning->hide();
 }
 
 void Form1::BindEvents()
@@ -932,7 +945,11 @@ bool Form1::Loading() const
 // only when it stays broken; any other problem is said at once, the panel keeping what it had.
 void Form1::ShowDrawn(const DrawnSource &drawn)
 {
-    if (!drawn.Ok() && !drawn.reload)
+    if (drawn.Ok()) {
+        m_drawnFindings = drawn.findings; // shown with the dots, which may wait for a send
+        return;
+    }
+    if (!drawn.reload)
         ShowMessage(SourceMessage(drawn.problem));
 }
 
@@ -943,10 +960,11 @@ void Form1::ShowSource(const QImage &image)
     m_sourcePanel->SetDots(m_session.Host().Source().Image());
 
     // A picture that would go out as a blank frame is said once, at the panel, without
-    // stopping anything; the panel's tooltip keeps saying it.
+    // stopping anything; the panel's tooltip and its warning line keep saying it.
+    Q_UNUSED(image);
     const Source &source = m_session.CurrentSource();
-    m_nothingDark = source.IsPicture() && m_prefs.conversion.mode == Convert::Mode::AsDrawn
-        && Convert::ShowsNothingDark(image, m_session.FrameArea());
+    m_findings = source.IsPicture() ? m_drawnFindings : std::nullopt;
+    m_nothingDark = m_findings && m_findings->NothingDark();
     DescribeSource();
     const QByteArray shown
         = source.kind == SourceKind::PictureFile ? source.file.nativePath : source.origin.toUtf8();
@@ -961,7 +979,6 @@ void Form1::SetConversion(const Convert::Choice &choice)
 {
     m_prefs.conversion = choice;
     m_session.SetConversion(choice);
-    m_nothingDark &= choice.mode == Convert::Mode::AsDrawn;
     DescribeSource();
     Remember();
     if (!m_session.Sending())
@@ -1001,11 +1018,46 @@ void Form1::DescribeSource()
     if (const Source &source = m_session.CurrentSource(); source.kind == SourceKind::PictureBytes)
         tip = tr("Shown: %1.").arg(source.origin) + QStringLiteral("\n") + tip;
     if (m_nothingDark)
-        tip += QStringLiteral("\n\n")
-            + tr("Nothing will show dark: as drawn, only pure black is sent as black, and this "
-                 "picture has no pure black dot in the frame. Right-click here to convert it "
-                 "(threshold for drawings and screenshots, dithering for photos).");
+        tip += QStringLiteral("\n\n") + NothingDarkWords();
     m_sourcePanel->setToolTip(tip);
+    ShowWarnings();
+}
+
+// The findings of the picture shown, in words that say where the fix is.
+void Form1::ShowWarnings()
+{
+    QStringList words;
+    if (m_findings && m_findings->MostlyNotBlack() && !m_nothingDark)
+        words << tr("Only %1 dots will show dark, of %2 dark pixels: as drawn, only pure black is "
+                    "sent as black, and most of this picture's dark pixels are not. Right-click "
+                    "here to convert it (threshold for drawings and screenshots, dithering for "
+                    "photos).")
+                     .arg(m_findings->shownDots)
+                     .arg(m_findings->darkPixels);
+    if (m_nothingDark)
+        words << NothingDarkWords();
+    if (m_findings && m_findings->Cut())
+        words << tr("The picture (%1 × %2) is larger than the frame (%3 × %4): at actual size only "
+                    "its top-left %5 % shows. Right-click here and choose \"Fit the frame\" to "
+                    "show it whole.")
+                     .arg(m_findings->picture.width())
+                     .arg(m_findings->picture.height())
+                     .arg(m_findings->frame.width())
+                     .arg(m_findings->frame.height())
+                     .arg(100.0 * m_findings->shownShare, 0, 'f',
+                          m_findings->shownShare < 0.01 ? 2 : 0);
+    m_warning->setText(words.join(QLatin1Char('\n')));
+    m_warning->setVisible(!words.isEmpty());
+    const int width = m_sourcePanel->width();
+    const int height = std::min(m_warning->heightForWidth(width), m_sourcePanel->height());
+    m_warning->setGeometry(0, m_sourcePanel->height() - height, width, height);
+}
+
+QString Form1::NothingDarkWords()
+{
+    return tr("Nothing will show dark: as drawn, only pure black is sent as black, and this "
+              "picture has no pure black dot in the frame. Right-click here to convert it "
+              "(threshold for drawings and screenshots, dithering for photos).");
 }
 
 void Form1::ChangeDevice(const QString &device)

@@ -150,6 +150,8 @@ private:
     void ShowConversionMenu(const QPoint &globalPos);
     void ShowToneDialog();
     void DescribeSource();
+    void ShowWarnings();
+    static QString NothingDarkWords();
     void Remember();
     void DescribeControls();
     void OrderTabStops();
@@ -164,6 +166,10 @@ private:
     QSettings *m_store = nullptr;
     Preferences m_prefs;
     bool m_nothingDark = false; // the picture as drawn would show no dark dot
+    // What the picture last drawn shows of itself, and the one the panel shows.
+    std::optional<Convert::Findings> m_drawnFindings;
+    std::optional<Convert::Findings> m_findings;
+    QLabel *m_warning = nullptr; // the findings in words, over the panel's foot
     std::optional<QByteArray> m_nothingDarkTold; // the file that was said of
     PortMenu *m_portMenu = nullptr;
     ConversionMenu *m_conversionMenu = nullptr;

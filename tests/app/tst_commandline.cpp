@@ -511,25 +511,52 @@ void TestCommandLine::nothingDarkIsSaid_data()
 {
     QTest::addColumn<QString>("picture"); // a file in the test's folder
     QTest::addColumn<QStringList>("options");
-    QTest::addColumn<bool>("said");
-    QTest::newRow("greys and colours, as drawn") << "greys.png" << QStringList {} << true;
-    QTest::newRow("the same, quiet") << "greys.png" << QStringList { "-q" } << false;
+    QTest::addColumn<QStringList>("said"); // what standard error holds; empty: no warning
+    const QStringList blank { "nothing will show dark", "--convert floyd", "--convert threshold" };
+    const QStringList thin { "only 240 dots will show dark, of 720 dark pixels",
+                             "--convert threshold" };
+    const QStringList cut { "(480x256) is larger than the frame (240x128)",
+                            "only its top-left 25 %", "--fit fit" };
+    QTest::newRow("greys and colours, as drawn") << "greys.png" << QStringList {} << blank;
+    QTest::newRow("the same, quiet") << "greys.png" << QStringList { "-q" } << QStringList {};
     QTest::newRow("the same, converted")
-        << "greys.png" << QStringList { "--convert", "floyd" } << false;
-    QTest::newRow("black dots among near-black ones") << "fixture.png" << QStringList {} << false;
-    QTest::newRow("plain white") << "white.png" << QStringList {} << false;
+        << "greys.png" << QStringList { "--convert", "floyd" } << QStringList {};
+    QTest::newRow("plain white") << "white.png" << QStringList {} << QStringList {};
+    // As many black dots as near-black ones: not most.
+    QTest::newRow("black dots among near-black ones")
+        << "fixture.png" << QStringList {} << QStringList {};
+    QTest::newRow("a smoothed line, as drawn") << "smooth.png" << QStringList {} << thin;
+    QTest::newRow("the same, thresholded")
+        << "smooth.png" << QStringList { "--convert", "threshold" } << QStringList {};
+    QTest::newRow("larger than the frame") << "large.png" << QStringList {} << cut;
+    QTest::newRow("the same, converted too")
+        << "large.png" << QStringList { "--convert", "threshold" } << cut;
+    QTest::newRow("the same, fitted")
+        << "large.png" << QStringList { "--fit", "fit" } << QStringList {};
 }
 
-// A picture that would go out as a blank frame is sent all the same, but not in silence.
+// A picture that would go out blank, mostly white or cut is sent all the same, but not in
+// silence.
 void TestCommandLine::nothingDarkIsSaid()
 {
     QFETCH(QString, picture);
     QFETCH(QStringList, options);
-    QFETCH(bool, said);
+    QFETCH(QStringList, said);
     QVERIFY(GreysWithoutBlack().save(m_dir.filePath(QStringLiteral("greys.png"))));
     QImage white(240, 128, QImage::Format_RGB32);
     white.fill(Qt::white);
     QVERIFY(white.save(m_dir.filePath(QStringLiteral("white.png"))));
+    // A line one dot black along its middle, dark grey above and below, as a JPEG keeps it.
+    QImage smooth = white;
+    for (int x = 0; x < 240; ++x) {
+        smooth.setPixel(x, 60, qRgb(0, 0, 0));
+        smooth.setPixel(x, 59, qRgb(60, 60, 60));
+        smooth.setPixel(x, 61, qRgb(60, 60, 60));
+    }
+    QVERIFY(smooth.save(m_dir.filePath(QStringLiteral("smooth.png"))));
+    QImage large(480, 256, QImage::Format_RGB32);
+    large.fill(Qt::black);
+    QVERIFY(large.save(m_dir.filePath(QStringLiteral("large.png"))));
 
     const QString stream = m_dir.filePath(QStringLiteral("nothing-dark.bin"));
     const Run run
@@ -537,11 +564,9 @@ void TestCommandLine::nothingDarkIsSaid()
     QCOMPARE(run.status, 0);
     QCOMPARE(QFileInfo(stream).size(), 2 + 128 * 241);
     const QString err = QString::fromUtf8(run.err);
-    QVERIFY2(err.contains(QStringLiteral("nothing will show dark")) == said, qPrintable(err));
-    if (said) {
-        QVERIFY2(err.contains(QStringLiteral("--convert floyd")), qPrintable(err));
-        QVERIFY2(err.contains(QStringLiteral("--convert threshold")), qPrintable(err));
-    }
+    QVERIFY2(err.contains(QStringLiteral("Warning")) == !said.isEmpty(), qPrintable(err));
+    for (const QString &words : said)
+        QVERIFY2(err.contains(words), qPrintable(err));
 }
 
 void TestCommandLine::patternsGoOutAsDrawn_data()

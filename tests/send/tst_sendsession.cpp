@@ -8,6 +8,7 @@
 #include "send/sourcekinds.h"
 
 #include <QBuffer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -76,11 +77,12 @@ QByteArray PngOf(const QImage &image)
     return png;
 }
 
+// Written whole and renamed over the file, as a script that redraws a status does: a watch
+// never sees it half written, however loaded the machine.
 bool WriteFile(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        && file.write(bytes) == bytes.size();
+    QSaveFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
 }
 
 } // namespace
