@@ -1010,6 +1010,29 @@ void Form1::ShowToneDialog()
 {
     m_toneDialog->Prepare(m_prefs.tone, m_prefs.conversion.mode != Convert::Mode::AsDrawn);
     m_toneDialog->open();
+    PlaceBeside(*m_toneDialog);
+}
+
+// A dialog that changes what the source panel shows stands beside the window, not over the
+// panel: to its right where the screen has room, else to its left, else below it.
+void Form1::PlaceBeside(QWidget &dialog)
+{
+    dialog.adjustSize();
+    const QRect window = frameGeometry();
+    const QSize size = dialog.frameGeometry().size();
+    const QScreen *screen = this->screen();
+    const QRect room = screen ? screen->availableGeometry() : QRect();
+    constexpr int kGap = 8;
+    const QPoint candidates[] = { { window.right() + 1 + kGap, window.top() },
+                                  { window.left() - kGap - size.width(), window.top() },
+                                  { window.left(), window.bottom() + 1 + kGap } };
+    for (const QPoint &at : candidates) {
+        if (room.isNull() || room.contains(QRect(at, size))) {
+            dialog.move(at);
+            return;
+        }
+    }
+    dialog.move(candidates[0]);
 }
 
 void Form1::DescribeSource()

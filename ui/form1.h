@@ -149,6 +149,7 @@ private:
     void ShowPortMenu(const QPoint &globalPos);
     void ShowConversionMenu(const QPoint &globalPos);
     void ShowToneDialog();
+    void PlaceBeside(QWidget &dialog);
     void DescribeSource();
     void ShowWarnings();
     static QString NothingDarkWords();

@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSlider>
@@ -95,6 +96,8 @@ private slots:
     void patternsComeFromTheMenu();
     void nothingDarkIsSaidAtThePanel_data();
     void nothingDarkIsSaidAtThePanel();
+    void warningLineAtThePanel_data();
+    void warningLineAtThePanel();
 };
 
 void TestSourceContent::toneFollowsTheSliderAndIsRemembered()
@@ -114,6 +117,14 @@ void TestSourceContent::toneFollowsTheSliderAndIsRemembered()
         toneAction->trigger();
         auto *dialog = w.form->findChild<ToneDialog *>();
         QVERIFY(dialog && dialog->isVisible());
+        // Beside the window: the panel it changes stays in sight.
+        const QRect panel(w.Panel()->mapToGlobal(QPoint(0, 0)), w.Panel()->size());
+        QVERIFY2(!dialog->frameGeometry().intersects(panel),
+                 qPrintable(QStringLiteral("dialog %1,%2 %3x%4")
+                                .arg(dialog->x())
+                                .arg(dialog->y())
+                                .arg(dialog->width())
+                                .arg(dialog->height())));
         auto *brightness = dialog->findChild<QSlider *>(QStringLiteral("Brightness"));
         // Shown while the slider moves, from the picture as read: nothing is read again.
         brightness->setValue(25);
@@ -227,6 +238,45 @@ void TestSourceContent::nothingDarkIsSaidAtThePanel()
     w.form->SetConversion(choice);
     QTRY_VERIFY_WITH_TIMEOUT(!w.form->Loading(), kWaitMs);
     QVERIFY(!w.Panel()->toolTip().contains(words));
+}
+
+void TestSourceContent::warningLineAtThePanel_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<QString>("words"); // empty: no line
+    QImage smooth = Grey(255);
+    for (int x = 0; x < 240; ++x) {
+        smooth.setPixel(x, 60, qRgb(0, 0, 0));
+        smooth.setPixel(x, 59, qRgb(60, 60, 60));
+        smooth.setPixel(x, 61, qRgb(60, 60, 60));
+    }
+    QTest::newRow("a smoothed line") << smooth << "Only 240 dots will show dark, of 720";
+    QImage large(480, 256, QImage::Format_RGB32);
+    large.fill(Qt::black);
+    QTest::newRow("larger than the frame") << large << "only its top-left 25 % shows";
+    QTest::newRow("all grey") << Grey(128) << "Nothing will show dark";
+    QImage black = Grey(0);
+    QTest::newRow("black, within the frame") << black << QString();
+}
+
+// What the frame would lose is said in a line over the panel's foot, wrapped to its width,
+// without hovering; a picture that loses nothing has no line.
+void TestSourceContent::warningLineAtThePanel()
+{
+    QFETCH(QImage, picture);
+    QFETCH(QString, words);
+    Window w;
+    w.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.form.get()));
+    QVERIFY(w.Load(picture, QStringLiteral("picture.png")));
+    auto *line = w.form->findChild<QLabel *>(QStringLiteral("SourceWarning"));
+    QVERIFY(line);
+    QCOMPARE(line->isVisible(), !words.isEmpty());
+    if (words.isEmpty())
+        return;
+    QVERIFY2(line->text().contains(words), qPrintable(line->text()));
+    QVERIFY(line->wordWrap());
+    QVERIFY(w.Panel()->rect().contains(line->geometry()));
 }
 
 QTEST_MAIN(TestSourceContent)
