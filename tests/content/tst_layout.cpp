@@ -107,6 +107,7 @@ private slots:
     void valuesFiles_data();
     void valuesFiles();
     void valuesFillTheLayout();
+    void statusScreenDraws();
     void everyProblemHasWords();
 };
 
@@ -758,6 +759,35 @@ void TestLayout::valuesFillTheLayout()
     QCOMPARE(ReadValuesFile(folder.path()).problem.kind, ValuesProblem::Kind::NotAFile);
     QCOMPARE(ReadValuesFile(folder.filePath("none.json")).problem.kind,
              ValuesProblem::Kind::Unreadable);
+}
+
+// The README's example: every element drawn within its box, nothing cut, and a clock's next
+// change told.
+void TestLayout::statusScreenDraws()
+{
+    const QByteArray json = R"({"elements": [
+      {"type": "clock", "x": 0,   "y": 0,  "w": 120, "h": 40, "format": "HH:mm"},
+      {"type": "text",  "x": 0,   "y": 44, "w": 120, "h": 30, "text": "{temp} °C", "align": "left"},
+      {"type": "bar",   "x": 0,   "y": 80, "w": 120, "h": 12, "value": "{level}"},
+      {"type": "rect",  "x": 0,   "y": 100, "w": 120, "h": 28},
+      {"type": "text",  "x": 2,   "y": 102, "w": 116, "h": 24, "text": "Door {door}", "size": 16},
+      {"type": "qr",    "x": 128, "y": 8,  "text": "WIFI:T:WPA;S:Guest;P:{password};;"}
+    ]})";
+    const LayoutRead read = ParseLayout(json);
+    QVERIFY(read.Ok());
+    LayoutContext context;
+    context.values = ParseValues(R"({"temp": 21.5, "level": 40, "door": "open"})").values;
+    context.values.insert(QStringLiteral("password"), QStringLiteral("sesame"));
+    context.now = QDateTime(QDate(2024, 1, 2), QTime(9, 41, 7));
+    const LayoutFrame drawn = DrawLayout(read.layout, QSize(240, 128), context);
+    QCOMPARE(Describe(drawn.problems), QStringList());
+    QCOMPARE(Describe(drawn.warnings), QStringList());
+    QCOMPARE(drawn.nextChange, QDateTime(QDate(2024, 1, 2), QTime(9, 42)));
+    // Ink in each box, and none between the left column and the code.
+    for (const QRect &box : { QRect(0, 0, 120, 40), QRect(0, 44, 120, 30), QRect(0, 80, 120, 12),
+                              QRect(2, 102, 116, 24), QRect(128, 8, 112, 112) })
+        QVERIFY(Rows(drawn.image, box).join(QString()).contains(u'#'));
+    QVERIFY(!Rows(drawn.image, QRect(120, 0, 8, 128)).join(QString()).contains(u'#'));
 }
 
 // Each kind of problem makes a sentence naming the element (from 1), its type and the key.
