@@ -66,6 +66,7 @@ _morvane_value()
         COMPREPLY=($(compgen -d -- "$cur"))
         ;;
     --output | --link | --text-file) _morvane_paths "$cur" ;;
+    --layout | --values) _morvane_paths "$cur" '*.json' ;;
     esac # the others take a number or a text: nothing to offer
 }
 

@@ -241,6 +241,14 @@
         <source>%1: %2 in %3.</source>
         <translation>%1：%3中有 %2。</translation>
     </message>
+    <message>
+        <source>Show each frame on standard error in braille characters, 2 x 4 dots each, a raised dot for a dark one.</source>
+        <translation>在标准错误上用盲文字符显示每一帧，每个字符 2 x 4 点，凸起的点表示暗点。</translation>
+    </message>
+    <message>
+        <source>Say where the picture goes: -o OUT.png; or see the frames with --show.</source>
+        <translation>请指定图片写到哪里：-o OUT.png；或用 --show 查看各帧。</translation>
+    </message>
 </context>
 <context>
     <name>DisplayCommand</name>
@@ -327,6 +335,10 @@
     <message>
         <source>%1 already holds frames up to %2; new ones follow on from %3.</source>
         <translation>%1 中已有直到 %2 的帧；新帧从 %3 开始接着保存。</translation>
+    </message>
+    <message>
+        <source>Also print each frame on standard output in braille characters, 2 x 4 dots each, a raised dot for a dark one.</source>
+        <translation>另在标准输出上用盲文字符输出每一帧，每个字符 2 x 4 点，凸起的点表示暗点。</translation>
     </message>
 </context>
 <context>
@@ -612,6 +624,223 @@
     <message>
         <source>Frame height in dots (%1–%2)</source>
         <translation>画面高度，单位为点（%1–%2）</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutMessages</name>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 或 %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 和 %2</translation>
+    </message>
+    <message>
+        <source>a list</source>
+        <translation>列表</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>true 或 false</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>null</source>
+        <translation>null</translation>
+    </message>
+    <message>
+        <source>element %1</source>
+        <translation>第 %1 个元素</translation>
+    </message>
+    <message>
+        <source>element %1 (%2)</source>
+        <translation>第 %1 个元素（%2）</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1，%2</translation>
+    </message>
+    <message>
+        <source>Could not read the layout %1: %2.</source>
+        <translation>无法读取布局文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>%1 is a folder or a special file, not a layout file.</source>
+        <translation>%1 是文件夹或特殊文件，不是布局文件。</translation>
+    </message>
+    <message>
+        <source>The layout %1 is larger than the %2 KiB a layout may be.</source>
+        <translation>布局文件 %1 超过了布局文件允许的 %2 KiB。</translation>
+    </message>
+    <message>
+        <source>%1 is not valid JSON: %2 at byte %3.</source>
+        <translation>%1 不是有效的 JSON：%2（第 %3 字节）。</translation>
+    </message>
+    <message>
+        <source>The layout</source>
+        <translation>布局</translation>
+    </message>
+    <message>
+        <source>a layout is a JSON object with a list of elements: {&quot;elements&quot;: [{&quot;type&quot;: &quot;text&quot;, ...}, ...]}.</source>
+        <translation>布局是一个带有元素列表的 JSON 对象：{&quot;elements&quot;: [{&quot;type&quot;: &quot;text&quot;, ...}, ...]}。</translation>
+    </message>
+    <message>
+        <source>the layout has %1 elements; it may have at most %2.</source>
+        <translation>布局有 %1 个元素；最多只能有 %2 个。</translation>
+    </message>
+    <message>
+        <source>an element is an object such as {&quot;type&quot;: &quot;text&quot;, ...}.</source>
+        <translation>元素应是对象，例如 {&quot;type&quot;: &quot;text&quot;, ...}。</translation>
+    </message>
+    <message>
+        <source>it has no &quot;type&quot;; say which it is: %1.</source>
+        <translation>它没有 &quot;type&quot;；请说明它是哪一种：%1。</translation>
+    </message>
+    <message>
+        <source>there is no type &quot;%1&quot;; the types are %2.</source>
+        <translation>没有“%1”这种类型；类型有 %2。</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;; a layout holds only &quot;elements&quot;.</source>
+        <translation>未知的键“%1”；布局中只能有 &quot;elements&quot;。</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;; a %2 takes %3.</source>
+        <translation>未知的键“%1”；%2 可用的键为 %3。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is missing.</source>
+        <translation>缺少 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>it cannot be %1.</source>
+        <translation>它不能是%1。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number.</source>
+        <translation>“%1”不是数字。</translation>
+    </message>
+    <message>
+        <source>%1 is not a whole number; it counts dots.</source>
+        <translation>%1 不是整数；这里以点为单位计数。</translation>
+    </message>
+    <message>
+        <source>%1 is too small; it takes %2 or more.</source>
+        <translation>%1 太小；最小为 %2。</translation>
+    </message>
+    <message>
+        <source>%1 is out of range; it takes %2 to %3.</source>
+        <translation>%1 超出范围；可取 %2 到 %3。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a word it takes; it takes %2.</source>
+        <translation>“%1”不是可用的取值；可用的有 %2。</translation>
+    </message>
+    <message>
+        <source>{%1} has no value; give it with --set %1=VALUE or in the --values file.</source>
+        <translation>{%1} 没有值；请用 --set %1=VALUE 或在 --values 文件中给出。</translation>
+    </message>
+    <message>
+        <source>{%1} has no value; give it in the values file.</source>
+        <translation>{%1} 没有值；请在值文件中给出。</translation>
+    </message>
+    <message>
+        <source>with its placeholders filled it comes to more than %1 characters.</source>
+        <translation>填入占位符后超过 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>the point %1, %2 (%3, %4) lies outside the frame of %5 x %6 dots, whose last dot is %7, %8.</source>
+        <translation>点 %1, %2（%3, %4）位于 %5 x %6 点的画面之外，画面的最后一个点是 %7, %8。</translation>
+    </message>
+    <message>
+        <source>its box (x %1, y %2, w %3, h %4) does not lie within the frame of %5 x %6 dots.</source>
+        <translation>它的框（x %1，y %2，w %3，h %4）不在 %5 x %6 点的画面之内。</translation>
+    </message>
+    <message>
+        <source>&quot;min&quot; (%1) must be less than &quot;max&quot; (%2).</source>
+        <translation>&quot;min&quot;（%1）必须小于 &quot;max&quot;（%2）。</translation>
+    </message>
+    <message>
+        <source>no font family &quot;%1&quot; is installed (fc-list lists those that are).</source>
+        <translation>没有安装字体族“%1”（fc-list 可列出已安装的字体）。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not fit its box of %2 x %3 dots at %4 dots; give a smaller &quot;size&quot;, or &quot;fit&quot;.</source>
+        <translation>“%1”以 %4 点的字号放不进 %2 x %3 点的框；请给出更小的 &quot;size&quot;，或用 &quot;fit&quot;。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not fit its box of %2 x %3 dots even at the smallest size; make the box larger or the text shorter.</source>
+        <translation>“%1”即使用最小字号也放不进 %2 x %3 点的框；请把框放大或把文字缩短。</translation>
+    </message>
+    <message>
+        <source>cut at the box&apos;s edge: %1</source>
+        <translation>在框的边缘被截断：%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n line(s) left out below the others</source>
+        <translation>
+            <numerusform>%n 行因放不下而被省略</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the text does not all fit its box (%1).</source>
+        <translation>文字没有全部放进框中（%1）。</translation>
+    </message>
+    <message>
+        <source>Could not read the values file %1: %2.</source>
+        <translation>无法读取值文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>%1 is a folder or a special file, not a values file.</source>
+        <translation>%1 是文件夹或特殊文件，不是值文件。</translation>
+    </message>
+    <message>
+        <source>The values file %1 is larger than the %2 KiB it may be.</source>
+        <translation>值文件 %1 超过了允许的 %2 KiB。</translation>
+    </message>
+    <message>
+        <source>The values file %1 is not valid JSON: %2 at byte %3.</source>
+        <translation>值文件 %1 不是有效的 JSON：%2（第 %3 字节）。</translation>
+    </message>
+    <message>
+        <source>The values file %1 is not a JSON object such as {&quot;temp&quot;: 21.5, &quot;door&quot;: &quot;open&quot;}.</source>
+        <translation>值文件 %1 不是 JSON 对象，例如 {&quot;temp&quot;: 21.5, &quot;door&quot;: &quot;open&quot;}。</translation>
+    </message>
+    <message>
+        <source>The values file %1 gives &quot;%2&quot; %3; a value is text, a number, or true or false.</source>
+        <translation>值文件 %1 给“%2”的值是%3；值只能是文字、数字或 true、false。</translation>
+    </message>
+    <message>
+        <source>--set takes NAME=VALUE, the name made of letters, digits, &apos;_&apos;, &apos;-&apos; and &apos;.&apos;; it was given &quot;%1&quot;.</source>
+        <translation>--set 的格式为 NAME=VALUE，名称由字母、数字、&apos;_&apos;、&apos;-&apos; 和 &apos;.&apos; 组成；给出的是“%1”。</translation>
+    </message>
+    <message>
+        <source>A value is set as NAME=VALUE, the name made of letters, digits, &apos;_&apos;, &apos;-&apos; and &apos;.&apos;; &quot;%1&quot; is not.</source>
+        <translation>值的格式为 NAME=VALUE，名称由字母、数字、&apos;_&apos;、&apos;-&apos; 和 &apos;.&apos; 组成；“%1”不符合。</translation>
+    </message>
+    <message>
+        <source>There is no text for the QR code.</source>
+        <translation>二维码没有文字内容。</translation>
+    </message>
+    <message>
+        <source>The text is %1 bytes long (as UTF-8), more than a QR code holds: %2 bytes, or %3 digits.</source>
+        <translation>文字长 %1 字节（UTF-8），超过了二维码的容量：%2 字节，或 %3 个数字。</translation>
+    </message>
+    <message>
+        <source>The QR code needs %1 x %1 dots with its quiet zone, and there are only %2 x %2 dots for it.</source>
+        <translation>二维码连同静区需要 %1 x %1 点，而可用的只有 %2 x %2 点。</translation>
     </message>
 </context>
 <context>

@@ -37,7 +37,8 @@ de|decode
 # options of the window and of a command, "=" after those that take a value
 --r|--row-delay=
 ports --|--help --help-all --json
-display --s|--save= --size=
+display --s|--save= --show --size=
+decode --sh|--show
 # the words an option takes, given apart or after "="
 send --convert |atkinson bayer exact floyd threshold threshold=
 send --convert=fl|floyd
