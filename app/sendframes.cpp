@@ -4,6 +4,7 @@
 #include "sendoptions.h"
 
 #include "commandline.h"
+#include "content/braille.h"
 #include "engine/lineprotocol.h"
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
@@ -96,10 +97,12 @@ private:
     QElapsedTimer m_lastDraw;
 };
 
-FrameSender::FrameSender(SendSession &session, QString device, bool quiet)
+FrameSender::FrameSender(SendSession &session, QString device, bool quiet,
+                         std::optional<ColorMode> preview)
     : m_session(session)
     , m_device(std::move(device))
     , m_quiet(quiet)
+    , m_preview(preview)
 {
     m_session.SetListener(this);
     QObject::connect(&m_signal, &QuitOnSignal::Caught, [this] {
@@ -147,6 +150,13 @@ int FrameSender::Send(const QImage &placed)
         return Interrupted();
     m_session.SetPlaced(placed);
     const QSize frame = m_session.FrameSize();
+    if (m_preview) {
+        std::fputs(Content::Braille(m_session.Host().Source().Image(), frame, *m_preview)
+                       .toUtf8()
+                       .constData(),
+                   stderr);
+        std::fflush(stderr);
+    }
     ProgressLine progress(frame.height(), frame.width() + 1, m_quiet, m_device);
     m_progress = &progress;
     QEventLoop loop;

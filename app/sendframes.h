@@ -22,7 +22,10 @@
 class FrameSender : private SendSession::Listener
 {
 public:
-    FrameSender(SendSession &session, QString device, bool quiet);
+    // preview: each frame in braille on standard error before it is sent, its dark dots as
+    // the mode shows them.
+    FrameSender(SendSession &session, QString device, bool quiet,
+                std::optional<ColorMode> preview = std::nullopt);
     ~FrameSender() override;
 
     // ExitStatus::kDone once the frame has left the machine; else the status to end with,
@@ -50,6 +53,7 @@ private:
     SendSession &m_session;
     QString m_device;
     bool m_quiet;
+    std::optional<ColorMode> m_preview;
     class ProgressLine *m_progress = nullptr; // of the frame being sent
     QuitOnSignal m_signal;
     QTimer m_check;

@@ -1,6 +1,8 @@
 #include "sourcekinds.h"
 
+#include "layoutsource.h"
 #include "picturesource.h"
+#include "qrsource.h"
 
 #include <QCoreApplication>
 
@@ -68,6 +70,10 @@ constexpr SourceKindRow kKinds[] = {
       DrawTextFileSource, true, false },
     { SourceKind::Pattern, "pattern", "pattern", QT_TRANSLATE_NOOP("SourceKinds", "Test pattern"),
       SourceInput::Pattern, DrawPatternSource, false, false },
+    { SourceKind::Qr, "qr", "qr", QT_TRANSLATE_NOOP("SourceKinds", "QR code…"), SourceInput::Text,
+      DrawQrSource, false, false },
+    { SourceKind::Layout, "layout", "layout", QT_TRANSLATE_NOOP("SourceKinds", "Layout…"),
+      SourceInput::File, DrawLayoutSource, true, true },
 };
 
 } // namespace
