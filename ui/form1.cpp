@@ -774,7 +774,7 @@ void Form1::AskPlainText(SourceKind kind)
     Source source;
     source.kind = kind;
     source.text = text;
-    m_session.SetSource(source);
+    ShowContent(source);
 }
 
 void Form1::AskFile(SourceKind kind)
@@ -786,7 +786,7 @@ void Form1::AskFile(SourceKind kind)
     Source source;
     source.kind = kind;
     source.path = path;
-    m_session.SetSource(source, SendSession::Follow::Yes);
+    ShowContent(source);
 }
 
 void Form1::Initialise(SplashWindow *splash)
@@ -870,6 +870,15 @@ void Form1::LoadPictureFile(const PictureFile &file)
     m_session.SetSource(Source::Picture(file), SendSession::Follow::Yes);
 }
 
+void Form1::OpenFile(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+        ShowContent(Source::Layout(path));
+        return;
+    }
+    LoadPictureFile(PictureFile::FromPath(path));
+}
+
 void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
 {
     // Decoded off this thread like a file: a large paste must not stop the window.
@@ -881,7 +890,7 @@ bool Form1::LoadFromMime(const QMimeData &mime, const QString &origin)
     const QList<QUrl> urls = mime.urls();
     if (!urls.isEmpty() && urls.first().isLocalFile()) {
         // A folder or a file that is no picture is refused by the loader, as from the list.
-        LoadPictureFile(PictureFile::FromPath(urls.first().toLocalFile()));
+        OpenFile(urls.first().toLocalFile());
         return true;
     }
     // The bytes as the other program gave them: the loader judges them as it judges a file.
@@ -1004,6 +1013,11 @@ void Form1::ShowPattern(Content::Pattern pattern)
 void Form1::ShowText(const QString &text)
 {
     m_session.SetSource(Source::Text(text));
+}
+
+void Form1::ShowContent(const Source &source)
+{
+    m_session.SetSource(source, SendSession::Follow::Yes);
 }
 
 void Form1::ShowToneDialog()

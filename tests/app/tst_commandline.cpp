@@ -312,6 +312,28 @@ void TestCommandLine::contentEqualsTheWindow_data()
                f.SetTone(tone);
                f.LoadSourcePicture(QStringLiteral("fixture.png"));
            });
+    QTest::newRow("a QR code, turned 90")
+        << QStringList { "--qr", "WIFI:S:home;T:WPA;P:secret;;", "--rotate", "90" }
+        << QSize(240, 128) << false << std::function<void(Form1 &)>([](Form1 &f) {
+               Convert::Choice turned;
+               turned.rotation = 90;
+               f.SetConversion(turned);
+               f.ShowContent(Source::Qr(QStringLiteral("WIFI:S:home;T:WPA;P:secret;;")));
+           });
+    // Opened as a file is, named on the command line or dropped.
+    const QString layout = m_dir.filePath(QStringLiteral("status.json"));
+    QFile file(layout);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"elements": [
+        {"type": "text", "x": 0, "y": 0, "w": 160, "h": 40, "text": "21.5 °C", "size": "fit"},
+        {"type": "bar", "x": 0, "y": 50, "w": 160, "h": 12, "value": 40},
+        {"type": "line", "x1": 0, "y1": 70, "x2": 159, "y2": 127},
+        {"type": "rect", "x": 0, "y": 100, "w": 50, "h": 20, "fill": true},
+        {"type": "qr", "x": 170, "y": 0, "text": "morvane"}]})");
+    file.close();
+    QTest::newRow("a layout, inverted")
+        << QStringList { "--layout", layout } << QSize(240, 128) << true
+        << std::function<void(Form1 &)>([layout](Form1 &f) { f.OpenFile(layout); });
     QTest::newRow("a photo, threshold, toned, 100 x 60")
         << QStringList { "PICTURE", "--convert", "threshold=120", "--fit", "fit", "--gamma", "0.7" }
         << QSize(100, 60) << true << std::function<void(Form1 &)>([](Form1 &f) {
