@@ -7,6 +7,7 @@
 #include "commandline.h"
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
+#include "messages/textmessages.h"
 #include "pictures/picturewatch.h"
 #include "send/sendsession.h"
 #include "ui/preferences.h"
@@ -16,6 +17,7 @@
 #include <QGuiApplication>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -129,12 +131,14 @@ bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize,
     return true;
 }
 
-// A text drawn for the frame, its cuts warned of unless quiet.
-QImage DrawText(SendSession &session, const QString &text, const SendRequest &request, bool warn)
+// A text drawn for the frame, its cuts warned of unless quiet; or why it gives no frame.
+FrameLoad DrawText(SendSession &session, const QString &text, const SendRequest &request, bool warn)
 {
     const Content::TextFrame drawn = session.SetText(text, request.style);
+    if (!drawn.problem.IsNone())
+        return { {}, TextMessage(drawn.problem, Messages::Reader::CommandLine) };
     if (!warn || request.quiet)
-        return drawn.image;
+        return { drawn.image, {} };
     for (const QString &word : drawn.cutWords)
         CommandLine::PrintError(SendText::tr("Warning: \"%1\" does not fit the frame's width at "
                                              "%2 dots; it is cut at the edge.")
@@ -145,7 +149,7 @@ QImage DrawText(SendSession &session, const QString &text, const SendRequest &re
                                              "frame at %1 dots and are left out.",
                                              nullptr, drawn.cutLines)
                                     .arg(drawn.size));
-    return drawn.image;
+    return { drawn.image, {} };
 }
 
 // The port or the output file opened; false when it cannot be, said.
@@ -180,11 +184,12 @@ FrameLoad TextFileFrame(SendSession &session, const SendRequest &request, bool w
     const std::optional<QString> text = ReadTextFile(request.textFile, &problem);
     if (!text)
         return { {}, problem };
-    return { DrawText(session, *text, request, warn), {} };
+    return DrawText(session, *text, request, warn);
 }
 
-// A pattern, the texts or the text file drawn before the line is touched, their cuts said.
-std::vector<QImage> DrawFrames(SendSession &session, const SendRequest &request)
+// A pattern, the texts or the text file drawn before the line is touched, their cuts said;
+// nullopt when a text gives no frame (said).
+std::optional<std::vector<QImage>> DrawFrames(SendSession &session, const SendRequest &request)
 {
     std::vector<QImage> frames;
     if (request.pattern)
@@ -194,8 +199,14 @@ std::vector<QImage> DrawFrames(SendSession &session, const SendRequest &request)
         QString problem;
         texts << ReadTextFile(request.textFile, &problem).value_or(QString());
     }
-    for (const QString &text : texts)
-        frames.push_back(DrawText(session, text, request, true));
+    for (const QString &text : texts) {
+        const FrameLoad drawn = DrawText(session, text, request, true);
+        if (!drawn.problem.isEmpty()) {
+            CommandLine::PrintError(drawn.problem);
+            return std::nullopt;
+        }
+        frames.push_back(drawn.placed);
+    }
     return frames;
 }
 
@@ -266,7 +277,10 @@ int RunSendCommand(int argc, char *argv[])
     session.SetFrameSize(request.frame);
     session.SetConversion(request.choice);
     session.SetTone(request.tone);
-    const std::vector<QImage> drawn = DrawFrames(session, request);
+    const std::optional<std::vector<QImage>> frames = DrawFrames(session, request);
+    if (!frames)
+        return ExitStatus::kUsage;
+    const std::vector<QImage> &drawn = *frames;
     std::vector<NamedPicture> named;
     if (drawn.empty() && !ReadPictures(request, session.Decoding(), named))
         return ExitStatus::kPicture;

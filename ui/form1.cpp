@@ -17,6 +17,7 @@
 #include "conversionmenu.h"
 #include "messages/picturemessages.h"
 #include "portmenu.h"
+#include "textdialog.h"
 #include "tonedialog.h"
 
 #include "engine/framesize.h"
@@ -714,14 +715,13 @@ void Form1::AskFixedCut()
 
 void Form1::AskText()
 {
-    bool ok = false;
-    const QString text = QInputDialog::getMultiLineText(
-        this, QString::fromLatin1(kTitle),
-        tr("Text to show, black on white, as large as it fits (a new line starts a new "
-           "line):"),
-        m_sourceText.value_or(QString()), &ok);
-    if (ok && !text.trimmed().isEmpty())
-        ShowText(text);
+    auto *dialog = new TextDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->Prepare(m_sourceText.value_or(QString()), m_sourceTextStyle,
+                    Content::UprightSize(m_session.FrameArea(), m_prefs.conversion.rotation));
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { ShowText(dialog->Text(), dialog->Style()); });
+    dialog->open();
 }
 
 void Form1::Initialise(SplashWindow *splash)
@@ -943,7 +943,7 @@ void Form1::RedrawSource()
     if (m_sourcePattern) {
         m_session.SetPattern(*m_sourcePattern);
     } else if (m_sourceText) {
-        m_session.SetText(*m_sourceText);
+        m_session.SetText(*m_sourceText, m_sourceTextStyle);
     } else if (!m_sourceBytes.isEmpty()) {
         // Already in memory, and no larger than a file the loader takes: loaded here.
         const LoadedPicture picture = m_session.SetPictureData(m_sourceBytes, m_sourceOrigin);
@@ -986,13 +986,14 @@ void Form1::ShowPattern(Content::Pattern pattern)
     RedrawSource();
 }
 
-void Form1::ShowText(const QString &text)
+void Form1::ShowText(const QString &text, const Content::TextStyle &style)
 {
     m_sourceWatch.reset();
     m_sourceFile.reset();
     m_sourceBytes.clear();
     m_sourcePattern.reset();
     m_sourceText = text;
+    m_sourceTextStyle = style;
     RedrawSource();
 }
 

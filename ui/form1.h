@@ -118,7 +118,7 @@ public:
     // Instead of a picture, a test pattern or a text, drawn as `morvane send --pattern` and
     // `--text` draw them for the same frame size and orientation.
     void ShowPattern(Content::Pattern pattern);
-    void ShowText(const QString &text);
+    void ShowText(const QString &text, const Content::TextStyle &style = {});
     const Preferences &Choices() const { return m_prefs; }
 
 protected:
@@ -171,6 +171,7 @@ private:
     QString m_sourceOrigin;
     std::optional<Content::Pattern> m_sourcePattern; // or a test pattern
     std::optional<QString> m_sourceText; // or a text
+    Content::TextStyle m_sourceTextStyle; // drawn so
     bool m_nothingDark = false; // the picture as drawn would show no dark dot
     std::optional<QByteArray> m_nothingDarkTold; // the file that was said of
     PortMenu *m_portMenu = nullptr;
