@@ -3,16 +3,21 @@
 // pixels as a display shows it, and read back by OCR (tesseract). The figure is the share of
 // the sample's characters read correctly: its length less the edit distance between what was
 // drawn and what was read, over its length. Not a test: it reports figures for the README.
-//   legibility [--sizes 8,10,...] [--keep DIR] [--only latin|chinese]
-// Needs tesseract with its English and Simplified Chinese data (tesseract-ocr,
-// tesseract-ocr-eng, tesseract-ocr-chi-sim).
+//   legibility [--sizes 8,10,...] [--only latin|chinese] [--faces LABEL,...] [--blur]
+//              [--keep DIR]
+// --blur makes each dot a smooth spot instead, as the dots look from a little way off. A face
+// that is not installed shows as "-"; a * marks a face drawn smaller than the size (a bitmap
+// face without that size). Needs tesseract with its English and Simplified Chinese data
+// (tesseract-ocr, tesseract-ocr-eng, tesseract-ocr-chi-sim); about ten minutes for all.
 #include "content/textframe.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -140,6 +145,22 @@ double Legibility(const Sample &sample, const Content::TextStyle &style, const Q
     return 1.0 - double(wrong) / double(expected.size());
 }
 
+// Terminus for comparison: Debian's fontconfig lets only its OpenType bitmap file through,
+// whose sizes past the first (12 dots) Qt does not see; its X11 files (xfonts-terminus), one
+// a size, are handed to Qt here.
+void AddTerminus()
+{
+    const QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                                          QStringLiteral("fonts/X11/misc"),
+                                                          QStandardPaths::LocateDirectory);
+    for (const QString &folder : folders) {
+        const QDir dir(folder);
+        for (const QString &name :
+             dir.entryList({ QStringLiteral("ter-u*[nb]_unicode.pcf.gz") }, QDir::Files))
+            QFontDatabase::addApplicationFont(dir.filePath(name));
+    }
+}
+
 QString Family(const QString &name)
 {
     const auto face = Content::InstalledFont(name);
@@ -164,6 +185,7 @@ int main(int argc, char **argv)
                        QStringLiteral("Upscale smoothly, as dots seen from afar, instead of as "
                                       "squares.") });
     parser.process(app);
+    AddTerminus();
 
     std::vector<int> sizes;
     for (const QString &size : parser.value(QStringLiteral("sizes")).split(u','))
@@ -188,12 +210,10 @@ int main(int argc, char **argv)
         {
             face(QStringLiteral("default"), {}),
             face(QStringLiteral("Terminus"), QStringLiteral("Terminus")),
-            face(QStringLiteral("Terminus-Bold"), QStringLiteral("Terminus"), true),
             face(QStringLiteral("WQY-Bitmap"), QStringLiteral("WenQuanYi Bitmap Song")),
             face(QStringLiteral("Unifont"), QStringLiteral("Unifont")),
             face(QStringLiteral("DejaVu"), QStringLiteral("DejaVu Sans")),
             face(QStringLiteral("DejaVu-Bold"), QStringLiteral("DejaVu Sans"), true),
-            face(QStringLiteral("Noto-CJK"), QStringLiteral("Noto Sans CJK SC")),
             face(QStringLiteral("UMing"), QStringLiteral("AR PL UMing CN")),
         },
         {

@@ -2,31 +2,22 @@
 
 #include "textframe.h"
 
-#include <QDir>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QHash>
 #include <QMutex>
-#include <QStandardPaths>
-
-#include <mutex>
 
 namespace Content {
 
 namespace {
 
-// Latin and Chinese faces made for pixels (xfonts-terminus, xfonts-wqy), and plain sans faces
-// for larger sizes (fonts-dejavu-core, fonts-noto-cjk); the set-up installs all four.
-const QString kPixelLatin = QStringLiteral("Terminus");
-const QString kPixelChinese = QStringLiteral("WenQuanYi Bitmap Song");
+// The faces bench/legibility found to read best (the README has its figures): WenQuanYi's
+// bitmap song, made for pixels, with Latin letters and Chinese at 12 to 16 dots
+// (xfonts-wqy; its package lets it past Debian's rule against bitmap fonts); above, DejaVu
+// Sans for Latin (fonts-dejavu-core) and WenQuanYi Zen Hei for Chinese (fonts-wqy-zenhei).
+const QString kPixelFace = QStringLiteral("WenQuanYi Bitmap Song");
 const QString kSansLatin = QStringLiteral("DejaVu Sans");
-const QString kSansChinese = QStringLiteral("Noto Sans CJK SC");
-
-// Terminus comes as one file a size and weight (ter-u16n: 16 dots, normal). Debian's
-// fontconfig rejects bitmap fonts unless a package accepts its own; Terminus accepts only its
-// OpenType bitmap file, whose sizes past the first Qt does not see. The files are Debian's
-// alone, not the user's, so they are handed to Qt as the application's fonts.
-const QString kPixelFontFiles = QStringLiteral("ter-u*[nb]_unicode.pcf.gz");
+const QString kSansChinese = QStringLiteral("WenQuanYi Zen Hei");
 
 // A family as Qt lists it when several foundries make one ("Terminus [xos4]"), without the
 // foundry: Qt takes each size from whichever foundry has it.
@@ -67,33 +58,12 @@ bool Scalable(const QFont &font)
 
 } // namespace
 
-void RegisterPixelFonts()
-{
-    static std::once_flag once;
-    std::call_once(once, [] {
-        const QStringList folders = QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
-                                                              QStringLiteral("fonts/X11/misc"),
-                                                              QStandardPaths::LocateDirectory);
-        QStringList seen;
-        for (const QString &folder : folders) {
-            const QDir dir(folder);
-            for (const QString &name : dir.entryList({ kPixelFontFiles }, QDir::Files)) {
-                if (seen.contains(name))
-                    continue; // the same size from a folder earlier in the search path wins
-                seen << name;
-                QFontDatabase::addApplicationFont(dir.filePath(name));
-            }
-        }
-    });
-}
-
 QStringList DefaultFamilies(int size)
 {
-    RegisterPixelFonts();
     const bool pixels = size >= kPixelFontFrom && size < kPixelFontBelow;
     QStringList families;
-    for (const QString &family : pixels ? QStringList { kPixelLatin, kPixelChinese }
-                                        : QStringList { kSansLatin, kSansChinese }) {
+    for (const QString &family :
+         pixels ? QStringList { kPixelFace } : QStringList { kSansLatin, kSansChinese }) {
         if (const auto installed = InstalledFont(family); installed && installed->style.isEmpty())
             families << installed->family;
     }
@@ -104,7 +74,6 @@ QStringList DefaultFamilies(int size)
 
 std::optional<FontFace> InstalledFont(const QString &name)
 {
-    RegisterPixelFonts();
     const QString wanted = name.simplified();
     if (wanted.isEmpty())
         return std::nullopt;

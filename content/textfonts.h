@@ -16,14 +16,15 @@ struct FontFace
     QString style; // empty: the family's regular style, or bold as asked
 };
 
-// From kPixelFontFrom up to below kPixelFontBelow dots the default faces are fonts made for
-// pixels (their smallest size is 12 dots), at other sizes a plain sans. Measured with
-// bench/legibility: see the README's "Text and test patterns".
+// From kPixelFontFrom up to below kPixelFontBelow dots the default face is one made for
+// pixels (the sizes it has), at other sizes a plain sans. Chosen by bench/legibility: see the
+// README's "Text and test patterns".
 inline constexpr int kPixelFontFrom = 12;
-inline constexpr int kPixelFontBelow = 18;
+inline constexpr int kPixelFontBelow = 17;
 
 // The default faces for a size, in the order Qt tries them for each letter: the Latin face
-// first (its letters and digits win), then the Chinese one. Only installed families.
+// first (its letters and digits win), then the Chinese one. Only installed families; the
+// system's usual font when none is.
 QStringList DefaultFamilies(int size);
 
 // The installed face a name gives: a family ("dejavu sans", in any case), or a family and one
@@ -38,8 +39,5 @@ QFont CrispFont(const QStringList &families, const QString &style, int size, boo
 // Whether the font draws bold letters itself (a bold face, or Qt's own emboldening of an
 // outline); a bitmap face without a bold one does not, and is emboldened as dots instead.
 bool DrawsBold(const QFont &font);
-
-// The pixel fonts Debian keeps out of fontconfig's list (one file a size), handed to Qt once.
-void RegisterPixelFonts();
 
 } // namespace Content

@@ -6,7 +6,7 @@
 
 namespace {
 
-using Kind = Content::TextProblem::Kind;
+using TextKind = Content::TextProblem::Kind;
 
 // The context lupdate files these words under.
 struct TextMessages
@@ -61,13 +61,13 @@ QString NoRoom(const Content::TextProblem &problem, Messages::Reader reader)
 QString TextMessage(const Content::TextProblem &problem, Messages::Reader reader)
 {
     switch (problem.kind) {
-    case Kind::None:
+    case TextKind::None:
         return {};
-    case Kind::TooLarge:
+    case TextKind::TooLarge:
         return TooLarge(problem, reader);
-    case Kind::NoRoom:
+    case TextKind::NoRoom:
         return NoRoom(problem, reader);
-    case Kind::NoInk:
+    case TextKind::NoInk:
         return TextMessages::tr("The text has no letter that shows: give the words to show.");
     }
     return {};

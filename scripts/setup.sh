@@ -11,6 +11,7 @@ packages=(
   libturbojpeg0-dev zlib1g-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
+  xfonts-wqy fonts-dejavu-core fonts-wqy-zenhei
 )
 if [[ $mode == test ]]; then
   packages+=(
@@ -18,6 +19,7 @@ if [[ $mode == test ]]; then
     xvfb xdotool x11-utils x11-apps python3
     clang clang-format libclang-rt-14-dev time
     man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
+    tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
   )
 fi
 if [[ $mode == package ]]; then

@@ -37,7 +37,6 @@ TextDialog::TextDialog(QWidget *parent)
     m_text->setMinimumSize(320, 100);
     m_family = Named(new QComboBox, "TextFont", tr("Font"));
     m_family->addItem(tr("Default: made for pixels when small"));
-    Content::RegisterPixelFonts();
     for (const QString &family : QFontDatabase::families()) {
         if (!QFontDatabase::isPrivateFamily(family))
             m_family->addItem(family, family);

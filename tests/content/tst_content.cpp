@@ -516,12 +516,9 @@ void TestContent::fontNamesWithStyles_data()
     QTest::newRow("spaces as typed") << "  DejaVu   Sans  Bold "
                                      << "DejaVu Sans"
                                      << "Bold";
-    QTest::newRow("a pixel font") << "terminus"
-                                  << "Terminus"
+    QTest::newRow("a pixel font") << "wenquanyi bitmap song"
+                                  << "WenQuanYi Bitmap Song"
                                   << "";
-    QTest::newRow("a Chinese pixel font") << "WenQuanYi Bitmap Song"
-                                          << "WenQuanYi Bitmap Song"
-                                          << "";
     QTest::newRow("a style it has not") << "DejaVu Sans Heavy"
                                         << ""
                                         << "";
