@@ -12,12 +12,12 @@ namespace Content {
 namespace {
 
 // The faces bench/legibility found to read best (the README has its figures): WenQuanYi's
-// bitmap song, made for pixels, with Latin letters and Chinese at 12 to 16 dots
-// (xfonts-wqy; its package lets it past Debian's rule against bitmap fonts); above, DejaVu
-// Sans for Latin (fonts-dejavu-core) and WenQuanYi Zen Hei for Chinese (fonts-wqy-zenhei).
+// bitmap song, made for pixels, with Latin letters and Chinese in sizes of 12 to 16 dots
+// (xfonts-wqy; its package lets it past Debian's rule against bitmap fonts); at other sizes
+// DejaVu Sans for Latin (fonts-dejavu-core) and Noto Sans CJK for Chinese (fonts-noto-cjk).
 const QString kPixelFace = QStringLiteral("WenQuanYi Bitmap Song");
 const QString kSansLatin = QStringLiteral("DejaVu Sans");
-const QString kSansChinese = QStringLiteral("WenQuanYi Zen Hei");
+const QString kSansChinese = QStringLiteral("Noto Sans CJK SC");
 
 // A family as Qt lists it when several foundries make one ("Terminus [xos4]"), without the
 // foundry: Qt takes each size from whichever foundry has it.

@@ -11,7 +11,7 @@ packages=(
   libturbojpeg0-dev zlib1g-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
-  xfonts-wqy fonts-dejavu-core fonts-wqy-zenhei
+  xfonts-wqy fonts-dejavu-core fonts-noto-cjk
 )
 if [[ $mode == test ]]; then
   packages+=(
