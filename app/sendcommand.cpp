@@ -9,6 +9,7 @@
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
 #include "messages/sourcemessages.h"
+#include "messages/textmessages.h"
 #include "send/sendsession.h"
 #include "ui/preferences.h"
 
@@ -17,14 +18,15 @@
 #include <QGuiApplication>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Text (and a layout's) needs the system's fonts, which Qt reaches only through a window-system plugin: the one
-// that draws off screen, so that a text is drawn alike with or without a display.
+// Text (and a layout's) needs the system's fonts, which Qt reaches only through a window-system
+// plugin: the one that draws off screen, so that a text is drawn alike with or without a display.
 bool WantsText(int argc, char *argv[])
 {
     for (int i = 2; i < argc; ++i) {
@@ -178,13 +180,6 @@ void WarnOfCuts(const DrawnSource &drawn, const SendRequest &request)
                                     .arg(drawn.textSize));
 }
 
-QImage DrawText(SendSession &session, const QString &text, const SendRequest &request)
-{
-    const DrawnSource drawn = session.Draw(Source::Text(text, request.style));
-    WarnOfCuts(drawn, request);
-    return drawn.placed;
-}
-
 // The sender of the frames, the line set as asked.
 FrameSender MakeSender(SendSession &session, const SendRequest &request, const QString &device)
 {
@@ -244,8 +239,15 @@ std::optional<std::vector<QImage>> DrawFrames(SendSession &session, const SendRe
     QStringList texts = request.texts;
     if (!request.textFile.isEmpty())
         texts << Content::ReadTextFile(request.textFile).text;
-    for (const QString &text : texts)
-        frames.push_back(DrawText(session, text, request));
+    for (const QString &text : texts) {
+        const DrawnSource drawn = session.Draw(Source::Text(text, request.style));
+        if (!drawn.Ok()) {
+            CommandLine::PrintError(SourceMessage(drawn.problem, Messages::Reader::CommandLine));
+            return std::nullopt;
+        }
+        WarnOfCuts(drawn, request);
+        frames.push_back(drawn.placed);
+    }
     return frames;
 }
 

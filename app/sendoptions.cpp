@@ -111,10 +111,24 @@ struct SendOptions
                      .arg(Content::kMinTextSize)
                      .arg(Content::kMaxTextSize),
                  "DOTS");
-    const QCommandLineOption font = Option(
-        "font",
-        SendText::tr("Text: the font family (default: %1).").arg(QStringLiteral("AR PL UMing CN")),
-        "FAMILY");
+    const QCommandLineOption font
+        = Option("font",
+                 SendText::tr("Text: the font family, with one of its styles if wanted, such as "
+                              "\"DejaVu Sans Bold\" (default: a font made for pixels from %1 to "
+                              "%2 dots, a plain sans at other sizes).")
+                     .arg(Content::kPixelFontFrom)
+                     .arg(Content::kPixelFontBelow - 1),
+                 "FONT");
+    const QCommandLineOption bold
+        = Option("bold",
+                 SendText::tr("Text: bold letters (a font without a bold face is drawn with "
+                              "wider strokes)."));
+    const QCommandLineOption margin
+        = Option("margin",
+                 SendText::tr("Text: keep DOTS clear along each edge of the frame, 0 to %1 "
+                              "(default 0).")
+                     .arg(Content::kMaxTextMargin),
+                 "DOTS", "0");
     const QCommandLineOption pattern
         = Option("pattern",
                  SendText::tr("Send a test pattern instead of a picture: checker, stripes, "
@@ -164,7 +178,7 @@ struct SendOptions
         parser.addOptions({ port, settings, invert, size, output, quiet, rowDelay, convert, fit,
                             rotate, mirror });
         parser.addOptions({ brightness, contrast, gamma, autoLevels, text, textFile, align,
-                            fontSize, font, pattern });
+                            fontSize, font, bold, margin, pattern });
         parser.addOptions({ qr, layout, set, values, preview });
         parser.addOptions({ interval, loop, onlyFrame, watch });
         parser.addHelpOption();
@@ -411,7 +425,8 @@ QString Reading::Tone() const
 QString Reading::Style() const
 {
     Content::TextStyle &style = request.style;
-    for (const QCommandLineOption *option : { &o.align, &o.fontSize, &o.font }) {
+    for (const QCommandLineOption *option :
+         { &o.align, &o.fontSize, &o.font, &o.bold, &o.margin }) {
         if (Set(*option) && !Set(o.text) && !Set(o.textFile))
             return SendText::tr("--%1 applies to --text only.").arg(option->names().constFirst());
     }
@@ -429,6 +444,13 @@ QString Reading::Style() const
                 .arg(Content::kMinTextSize)
                 .arg(Content::kMaxTextSize);
     }
+    bool marginOk = false;
+    style.margin = Value(o.margin).toInt(&marginOk);
+    if (!marginOk || style.margin < 0 || style.margin > Content::kMaxTextMargin)
+        return SendText::tr("--margin \"%1\" is not valid: give dots from 0 to %2.")
+            .arg(Value(o.margin))
+            .arg(Content::kMaxTextMargin);
+    style.bold = Set(o.bold);
     return Pattern();
 }
 
@@ -442,12 +464,14 @@ QString Reading::Pattern() const
                 .arg(Value(o.pattern));
     }
     if (Set(o.font) && (Set(o.text) || Set(o.textFile))) {
-        const auto family = Content::InstalledFamily(Value(o.font));
-        if (!family)
-            return SendText::tr("--font \"%1\" is not installed (fc-list lists the fonts there "
-                                "are).")
+        const auto face = Content::InstalledFont(Value(o.font));
+        if (!face)
+            return SendText::tr("--font \"%1\" is not installed: give an installed family, with "
+                                "one of its styles if wanted, such as \"DejaVu Sans Bold\" "
+                                "(fc-list : family style lists them).")
                 .arg(Value(o.font));
-        request.style.family = *family;
+        request.style.family = face->family;
+        request.style.fontStyle = face->style;
     }
     if (Set(o.qr)) {
         request.qr = Content::Unescaped(Value(o.qr));

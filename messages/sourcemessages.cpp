@@ -2,6 +2,7 @@
 
 #include "layoutmessages.h"
 #include "picturemessages.h"
+#include "textmessages.h"
 
 #include <QCoreApplication>
 
@@ -48,6 +49,8 @@ QString SourceMessage(const SourceProblem &problem, Messages::Reader reader)
         return PictureMessage(problem.picture, reader);
     case SourceProblem::Kind::TextFile:
         return TextFileMessage(problem, reader);
+    case SourceProblem::Kind::Text:
+        return TextMessage(problem.text, reader);
     case SourceProblem::Kind::Qr:
         return QrMessage(problem.qr);
     case SourceProblem::Kind::Layout: {

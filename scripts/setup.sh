@@ -11,6 +11,7 @@ packages=(
   libturbojpeg0-dev zlib1g-dev libqrencode-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
+  xfonts-wqy fonts-dejavu-core fonts-noto-cjk
 )
 if [[ $mode == test ]]; then
   packages+=(
@@ -19,6 +20,7 @@ if [[ $mode == test ]]; then
     clang clang-format libclang-rt-14-dev time
     man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
     zbar-tools
+    tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
   )
 fi
 if [[ $mode == package ]]; then

@@ -67,9 +67,10 @@ struct Source
 // Why a source gives no frame now, as facts; the words are made where they are shown.
 struct SourceProblem
 {
-    enum class Kind { None, Picture, TextFile, Qr, Layout, Values };
+    enum class Kind { None, Picture, TextFile, Text, Qr, Layout, Values };
     Kind kind = Kind::None;
     PictureProblem picture;
+    Content::TextProblem text;
     Content::QrProblem qr;
     QList<Content::LayoutProblem> layout; // every one found
     Content::ValuesProblem values;

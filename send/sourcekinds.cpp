@@ -21,6 +21,12 @@ DrawnSource DrawnText(const QString &text, const Content::TextStyle &style,
 {
     const Content::TextFrame drawnText = Content::DrawText(text, frame.Upright(), style);
     DrawnSource drawn;
+    if (!drawnText.problem.IsNone()) {
+        // Nothing of the text would show: no blank frame goes out for it.
+        drawn.problem.kind = SourceProblem::Kind::Text;
+        drawn.problem.text = drawnText.problem;
+        return drawn;
+    }
     drawn.placed = Mounted(drawnText.image, frame);
     drawn.textSize = drawnText.size;
     drawn.cutWords = drawnText.cutWords;

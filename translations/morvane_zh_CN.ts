@@ -586,10 +586,6 @@
         <translation>已发送行数：%1</translation>
     </message>
     <message>
-        <source>Text to show, black on white, as large as it fits (a new line starts a new line):</source>
-        <translation>要显示的文字，白底黑字，尽可能大（换行即开始新的一行）：</translation>
-    </message>
-    <message>
         <source>Nothing will show dark: as drawn, only pure black is sent as black, and this picture has no pure black dot in the frame. Right-click here to convert it (threshold for drawings and screenshots, dithering for photos).</source>
         <translation>不会有任何点显示为深色：按原样时只有纯黑才作为黑色发送，而这张图片在画面内没有纯黑的点。在这里右击可以转换它（图画和截图用阈值，照片用抖动）。</translation>
     </message>
@@ -1423,10 +1419,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>文字：字号，以点计，%1 到 %2（默认：放得下的最大字号）。</translation>
     </message>
     <message>
-        <source>Text: the font family (default: %1).</source>
-        <translation>文字：字体（默认：%1）。</translation>
-    </message>
-    <message>
         <source>Send a test pattern instead of a picture: checker, stripes, border, grid, ramp, corners, black or white.</source>
         <translation>发送测试图案而不是图片：checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
     </message>
@@ -1469,10 +1461,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>--pattern &quot;%1&quot; is not known: give checker, stripes, border, grid, ramp, corners, black or white.</source>
         <translation>--pattern“%1”未知：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
-    </message>
-    <message>
-        <source>--font &quot;%1&quot; is not installed (fc-list lists the fonts there are).</source>
-        <translation>--font“%1”没有安装（fc-list 列出已安装的字体）。</translation>
     </message>
     <message>
         <source>--text: the text on standard input is longer than %1 characters.</source>
@@ -1587,6 +1575,156 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from %2 to %3 and H from %4 to %5, such as %6x%7.</source>
         <translation>画面尺寸“%1”无效：请按 WxH 给出，W 为 %2 到 %3，H 为 %4 到 %5，例如 %6x%7。</translation>
+    </message>
+    <message>
+        <source>Text: the font family, with one of its styles if wanted, such as &quot;DejaVu Sans Bold&quot; (default: a font made for pixels from %1 to %2 dots, a plain sans at other sizes).</source>
+        <translation>文字：字体族，需要时可带其中一种样式，例如“DejaVu Sans Bold”（默认：%1 到 %2 点用为像素设计的点阵字体，其他大小用简洁的无衬线字体）。</translation>
+    </message>
+    <message>
+        <source>Text: bold letters (a font without a bold face is drawn with wider strokes).</source>
+        <translation>文字：粗体（没有粗体字形的字体以加宽笔画绘制）。</translation>
+    </message>
+    <message>
+        <source>Text: keep DOTS clear along each edge of the frame, 0 to %1 (default 0).</source>
+        <translation>文字：在画面每条边留出 DOTS 点空白，0 到 %1（默认 0）。</translation>
+    </message>
+    <message>
+        <source>--margin &quot;%1&quot; is not valid: give dots from 0 to %2.</source>
+        <translation>--margin“%1”无效：请给出 0 到 %2 之间的点数。</translation>
+    </message>
+    <message>
+        <source>--font &quot;%1&quot; is not installed: give an installed family, with one of its styles if wanted, such as &quot;DejaVu Sans Bold&quot; (fc-list : family style lists them).</source>
+        <translation>--font“%1”未安装：请给出已安装的字体族，需要时可带其中一种样式，例如“DejaVu Sans Bold”（fc-list : family style 可列出它们）。</translation>
+    </message>
+</context>
+<context>
+    <name>TextDialog</name>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Text to show</source>
+        <translation>要显示的文字</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Default: made for pixels when small</source>
+        <translation>默认：小字用点阵字体</translation>
+    </message>
+    <message>
+        <source>From %1 to %2 dots the default is a font made for pixels, at other sizes a plain sans</source>
+        <translation>%1 到 %2 点默认用为像素设计的点阵字体，其他大小用简洁的无衬线字体</translation>
+    </message>
+    <message>
+        <source>Font style</source>
+        <translation>字体样式</translation>
+    </message>
+    <message>
+        <source>Size in dots</source>
+        <translation>大小（点）</translation>
+    </message>
+    <message>
+        <source>Largest that fits</source>
+        <translation>能容纳的最大字号</translation>
+    </message>
+    <message>
+        <source> dots</source>
+        <translation> 点</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>对齐</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>靠左</translation>
+    </message>
+    <message>
+        <source>Centre</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>靠右</translation>
+    </message>
+    <message>
+        <source>&amp;Bold</source>
+        <translation>粗体(&amp;B)</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>粗体</translation>
+    </message>
+    <message>
+        <source>Margin in dots</source>
+        <translation>边距（点）</translation>
+    </message>
+    <message>
+        <source>Dots kept clear along each edge of the frame</source>
+        <translation>画面每条边留出的空白点数</translation>
+    </message>
+    <message>
+        <source>&amp;Text (a new line starts a new line):</source>
+        <translation>文字(&amp;T)（换行即另起一行）：</translation>
+    </message>
+    <message>
+        <source>&amp;Font:</source>
+        <translation>字体(&amp;F)：</translation>
+    </message>
+    <message>
+        <source>St&amp;yle:</source>
+        <translation>样式(&amp;Y)：</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>大小(&amp;S)：</translation>
+    </message>
+    <message>
+        <source>&amp;Alignment:</source>
+        <translation>对齐(&amp;A)：</translation>
+    </message>
+    <message>
+        <source>&amp;Margin:</source>
+        <translation>边距(&amp;M)：</translation>
+    </message>
+    <message>
+        <source>Regular</source>
+        <translation>常规</translation>
+    </message>
+</context>
+<context>
+    <name>TextMessages</name>
+    <message>
+        <source>The text does not fit the frame at any size: nothing of it would show. Shorten it, or give a smaller --margin.</source>
+        <translation>文字在任何字号下都放不进画面：一点也显示不出来。请缩短文字，或给出更小的 --margin。</translation>
+    </message>
+    <message>
+        <source>The text does not fit the frame at any size: nothing of it would show. Shorten it, or choose a smaller margin.</source>
+        <translation>文字在任何字号下都放不进画面：一点也显示不出来。请缩短文字，或选择更小的边距。</translation>
+    </message>
+    <message>
+        <source>The text does not fit the frame at --font-size %1: nothing of it would show. It fits at %2 dots: give --font-size %2 or less, or leave --font-size out for the largest that fits.</source>
+        <translation>文字在 --font-size %1 时放不进画面：一点也显示不出来。%2 点时可以放下：请给出 --font-size %2 或更小，或省略 --font-size 以取能容纳的最大字号。</translation>
+    </message>
+    <message>
+        <source>The text does not fit the frame at %1 dots: nothing of it would show. It fits at %2 dots: choose %2 or less, or &quot;Largest that fits&quot;.</source>
+        <translation>文字在 %1 点时放不进画面：一点也显示不出来。%2 点时可以放下：请选择 %2 或更小，或选“能容纳的最大字号”。</translation>
+    </message>
+    <message>
+        <source>--margin %1 leaves no room for the text in a frame of %2 x %3 dots: give %4 or less.</source>
+        <translation>--margin %1 在 %2 x %3 点的画面中没有给文字留下空间：请给出 %4 或更小。</translation>
+    </message>
+    <message>
+        <source>A margin of %1 dots leaves no room for the text in a frame of %2 x %3 dots: choose %4 or less.</source>
+        <translation>%1 点的边距在 %2 x %3 点的画面中没有给文字留下空间：请选择 %4 或更小。</translation>
+    </message>
+    <message>
+        <source>The text has no letter that shows: give the words to show.</source>
+        <translation>文字中没有能显示出来的字：请给出要显示的文字。</translation>
     </message>
 </context>
 <context>

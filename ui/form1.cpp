@@ -18,6 +18,7 @@
 #include "messages/picturemessages.h"
 #include "messages/sourcemessages.h"
 #include "portmenu.h"
+#include "textdialog.h"
 #include "tonedialog.h"
 
 #include "engine/framesize.h"
@@ -751,14 +752,14 @@ void Form1::AskSource(SourceKind kind)
 void Form1::AskText()
 {
     const Source &current = m_session.CurrentSource();
-    bool ok = false;
-    const QString text = QInputDialog::getMultiLineText(
-        this, QString::fromLatin1(kTitle),
-        tr("Text to show, black on white, as large as it fits (a new line starts a new "
-           "line):"),
-        current.kind == SourceKind::Text ? current.text : QString(), &ok);
-    if (ok && !text.trimmed().isEmpty())
-        ShowText(text);
+    auto *dialog = new TextDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool text = current.kind == SourceKind::Text;
+    dialog->Prepare(text ? current.text : QString(), text ? current.style : Content::TextStyle {},
+                    Content::UprightSize(m_session.FrameArea(), m_prefs.conversion.rotation));
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { ShowText(dialog->Text(), dialog->Style()); });
+    dialog->open();
 }
 
 void Form1::AskPlainText(SourceKind kind)
@@ -1010,9 +1011,9 @@ void Form1::ShowPattern(Content::Pattern pattern)
     m_session.SetSource(Source::Pattern(pattern));
 }
 
-void Form1::ShowText(const QString &text)
+void Form1::ShowText(const QString &text, const Content::TextStyle &style)
 {
-    m_session.SetSource(Source::Text(text));
+    m_session.SetSource(Source::Text(text, style));
 }
 
 void Form1::ShowContent(const Source &source)

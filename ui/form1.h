@@ -120,7 +120,7 @@ public:
     // Instead of a picture, a test pattern or a text, drawn as `morvane send --pattern` and
     // `--text` draw them for the same frame size and orientation.
     void ShowPattern(Content::Pattern pattern);
-    void ShowText(const QString &text);
+    void ShowText(const QString &text, const Content::TextStyle &style = {});
     // Any kind of source, as its menu entry shows it: a file it is drawn from is followed.
     void ShowContent(const Source &source);
     const Preferences &Choices() const { return m_prefs; }

@@ -1,5 +1,7 @@
 #include "textbox.h"
 
+#include "content/textfonts.h"
+
 namespace Content::Elements::TextBox {
 
 namespace {
@@ -21,6 +23,8 @@ TextStyle StyleFor(const Look &look)
     style.align = look.align;
     style.size = look.size;
     style.family = look.family;
+    style.fontStyle = look.fontStyle;
+    style.bold = look.bold;
     return style;
 }
 
@@ -35,8 +39,8 @@ std::optional<Look> ReadLook(ElementReader &reader)
 {
     Look look;
     if (const std::optional<QString> font = reader.Text(kFont.name); font && !font->isEmpty()) {
-        const std::optional<QString> family = InstalledFamily(*font);
-        if (!family) {
+        const std::optional<FontFace> face = InstalledFont(*font);
+        if (!face) {
             LayoutProblem problem;
             problem.kind = LayoutProblem::Kind::UnknownFont;
             problem.key = kFont.name;
@@ -44,7 +48,8 @@ std::optional<Look> ReadLook(ElementReader &reader)
             reader.Report(problem);
             return std::nullopt;
         }
-        look.family = *family;
+        look.family = face->family;
+        look.fontStyle = face->style;
     }
     look.size = reader.Whole(kSize.name).value_or(0);
     if (const std::optional<QString> align = reader.Text(kAlign.name))

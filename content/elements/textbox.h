@@ -10,6 +10,7 @@ namespace Content::Elements::TextBox {
 struct Look
 {
     QString family; // installed; empty: the default
+    QString fontStyle; // one of the family's styles; empty: regular (or bold as asked)
     int size = 0; // the font's size in dots; 0: the largest at which the text fits the box
     Align align = Align::Left;
     bool bold = false;

@@ -436,6 +436,21 @@ void TestCommandLine::badInvocations_data()
     QTest::newRow("unknown font") << QStringList { "send",         "--text", "hello", "--font",
                                                    "No Such Font", "--port", "PTY" }
                                   << 1 << "--font \"No Such Font\"";
+    QTest::newRow("a style the font has not")
+        << QStringList { "send", "--text", "hello", "--font", "DejaVu Sans Heavy", "--port", "PTY" }
+        << 1 << "--font \"DejaVu Sans Heavy\" is not installed";
+    QTest::newRow("a text too large to show at all")
+        << QStringList { "send", "--text", "W", "--font-size", "230", "--port", "PTY" } << 1
+        << "does not fit the frame at --font-size 230: nothing of it would show. It fits at ";
+    QTest::newRow("a margin that leaves no room")
+        << QStringList { "send", "--text", "hello", "--margin", "64", "--port", "PTY" } << 1
+        << "--margin 64 leaves no room for the text in a frame of 240 x 128 dots: give 63 or less";
+    QTest::newRow("a margin past the largest")
+        << QStringList { "send", "--text", "hello", "--margin", "121", "--port", "PTY" } << 1
+        << "--margin \"121\" is not valid";
+    QTest::newRow("bold without a text")
+        << QStringList { "send", picture, "--bold", "--port", "PTY" } << 1
+        << "--bold applies to --text only";
     QTest::newRow("font size too small")
         << QStringList { "send", "--text", "hello", "--font-size", "3", "--port", "PTY" } << 1
         << "--font-size \"3\"";
@@ -661,6 +676,23 @@ void TestCommandLine::textGoesOutAsDrawn()
         = Content::DrawText(QStringLiteral("Line one\nline 2"), QSize(240, 128), {});
     const QString differ = BlackDotsDiffer(QImage(out), drawn.image);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
+
+    // A font with its style, bold and a margin: the frame the library draws with that style.
+    const Run styled
+        = RunProgram({ "send", "--text", "Door A\\n21.5 °C", "--font", "dejavu sans bold", "--bold",
+                       "--margin", "6", "--align", "left", "-o", stream, "-q" });
+    QVERIFY2(styled.status == 0, styled.err.constData());
+    QCOMPARE(RunProgram({ "decode", stream, "-o", out }).status, 0);
+    Content::TextStyle style;
+    style.align = Content::Align::Left;
+    style.family = QStringLiteral("DejaVu Sans");
+    style.fontStyle = QStringLiteral("Bold");
+    style.bold = true;
+    style.margin = 6;
+    const Content::TextFrame styledDrawn
+        = Content::DrawText(QStringLiteral("Door A\n21.5 °C"), QSize(240, 128), style);
+    const QString styledDiffer = BlackDotsDiffer(QImage(out), styledDrawn.image);
+    QVERIFY2(styledDiffer.isEmpty(), qPrintable(styledDiffer));
 
     // A word too wide for the frame is cut, and said so; the frame goes out.
     const Run cut = RunProgram({ "send", "--text", "Incomprehensibilities", "--font-size", "60",
