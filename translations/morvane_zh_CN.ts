@@ -131,14 +131,6 @@
         <translation>代替图片</translation>
     </message>
     <message>
-        <source>Text…</source>
-        <translation>文字…</translation>
-    </message>
-    <message>
-        <source>Test pattern</source>
-        <translation>测试图案</translation>
-    </message>
-    <message>
         <source>Checkerboard of single dots</source>
         <translation>单点棋盘格</translation>
     </message>
@@ -169,10 +161,6 @@
     <message>
         <source>All white</source>
         <translation>全白</translation>
-    </message>
-    <message>
-        <source>Paste a picture</source>
-        <translation>粘贴图片</translation>
     </message>
 </context>
 <context>
@@ -620,6 +608,14 @@
     <message>
         <source>Frame height in dots (%1–%2)</source>
         <translation>画面高度，单位为点（%1–%2）</translation>
+    </message>
+    <message>
+        <source>Only %1 dots will show dark, of %2 dark pixels: as drawn, only pure black is sent as black, and most of this picture&apos;s dark pixels are not. Right-click here to convert it (threshold for drawings and screenshots, dithering for photos).</source>
+        <translation>只有 %1 个点会显示为深色，而深色像素有 %2 个：按原样发送时只有纯黑才作为黑点发送，而此图片的深色像素大多不是纯黑。在此处右键单击以转换它（线稿和截图用阈值，照片用抖动）。</translation>
+    </message>
+    <message>
+        <source>The picture (%1 × %2) is larger than the frame (%3 × %4): at actual size only its top-left %5 % shows. Right-click here and choose &quot;Fit the frame&quot; to show it whole.</source>
+        <translation>图片（%1 × %2）比画面（%3 × %4）大：按实际大小只显示其左上角的 %5 %。在此处右键单击并选择“适应画面”以完整显示。</translation>
     </message>
 </context>
 <context>
@@ -1596,6 +1592,88 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>--font &quot;%1&quot; is not installed: give an installed family, with one of its styles if wanted, such as &quot;DejaVu Sans Bold&quot; (fc-list : family style lists them).</source>
         <translation>--font“%1”未安装：请给出已安装的字体族，需要时可带其中一种样式，例如“DejaVu Sans Bold”（fc-list : family style 可列出它们）。</translation>
     </message>
+    <message>
+        <source>Warning: only %1 dots will show dark, of %2 dark pixels in the frame. As drawn (the default) only pure black is sent as black, and most of this picture&apos;s dark pixels are not pure black (a JPEG&apos;s edges, smoothed lines). Convert it: --convert threshold for drawings and screenshots, --convert floyd for photos.</source>
+        <translation>警告：只有 %1 个点会显示为深色，而画面内深色像素有 %2 个。按原样发送（默认）时只有纯黑才作为黑点发送，而此图片的深色像素大多不是纯黑（JPEG 的边缘、平滑的线条）。请转换：线稿和截图用 --convert threshold，照片用 --convert floyd。</translation>
+    </message>
+    <message>
+        <source>Warning: the picture (%1x%2) is larger than the frame (%3x%4); at actual size (the default) only its top-left %5 % shows. Show it whole with --fit fit.</source>
+        <translation>警告：图片（%1x%2）比画面（%3x%4）大；按实际大小（默认）只显示其左上角的 %5 %。用 --fit fit 完整显示。</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>警告：%1</translation>
+    </message>
+    <message>
+        <source>Send a QR code of TEXT instead of a picture, as large as fits.</source>
+        <translation>发送 TEXT 的二维码而不是图片，尽可能大。</translation>
+    </message>
+    <message>
+        <source>Send the layout FILE (JSON: texts, lines, boxes, bars, QR codes, pictures, clocks) instead of a picture; with --watch, again when it, its values or its pictures change, and when a clock&apos;s minute changes.</source>
+        <translation>发送布局文件 FILE（JSON：文字、线、框、条、二维码、图片、时钟）而不是图片；配合 --watch，在它、它的值或它的图片改变时以及时钟的分钟改变时再次发送。</translation>
+    </message>
+    <message>
+        <source>Layout: the value of a {NAME} placeholder (given again for others; over --values).</source>
+        <translation>布局：占位符 {NAME} 的值（可再次给出以设置其他占位符；优先于 --values）。</translation>
+    </message>
+    <message>
+        <source>Layout: the placeholders&apos; values from FILE (a JSON object).</source>
+        <translation>布局：从 FILE（一个 JSON 对象）读取占位符的值。</translation>
+    </message>
+    <message>
+        <source>Print each frame in braille on standard error before it is sent (with -o /dev/null: a dry run).</source>
+        <translation>每帧发送前以盲文字符打印到标准错误（配合 -o /dev/null：试运行）。</translation>
+    </message>
+    <message>
+        <source>Give --%1 or --%2, not both.</source>
+        <translation>请给出 --%1 或 --%2，不要同时给出。</translation>
+    </message>
+    <message>
+        <source>--%1 applies to --layout only.</source>
+        <translation>--%1 只适用于 --layout。</translation>
+    </message>
+    <message>
+        <source>--qr is empty: give the text to encode.</source>
+        <translation>--qr 为空：请给出要编码的文字。</translation>
+    </message>
+</context>
+<context>
+    <name>SourceKinds</name>
+    <message>
+        <source>Paste a picture</source>
+        <translation>粘贴图片</translation>
+    </message>
+    <message>
+        <source>Text…</source>
+        <translation>文字…</translation>
+    </message>
+    <message>
+        <source>Test pattern</source>
+        <translation>测试图案</translation>
+    </message>
+    <message>
+        <source>QR code…</source>
+        <translation>二维码…</translation>
+    </message>
+    <message>
+        <source>Layout…</source>
+        <translation>布局…</translation>
+    </message>
+</context>
+<context>
+    <name>SourceMessages</name>
+    <message>
+        <source>%1 cannot be read (%2).</source>
+        <translation>无法读取 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>%1 holds more than %2 characters.</source>
+        <translation>%1 的内容超过 %2 个字符。</translation>
+    </message>
+    <message>
+        <source>%1 holds no text: give the words to show.</source>
+        <translation>%1 中没有文字：请给出要显示的文字。</translation>
+    </message>
 </context>
 <context>
     <name>TextDialog</name>
@@ -1725,36 +1803,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The text has no letter that shows: give the words to show.</source>
         <translation>文字中没有能显示出来的字：请给出要显示的文字。</translation>
-    </message>
-</context>
-<context>
-    <name>SourceKinds</name>
-    <message>
-        <source>Paste a picture</source>
-        <translation>粘贴图片</translation>
-    </message>
-    <message>
-        <source>Text…</source>
-        <translation>文字…</translation>
-    </message>
-    <message>
-        <source>Test pattern</source>
-        <translation>测试图案</translation>
-    </message>
-</context>
-<context>
-    <name>SourceMessages</name>
-    <message>
-        <source>%1 cannot be read (%2).</source>
-        <translation>无法读取 %1（%2）。</translation>
-    </message>
-    <message>
-        <source>%1 holds more than %2 characters.</source>
-        <translation>%1 的内容超过 %2 个字符。</translation>
-    </message>
-    <message>
-        <source>%1 holds no text: give the words to show.</source>
-        <translation>%1 中没有文字：请给出要显示的文字。</translation>
     </message>
 </context>
 <context>
