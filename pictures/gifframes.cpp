@@ -447,7 +447,6 @@ GifFrames::Frame GifFrames::Next()
             // the delay in hundredths of a second, the transparent index.
             if (label == kGraphicControl && m_pos + 5 <= n && GifByte(m_data, m_pos) >= 4) {
                 const quint8 flags = GifByte(m_data, m_pos + 1);
-                control.given = true;
                 control.disposal = (flags >> 2) & 7;
                 control.delayMs = int(GifU16(m_data, m_pos + 2)) * 10;
                 control.transparent = (flags & 1) ? GifByte(m_data, m_pos + 4) : -1;

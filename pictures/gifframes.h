@@ -48,9 +48,9 @@ public:
     bool Animated() const { return m_animated; }
 
 private:
+    // What the graphic control block before an image says of it.
     struct Control
     {
-        bool given = false;
         int disposal = 0;
         int delayMs = 0;
         int transparent = -1;

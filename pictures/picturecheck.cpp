@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <QList>
@@ -491,7 +492,7 @@ PngChunks ReadPngChunks(const QByteArray &data)
     int depth = 0;
     bool leftOut = false;
     QList<QByteArray> seen; // the ancillary chunks kept: at most one of each
-    QByteArray kept = data.left(kSignature);
+    std::vector<std::pair<qint64, qint64>> kept; // where each chunk kept starts, and its bytes
     const auto damaged = [&](Damage damage) {
         out.problem = Damaged(damage);
         return out;
@@ -545,14 +546,20 @@ PngChunks ReadPngChunks(const QByteArray &data)
                 seen << type;
         }
         if (keep)
-            kept.append(data.constData() + pos, next - pos);
+            kept.emplace_back(pos, next - pos);
         else
             leftOut = true;
         pos = next;
         if (type == "IEND")
             break;
     }
-    out.forDecoder = leftOut ? kept : data;
+    if (!leftOut) {
+        out.forDecoder = data;
+        return out;
+    }
+    out.forDecoder = data.left(kSignature);
+    for (const auto &[at, bytes] : kept)
+        out.forDecoder.append(data.constData() + at, bytes);
     return out;
 }
 
