@@ -1237,6 +1237,24 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>The picture folder %1 was created.</source>
         <translation>图片文件夹为：%1创建成功!</translation>
     </message>
+    <message>
+        <source>its PNG data is cut short</source>
+        <translation>其 PNG 数据不完整</translation>
+    </message>
+    <message>
+        <source>its dots name colours that its colour table does not have</source>
+        <translation>其像素引用了颜色表中没有的颜色</translation>
+    </message>
+    <message>
+        <source>it would take too long to load: the images of its first frame hold more than %1 million dots in all; save it again with fewer or smaller images</source>
+        <translation>载入将耗时过长：其第一帧的图像总共超过 %1 百万点；请用更少或更小的图像重新保存</translation>
+    </message>
+    <message numerus="yes">
+        <source>it would take too long to show whole: its images hold more than %1 million dots in all, and only its first %n frame(s) come within that; save it again with fewer or smaller frames</source>
+        <translation>
+            <numerusform>完整显示将耗时过长：其图像总共超过 %1 百万点，只有前 %n 帧在此之内；请用更少或更小的帧重新保存</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PortMenu</name>
