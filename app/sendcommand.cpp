@@ -3,6 +3,7 @@
 #include "exitstatus.h"
 #include "sendframes.h"
 #include "sendoptions.h"
+#include "waitforfile.h"
 
 #include "commandline.h"
 #include "messages/messages.h"
@@ -234,8 +235,9 @@ int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &r
             const PictureFile file = PictureFile::FromPath(picture.shownPath);
             // The first time as read before the line was touched.
             if (!std::exchange(first, false)) {
+                // Tried again when the file next changes; said in its own words if it stays so.
                 if (PictureProblem read = ReadPictureFile(file, picture.data); !read.IsNone())
-                    picture.data.clear(); // refused as empty, and tried again
+                    return FrameLoad { {}, PictureMessage(read, Messages::Reader::CommandLine) };
             }
             const auto [frame, frames] = FrameOf(picture, session.Decoding(), number);
             PictureProblem problem = frame.problem;
@@ -247,6 +249,19 @@ int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &r
                 return FrameLoad { {}, PictureMessage(problem, Messages::Reader::CommandLine) };
             return FrameLoad { place(frame.image), {} };
         });
+}
+
+// A watched file that is not there yet, waited for until it reads.
+int WaitForWatched(const SendRequest &request)
+{
+    if (!request.textFile.isEmpty()) {
+        return WaitForFile(request.textFile, request.quiet, [&] {
+            QString problem;
+            return ReadTextFile(request.textFile, &problem).has_value();
+        });
+    }
+    const QString &path = request.pictures.front();
+    return WaitForFile(path, request.quiet, [&] { return LoadPicture(path).Ok(); });
 }
 
 } // namespace
@@ -262,6 +277,10 @@ int RunSendCommand(int argc, char *argv[])
         return *status;
     const SendRequest &request = std::get<SendRequest>(read);
 
+    if (request.watch) {
+        if (const int status = WaitForWatched(request); status != ExitStatus::kDone)
+            return status;
+    }
     SendSession session;
     session.SetFrameSize(request.frame);
     session.SetConversion(request.choice);

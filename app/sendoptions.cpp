@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "engine/framesize.h"
 #include "messages/messages.h"
+#include "pictures/regularfile.h"
 #include "serial/portsettings.h"
 #include "serial/seriallink.h"
 
@@ -12,6 +13,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -433,7 +435,7 @@ QString Reading::Texts() const
         }
         if (text.size() > kMaxTextChars)
             return SendText::tr("--text is longer than %1 characters.").arg(kMaxTextChars);
-        if (text.trimmed().isEmpty())
+        if (!HasPrintable(text))
             return SendText::tr("--text is empty: give the words to show.");
         request.texts << text;
     }
@@ -444,7 +446,9 @@ QString Reading::TextFile() const
 {
     request.textFile = Value(o.textFile);
     QString problem;
-    if (!ReadTextFile(request.textFile, &problem))
+    bool missing = false;
+    // A watched file that is not there yet is waited for before anything is drawn.
+    if (!ReadTextFile(request.textFile, &problem, &missing) && !(missing && Set(o.watch)))
         return problem;
     return {};
 }
@@ -457,30 +461,53 @@ int Usage(const QString &problem)
 
 } // namespace
 
-std::optional<QString> ReadTextFile(const QString &path, QString *problem)
+std::optional<QString> ReadTextFile(const QString &path, QString *problem, bool *missing)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem
-            = SendText::tr("--text-file: %1 cannot be read (%2).").arg(path, file.errorString());
+    const RegularFile file = RegularFile::Read(QFile::encodeName(path), kMaxTextChars * 4);
+    if (missing)
+        *missing = file.problem == RegularFile::Problem::Missing;
+    switch (file.problem) {
+    case RegularFile::Problem::None:
+        break;
+    case RegularFile::Problem::Missing:
+    case RegularFile::Problem::Unreadable:
+        *problem = SendText::tr("--text-file: %1 cannot be read (%2).").arg(path, file.detail);
         return std::nullopt;
-    }
-    const QByteArray bytes = file.read(kMaxTextChars * 4 + 1);
-    QString text = Content::Unescaped(QString::fromUtf8(bytes));
-    // A file's last line ends with a line break, which starts no new line.
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    if (bytes.size() > kMaxTextChars * 4 || text.size() > kMaxTextChars) {
+    case RegularFile::Problem::NotAFile:
+        *problem = SendText::tr("--text-file: %1 is a folder or a special file (a FIFO, a "
+                                "device), not a text file.")
+                       .arg(path);
+        return std::nullopt;
+    case RegularFile::Problem::TooLarge:
         *problem = SendText::tr("--text-file: %1 holds more than %2 characters.")
                        .arg(path)
                        .arg(kMaxTextChars);
         return std::nullopt;
     }
-    if (text.trimmed().isEmpty()) {
+    QString text = Content::Unescaped(QString::fromUtf8(file.data));
+    // A file's last line ends with a line break, which starts no new line.
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    if (text.size() > kMaxTextChars) {
+        *problem = SendText::tr("--text-file: %1 holds more than %2 characters.")
+                       .arg(path)
+                       .arg(kMaxTextChars);
+        return std::nullopt;
+    }
+    if (!HasPrintable(text)) {
         *problem = SendText::tr("--text-file: %1 holds no text: give the words to show.").arg(path);
         return std::nullopt;
     }
     return text;
+}
+
+bool HasPrintable(const QString &text)
+{
+    // By code point: a character beyond the first plane is two surrogates, neither printable
+    // alone. Controls, format characters (direction marks) and spaces draw nothing.
+    const QList<uint> points = text.toUcs4();
+    return std::any_of(points.begin(), points.end(),
+                       [](uint point) { return QChar::isPrint(point) && !QChar::isSpace(point); });
 }
 
 std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[])

@@ -52,5 +52,11 @@ struct SendRequest
 std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[]);
 
 // The file's text as --text-file takes it, with the same line rules as --text; nullopt when it
-// cannot be read or is longer than kMaxTextChars (problem says which, in words).
-std::optional<QString> ReadTextFile(const QString &path, QString *problem);
+// cannot be read, is no regular file (opened without waiting for a FIFO's writer), is longer
+// than kMaxTextChars or holds nothing printable (problem says which, in words; missing, when
+// given, whether the path names nothing at all).
+std::optional<QString> ReadTextFile(const QString &path, QString *problem, bool *missing = nullptr);
+
+// Whether a text has anything to draw: a text of controls, format characters and spaces
+// is as empty as no text.
+bool HasPrintable(const QString &text);
