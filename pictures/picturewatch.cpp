@@ -47,20 +47,34 @@ PictureWatch::Signature PictureWatch::Read(const QString &path)
 }
 
 // The file's folder, or while it is gone the nearest folder above it that is there: its
-// making again is seen there, and the watch moves down. A folder is looked at again after its
-// watch is set, so one made in between is not missed.
+// making again is seen there, and the watch moves down. The folder above it is watched too: a
+// folder renamed away tells nothing itself (the system reports a folder's own move only to its
+// parent).
 bool PictureWatch::WatchFolder(const QString &folder)
 {
-    const QStringList watched = m_watcher.directories();
-    if (watched == QStringList { folder })
-        return true;
-    if (!watched.isEmpty())
-        m_watcher.removePaths(watched);
-    return m_watcher.addPath(folder);
+    QStringList wanted { folder };
+    if (!QDir(folder).isRoot())
+        wanted << QFileInfo(folder).absolutePath();
+    QStringList watched = m_watcher.directories();
+    QStringList gone;
+    for (const QString &path : watched) {
+        if (!wanted.contains(path))
+            gone << path;
+    }
+    if (!gone.isEmpty())
+        m_watcher.removePaths(gone);
+    bool all = true;
+    for (const QString &path : wanted) {
+        if (!watched.contains(path))
+            all = m_watcher.addPath(path) && all;
+    }
+    return all;
 }
 
 void PictureWatch::Rearm()
 {
+    // The folders are looked at again after their watch is set, so that one made in between
+    // is not missed.
     bool watching = true;
     for (QString tried;;) {
         QString folder = QFileInfo(m_path).absolutePath();
@@ -71,9 +85,10 @@ void PictureWatch::Rearm()
         watching = WatchFolder(folder);
         tried = folder;
     }
-    // The file's own watch, renewed when another file has taken its name.
+    // The file's own watch, for writes into it: renewed when another file has taken its name
+    // (its number may be the old one's, freed and used again) or the system dropped it.
     const Signature file = Read(m_path);
-    if (file.exists && file.inode != m_watchedInode) {
+    if (file.exists && (file.inode != m_watchedInode || !m_watcher.files().contains(m_path))) {
         if (m_watcher.files().contains(m_path))
             m_watcher.removePath(m_path);
         m_watchedInode = file.inode;
@@ -81,6 +96,7 @@ void PictureWatch::Rearm()
     } else if (!file.exists) {
         m_watchedInode = 0;
     }
+    // What the system would not watch is looked at on a timer instead.
     if (!watching && !m_poll.isActive())
         m_poll.start();
     else if (watching && m_poll.isActive())
