@@ -286,15 +286,16 @@ void PrintUsageError(const QString &command, const QString &problem)
     PrintError(CommandLineText::tr("Try '%1 --help'.").arg(ProgramName(command)));
 }
 
+// Control characters in a name or a text never reach the terminal as they are.
 void PrintLine(const QString &line)
 {
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fputs(qPrintable(Messages::Printable(line) + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
 }
 
 void PrintError(const QString &line)
 {
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    std::fputs(qPrintable(Messages::Printable(line) + QLatin1Char('\n')), stderr);
     std::fflush(stderr);
 }
 

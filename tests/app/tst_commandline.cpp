@@ -205,6 +205,8 @@ private slots:
     void usageErrorIsTheProblemAndAPointer();
     void wordsForTheCommandLine_data();
     void wordsForTheCommandLine();
+    void controlsInNamesAndTextsAreEscaped_data();
+    void controlsInNamesAndTextsAreEscaped();
     void sendTakesTheWindowsDevice();
 
 private:
@@ -898,6 +900,49 @@ void TestCommandLine::wordsForTheCommandLine()
     const Run run = RunProgram(arguments);
     QVERIFY(run.status == 2 || run.status == 3);
     QCOMPARE(QString::fromUtf8(run.err), said + '\n');
+}
+
+void TestCommandLine::controlsInNamesAndTextsAreEscaped_data()
+{
+    // A title change, a screen clear and a NUL in the middle: what a hostile name or text
+    // would do to a terminal that printed it.
+    const QString hostile = QStringLiteral("x\033]0;PWNED\007\033[2J\u202e") + QChar(0x85);
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown"); // how the message shows the name or the text
+    const QString escaped = QStringLiteral("x\\033]0;PWNED\\007\\033[2J\\u202e\\u0085");
+    QTest::newRow("a font name") << QStringList { "send", "--text", "a", "--font", hostile } << 1
+                                 << escaped;
+    QTest::newRow("a picture's name")
+        << QStringList { "send", "/nonexistent/" + hostile, "--port", "/dev/null" } << 2
+        << "/nonexistent/" + escaped;
+    QTest::newRow("a text file's name")
+        << QStringList { "send", "--text-file", "/nonexistent/" + hostile } << 1
+        << "/nonexistent/" + escaped;
+    // Cut at the frame's edge and said so, with the word it cut (the C1 control, a line
+    // break to the text's layout, left out).
+    QTest::newRow("a word of a text")
+        << QStringList { "send", "--text",   "WWWWWWWW" + hostile.chopped(1), "--font-size", "100",
+                         "-o",   "/dev/null" }
+        << 0 << "WWWWWWWW" + escaped.chopped(6);
+}
+
+// Control characters in what is echoed (names, fonts, texts) reach standard error escaped:
+// nothing but line breaks below a space, the whole message there.
+void TestCommandLine::controlsInNamesAndTextsAreEscaped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    const Run run = RunProgram(arguments);
+    QCOMPARE(run.status, status);
+    const QString said = QString::fromUtf8(run.err);
+    QVERIFY2(said.contains(shown), run.err.constData());
+    for (const QChar c : said)
+        QVERIFY2(
+            c == u'\n' || (c >= u' ' && c != QChar(0x7f) && !(c >= QChar(0x80) && c < QChar(0xa0))),
+            qPrintable(
+                QStringLiteral("U+%1 in: %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(said)));
 }
 
 // Without --port, send takes the device the window used last, as the window does, and says

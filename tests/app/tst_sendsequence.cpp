@@ -449,9 +449,9 @@ void TestSendSequence::watchSaysWhatTheFileBecame()
     process.start(HeadlessDisplay::Program(),
                   QStringList { "send", "--watch", "-o", "-" }
                       + (text ? QStringList { "--text-file", path } : QStringList { path }));
-    QByteArray sent;
-    QTRY_COMPARE_WITH_TIMEOUT((sent += process.readAllStandardOutput()).size(), kFrameBytes,
-                              kWaitMs);
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += process.readAllStandardError()).contains("Sent 128 rows"),
+                              said.constData(), kWaitMs);
 
     QVERIFY(QFile::remove(path));
     const QByteArray name = QFile::encodeName(path);
@@ -461,7 +461,6 @@ void TestSendSequence::watchSaysWhatTheFileBecame()
         QVERIFY(QDir().mkdir(path));
     else
         QVERIFY(::symlink("/dev/zero", name.constData()) == 0);
-    QByteArray said;
     QTRY_VERIFY2_WITH_TIMEOUT((said += process.readAllStandardError()).contains("watch goes on"),
                               said.constData(), kWaitMs);
     QVERIFY2(said.contains("a folder or a special file") && !said.contains("empty"),
