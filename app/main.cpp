@@ -197,16 +197,21 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
     // ~/.config/Morvane/Morvane.conf
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
                     QStringLiteral("Morvane"));
+    // The name is taken before anything can wait for the user (the first start's notice): a
+    // second start meanwhile hands its picture over instead of opening a second window.
+    WindowInstance instance;
+    if (!instance.Listen() && !request.picture.isEmpty()
+        && WindowInstance::HandOver(request.picture))
+        return ExitStatus::kDone;
     Form1 window(request.device, PictureFolder::DefaultPath(), &store);
     SplashWindow splash;
-    QObject::connect(&splash, &SplashWindow::Gone, &window, &QWidget::show);
-    window.Initialise(&splash);
-    if (request.rowPause)
-        window.SetRowPause(*request.rowPause);
-    if (!request.picture.isEmpty())
-        window.LoadPictureFile(PictureFile::FromPath(request.picture));
-    WindowInstance instance;
+    bool started = false;
+    QStringList handedEarly; // while the window was still starting, taken once it has
     QObject::connect(&instance, &WindowInstance::PictureOpened, &window, [&](const QString &path) {
+        if (!started) {
+            handedEarly << path;
+            return;
+        }
         window.LoadPictureFile(PictureFile::FromPath(path));
         if (!splash.isVisible()) {
             window.show();
@@ -214,7 +219,15 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
             window.activateWindow();
         }
     });
-    instance.Listen();
+    QObject::connect(&splash, &SplashWindow::Gone, &window, &QWidget::show);
+    window.Initialise(&splash);
+    if (request.rowPause)
+        window.SetRowPause(*request.rowPause);
+    if (!request.picture.isEmpty())
+        window.LoadPictureFile(PictureFile::FromPath(request.picture));
+    started = true;
+    for (const QString &path : std::as_const(handedEarly))
+        window.LoadPictureFile(PictureFile::FromPath(path));
     return app.exec();
 }
 

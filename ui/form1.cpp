@@ -37,7 +37,6 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -777,11 +776,8 @@ void Form1::ShowMessage(const QString &message)
     }
     // Before this window is shown (the folder notice at start-up) the box stands on its own,
     // centred on the screen.
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), message, QMessageBox::Ok,
-                    isVisible() ? this : nullptr);
-    // Names of files and typed text reach these boxes: never read them as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    m_messageBox.Show(QString::fromLatin1(kTitle), Messages::Printable(message),
+                      isVisible() ? this : nullptr);
 }
 
 void Form1::RefreshList()
@@ -799,9 +795,6 @@ void Form1::LoadPictureFile(const PictureFile &file)
     m_sourceFile = file;
     m_sourceBytes.clear();
     m_sourceOrigin.clear();
-    // Shown again at the next start, wherever it came from.
-    m_prefs.picture = QFileInfo(QFile::decodeName(file.nativePath)).absoluteFilePath();
-    Remember();
     FollowSourceFile();
     m_sourcePattern.reset();
     m_sourceText.reset();
@@ -914,6 +907,11 @@ void Form1::ShowLoaded(const LoadedPicture &picture)
     }
     if (followed)
         m_sourceWatch->Loaded();
+    // Shown again at the next start, wherever it came from; a picture refused is not.
+    if (m_sourceFile) {
+        m_prefs.picture = QFileInfo(QFile::decodeName(m_sourceFile->nativePath)).absoluteFilePath();
+        Remember();
+    }
 }
 
 // The session took new dots as the source: the panel shows them. The frame on the wire is the
