@@ -4,6 +4,7 @@
 #include "messages/messages.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -278,6 +279,28 @@ QString FitHelp(const QString &help, int columns)
         i = end - 1;
     }
     return fitted.join(QLatin1Char('\n'));
+}
+
+QString ParseError(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    QStringList typed;
+    for (const QString &name : unknown)
+        typed << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    if (typed.size() == 1)
+        return CommandLineText::tr("Unknown option '%1'.").arg(typed.first());
+    return CommandLineText::tr("Unknown options: %1.").arg(typed.join(QStringLiteral(", ")));
+}
+
+QString PortPath(const QString &name)
+{
+    if (name.isEmpty())
+        return name;
+    if (name.contains(u'/') || QFileInfo::exists(name))
+        return QFileInfo(name).absoluteFilePath();
+    return QStringLiteral("/dev/") + name;
 }
 
 void PrintUsageError(const QString &command, const QString &problem)

@@ -216,7 +216,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], DecodeRequest &request)
     QCommandLineParser parser;
     Describe(parser);
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
-        return UsageError(parser.errorText());
+        return UsageError(CommandLine::ParseError(parser));
     if (parser.isSet(QStringLiteral("help"))) {
         CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("decode")));
         return ExitStatus::kDone;

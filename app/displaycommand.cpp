@@ -182,7 +182,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &par
         return ExitStatus::kDone;
     }
     helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
-    QString problem = parsed ? QString() : parser.errorText();
+    QString problem = parsed ? QString() : CommandLine::ParseError(parser);
     options = parsed ? Read(parser, problem) : std::nullopt;
     if (!helpAll && (!options || (!options->headless && !HasWindowSystem()))) {
         if (options)

@@ -152,7 +152,7 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser 
     if (!parsed || words.size() > 1 || (words.size() == 1 && request.picture.isEmpty())) {
         const QString problem = parser.errorText().isEmpty()
             ? MainText::tr("Unknown command: %1").arg(words.first())
-            : parser.errorText();
+            : CommandLine::ParseError(parser);
         CommandLine::PrintUsageError({}, problem);
         return ExitStatus::kUsage;
     }
@@ -167,7 +167,7 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser 
         std::printf("%s\n", qPrintable(VersionLine()));
         return ExitStatus::kDone;
     }
-    request.device = parser.value(kPort);
+    request.device = CommandLine::PortPath(parser.value(kPort));
     // Only one window can own the port: a picture goes to the window already running.
     if (!request.picture.isEmpty() && WindowInstance::HandOver(request.picture))
         return ExitStatus::kDone;

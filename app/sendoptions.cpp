@@ -287,7 +287,7 @@ QString Reading::Line() const
                             "1000.")
             .arg(Value(o.rowDelay));
     if (Set(o.port))
-        request.port = Value(o.port);
+        request.port = CommandLine::PortPath(Value(o.port));
     if (Set(o.output))
         request.output = Value(o.output);
     request.invert = Set(o.invert);
@@ -525,7 +525,7 @@ std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[])
     options.AddTo(parser);
 
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
-        return Usage(parser.errorText());
+        return Usage(CommandLine::ParseError(parser));
     if (parser.isSet(QStringLiteral("help"))) {
         CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("send")));
         return ExitStatus::kDone;

@@ -184,6 +184,8 @@ private slots:
     void badInvocations();
     void sendReachesTheVirtualDisplay_data();
     void sendReachesTheVirtualDisplay();
+    void portNamedAsTyped_data();
+    void portNamedAsTyped();
     void decodeGivesBackTheDots();
     void nothingDarkIsSaid_data();
     void nothingDarkIsSaid();
@@ -494,6 +496,44 @@ void TestCommandLine::sendReachesTheVirtualDisplay()
     const QString differ
         = BlackDotsDiffer(QImage(saved.filePath("frame-0001.png")), BlackDots(QSize(240, 128)));
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    QCOMPARE(display.Stop(SIGTERM), 0);
+}
+
+void TestCommandLine::portNamedAsTyped_data()
+{
+    QTest::addColumn<QString>("port"); // vd: the display's link in the current folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a file of the current folder, bare") << "vd" << 0 << QString();
+    QTest::newRow("a path with a slash") << "./vd" << 0 << QString();
+    QTest::newRow("a bare name that is no file: a device")
+        << "morvane-no-such-port" << 3
+        << "The serial port /dev/morvane-no-such-port does not exist";
+}
+
+// --port takes a path as a path (a bare name that is a file of the current folder too) and any
+// other bare name as a device under /dev.
+void TestCommandLine::portNamedAsTyped()
+{
+    QFETCH(QString, port);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    HeadlessDisplay display;
+    QVERIFY2(display.Start({ QStringLiteral("--link"), folder.filePath(QStringLiteral("vd")) }),
+             qPrintable(display.Log()));
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.setWorkingDirectory(folder.path());
+    process.start(Program(), { "send", "--pattern", "grid", "--port", port, "-q" });
+    QVERIFY(process.waitForFinished(kWaitMs));
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == status, errors.constData());
+    if (status == 0)
+        QVERIFY2(!display.WaitForLine(QStringLiteral("frame 1:"), kWaitMs).isEmpty(),
+                 qPrintable(display.Log()));
+    else
+        QVERIFY2(QString::fromUtf8(errors).contains(said), errors.constData());
     QCOMPARE(display.Stop(SIGTERM), 0);
 }
 
@@ -843,8 +883,11 @@ void TestCommandLine::usageErrorIsTheProblemAndAPointer_data()
     QTest::addColumn<QString>("problem");
     QTest::addColumn<QString>("pointer");
     QTest::newRow("window, unknown option")
-        << QStringList { "--bogus" } << "Unknown option 'bogus'."
+        << QStringList { "--bogus" } << "Unknown option '--bogus'."
         << "Try 'morvane --help'.";
+    QTest::newRow("send, unknown options")
+        << QStringList { "send", "--bogus", "-z", "a.png" } << "Unknown options: --bogus, -z."
+        << "Try 'morvane send --help'.";
     QTest::newRow("window, row delay")
         << QStringList { "--row-delay", "7" }
         << "The row delay \"7\" is not valid: give 0, 1, 2, 5, 10 or 20."
