@@ -194,7 +194,8 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
     // The program ends by the main window's close box, not when the splash goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // ~/.config/Morvane/Morvane.conf
+    // ~/.config/Morvane/Morvane.conf; one that is no file would hold QSettings up for ever.
+    Preferences::SetAsideUnlessRegular();
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
                     QStringLiteral("Morvane"));
     // The name is taken before anything can wait for the user (the first start's notice): a
