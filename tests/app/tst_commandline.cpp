@@ -362,7 +362,7 @@ void TestCommandLine::badInvocations_data()
     QTest::addColumn<QString>("mention");
     const QString picture = QStringLiteral("PICTURE");
     QTest::newRow("unknown option") << QStringList { "send", picture, "--bogus", "--port", "PTY" }
-                                    << 1 << "Unknown option 'bogus'";
+                                    << 1 << "Unknown option '--bogus'";
     QTest::newRow("no picture") << QStringList { "send", "--port", "PTY" } << 1
                                 << "Name the picture";
     QTest::newRow("standard input twice")
@@ -441,7 +441,7 @@ void TestCommandLine::badInvocations_data()
     QTest::newRow("port is a file")
         << QStringList { "send", picture, "--port", "NOTES" } << 3 << "is not a serial port";
     QTest::newRow("window option unknown")
-        << QStringList { "--bogus" } << 1 << "Unknown option 'bogus'";
+        << QStringList { "--bogus" } << 1 << "Unknown option '--bogus'";
     QTest::newRow("unknown command")
         << QStringList { "sned", picture } << 1 << "Unknown command: sned";
 }

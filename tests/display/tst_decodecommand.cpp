@@ -236,7 +236,7 @@ void TestDecodeCommand::refusesBadInvocations_data()
     QTest::newRow("size with a fraction")
         << QStringList { "-o", "x.png", "--size", "24.5x10" } << 1 << "--size takes";
     QTest::newRow("unknown option")
-        << QStringList { "-o", "x.png", "--port", "/dev/ttyS0" } << 1 << "Unknown option 'port'";
+        << QStringList { "-o", "x.png", "--port", "/dev/ttyS0" } << 1 << "Unknown option '--port'";
     QTest::newRow("two streams") << QStringList { "-o", "x.png", "a.bin", "b.bin" } << 1
                                  << "Only one stream";
     QTest::newRow("missing stream")

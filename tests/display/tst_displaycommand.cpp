@@ -561,7 +561,8 @@ void TestDisplayCommand::refusesBadInvocations_data()
     QTest::newRow("size not WxH") << QStringList { "--size", "240" } << 1 << "--size takes WxH";
     QTest::newRow("baud not a number") << QStringList { "--baud", "fast" } << 1 << "--baud takes";
     QTest::newRow("baud zero") << QStringList { "--baud", "0" } << 1 << "--baud takes";
-    QTest::newRow("unknown option") << QStringList { "--colour" } << 1 << "Unknown option 'colour'";
+    QTest::newRow("unknown option")
+        << QStringList { "--colour" } << 1 << "Unknown option '--colour'";
     QTest::newRow("stray argument") << QStringList { "picture.png" } << 1 << "Unexpected argument";
     QTest::newRow("link onto a file")
         << QStringList { "--link", "%file%" } << 2 << "something else is there";
