@@ -4,6 +4,7 @@
 #include "messages/messages.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QRegularExpression>
 
@@ -280,21 +281,44 @@ QString FitHelp(const QString &help, int columns)
     return fitted.join(QLatin1Char('\n'));
 }
 
+QString ParseError(const QCommandLineParser &parser)
+{
+    const QStringList unknown = parser.unknownOptionNames();
+    if (unknown.isEmpty())
+        return parser.errorText();
+    QStringList typed;
+    for (const QString &name : unknown)
+        typed << (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    if (typed.size() == 1)
+        return CommandLineText::tr("Unknown option '%1'.").arg(typed.first());
+    return CommandLineText::tr("Unknown options: %1.").arg(typed.join(QStringLiteral(", ")));
+}
+
+QString PortPath(const QString &name)
+{
+    if (name.isEmpty())
+        return name;
+    if (name.contains(u'/') || QFileInfo::exists(name))
+        return QFileInfo(name).absoluteFilePath();
+    return QStringLiteral("/dev/") + name;
+}
+
 void PrintUsageError(const QString &command, const QString &problem)
 {
     PrintError(problem);
     PrintError(CommandLineText::tr("Try '%1 --help'.").arg(ProgramName(command)));
 }
 
+// Control characters in a name or a text never reach the terminal as they are.
 void PrintLine(const QString &line)
 {
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fputs(qPrintable(Messages::Printable(line) + QLatin1Char('\n')), stdout);
     std::fflush(stdout);
 }
 
 void PrintError(const QString &line)
 {
-    std::fputs(qPrintable(line + QLatin1Char('\n')), stderr);
+    std::fputs(qPrintable(Messages::Printable(line) + QLatin1Char('\n')), stderr);
     std::fflush(stderr);
 }
 

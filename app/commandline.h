@@ -39,6 +39,15 @@ QString CommandHelp(const QCommandLineParser &parser, const QString &command);
 // lines too wide for columns are broken again, a description going on in its own column.
 QString FitHelp(const QString &help, int columns = 80);
 
+// What the parser could not take, in words: an unknown option named as it is typed
+// ("--bogus", "-z"), anything else in the parser's own words.
+QString ParseError(const QCommandLineParser &parser);
+
+// --port's value as the device to open: a name with a slash, or one that is a file in the
+// current folder ("vd" beside a virtual display's link), is a path (made absolute); any other
+// bare name is a device under /dev ("ttyUSB0").
+QString PortPath(const QString &name);
+
 // A wrong invocation: the problem and where to read the usage, on standard error.
 void PrintUsageError(const QString &command, const QString &problem);
 

@@ -11,6 +11,7 @@
 #include "engine/braille.h"
 #include "engine/framesize.h"
 #include "engine/streamdecoder.h"
+#include "engine/streamshape.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
@@ -102,6 +103,7 @@ public:
     void FrameEnded(const DecodedFrame &frame) override
     {
         ++m_frames;
+        TellUntold();
         // The frame's braille lines and an empty line after them, as the device shows it.
         if (m_show)
             PrintError(QString::fromStdString(Braille::Lines(frame, m_mode)));
@@ -120,15 +122,19 @@ public:
         else
             Write(OutputName(m_output, frame.number, true), png);
     }
+    // The first few of each kind a frame, the rest counted (TellUntold()): a stream decoded at
+    // the wrong size has a finding in every row.
     void Found(const Finding &finding) override
     {
         ++m_findings;
-        PrintError(m_source + QStringLiteral(": ") + FindingText(finding, m_width));
+        if (m_tally.Tell(finding))
+            PrintError(m_source + QStringLiteral(": ") + FindingText(finding, m_width));
     }
 
     // The stream has ended: a lone frame is OUT.png.
     void Finish()
     {
+        TellUntold();
         if (m_frames == 1)
             WriteFirst(m_output);
     }
@@ -139,6 +145,11 @@ public:
     qint64 Findings() const { return m_findings; }
 
 private:
+    void TellUntold()
+    {
+        for (const FindingTally::Untold &untold : m_tally.TakeUntold())
+            PrintError(m_source + QStringLiteral(": ") + UntoldText(untold, m_width));
+    }
     void WriteFirst(const QString &path)
     {
         if (!m_first.isNull())
@@ -162,6 +173,7 @@ private:
     QString m_failure;
     qint64 m_frames = 0;
     qint64 m_findings = 0;
+    FindingTally m_tally;
 };
 
 int UsageError(const QString &problem)
@@ -216,7 +228,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], DecodeRequest &request)
     QCommandLineParser parser;
     Describe(parser);
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
-        return UsageError(parser.errorText());
+        return UsageError(CommandLine::ParseError(parser));
     if (parser.isSet(QStringLiteral("help"))) {
         CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("decode")));
         return ExitStatus::kDone;
@@ -248,7 +260,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], DecodeRequest &request)
 
 // Feeds the whole stream through the decoder to the writer, until it ends or a picture cannot
 // be written (the frames after it would be lost too); false when the stream could not be read.
-bool DecodeStream(QFile &stream, StreamDecoder &decoder, FrameWriter &writer)
+bool DecodeStream(QFile &stream, StreamDecoder &decoder, FrameWriter &writer, StreamShape &shape)
 {
     QByteArray block(kReadSize, Qt::Uninitialized);
     while (!writer.Failed()) {
@@ -257,12 +269,30 @@ bool DecodeStream(QFile &stream, StreamDecoder &decoder, FrameWriter &writer)
             return false;
         if (n == 0) {
             decoder.Finish();
+            shape.Finish();
             writer.Finish();
             break;
         }
-        decoder.Feed(std::string_view(block.constData(), std::size_t(n)));
+        const std::string_view bytes(block.constData(), std::size_t(n));
+        decoder.Feed(bytes);
+        shape.Feed(bytes);
     }
     return true;
+}
+
+// Findings of a stream whose rows and frames all agree on another size than the one asked
+// for: that size, in one line.
+void SuggestSize(const FrameWriter &writer, const StreamShape &shape, QSize asked)
+{
+    const std::optional<StreamShape::Size> size = shape.Suggested();
+    if (writer.Findings() == 0 || !size || QSize(size->width, size->height) == asked)
+        return;
+    PrintError(DecodeCommand::tr("Every row of the stream holds %1 dots and every frame %2 rows, "
+                                 "not the %3x%4 it was decoded at: decode it with --size %1x%2.")
+                   .arg(size->width)
+                   .arg(size->height)
+                   .arg(asked.width())
+                   .arg(asked.height()));
 }
 
 // What the run came to, for the user and as the exit status.
@@ -310,10 +340,12 @@ int RunDecodeCommand(int argc, char *argv[])
     FrameWriter writer(sourceName, request.output, request.mode, request.frameSize.width(),
                        request.show);
     StreamDecoder decoder(writer, request.frameSize.width(), request.frameSize.height());
-    if (!opened || !DecodeStream(stream, decoder, writer)) {
+    StreamShape shape;
+    if (!opened || !DecodeStream(stream, decoder, writer, shape)) {
         PrintError(
             DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
         return ExitStatus::kFile;
     }
+    SuggestSize(writer, shape, request.frameSize);
     return Report(writer, sourceName);
 }

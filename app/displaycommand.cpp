@@ -189,7 +189,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &par
         return ExitStatus::kDone;
     }
     helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
-    QString problem = parsed ? QString() : parser.errorText();
+    QString problem = parsed ? QString() : CommandLine::ParseError(parser);
     options = parsed ? Read(parser, problem) : std::nullopt;
     if (!helpAll && (!options || (!options->headless && !HasWindowSystem()))) {
         if (options)
@@ -248,15 +248,25 @@ void PrintWhere(const VirtualPort &port, const VirtualDisplay &display, const QS
                 .arg(saveFolder, FrameSaver::FileName(highest), FrameSaver::FileName(highest + 1)));
 }
 
-// Without a window: a line a frame on standard output, the findings on standard error.
-void PrintFrames(VirtualDisplay &display)
+// Findings counted but not yet told, one line a kind.
+void PrintUntold(FindingTally &tally, int width)
+{
+    for (const FindingTally::Untold &untold : tally.TakeUntold())
+        PrintError(UntoldText(untold, width));
+}
+
+// Without a window: a line a frame on standard output, the findings on standard error, the
+// first few of each kind a frame one by one and the rest counted when the frame ends.
+void PrintFrames(VirtualDisplay &display, FindingTally &tally)
 {
     QObject::connect(&display, &VirtualDisplay::FrameEnded,
-                     [](const DecodedFrame &frame, qint64 ms, quint32 checksum) {
+                     [&display, &tally](const DecodedFrame &frame, qint64 ms, quint32 checksum) {
                          PrintLine(FrameLine(frame, ms, checksum));
+                         PrintUntold(tally, display.Memory().width);
                      });
-    QObject::connect(&display, &VirtualDisplay::Found, [&display](const Finding &finding) {
-        PrintError(FindingText(finding, display.Memory().width));
+    QObject::connect(&display, &VirtualDisplay::Found, [&display, &tally](const Finding &finding) {
+        if (tally.Tell(finding))
+            PrintError(FindingText(finding, display.Memory().width));
     });
 }
 
@@ -304,8 +314,9 @@ int RunDisplayCommand(int argc, char *argv[])
     PrintWhere(port, display, options->saveFolder);
 
     std::unique_ptr<DisplayWindow> window;
+    FindingTally tally;
     if (options->headless)
-        PrintFrames(display);
+        PrintFrames(display, tally);
     if (options->show)
         ShowFrames(display, options->inverted ? ColorMode::Inverted : ColorMode::Normal);
     if (!options->headless) {
@@ -316,7 +327,9 @@ int RunDisplayCommand(int argc, char *argv[])
         window->show();
     }
     // Only a failure of the event loop itself ends it with another status than kDone.
-    if (const int status = app->exec(); status != ExitStatus::kDone)
+    const int status = app->exec();
+    PrintUntold(tally, display.Memory().width);
+    if (status != ExitStatus::kDone)
         return status;
     // Frames were lost: a script that asked for them must not take the run for a good one.
     return display.SavingFailed() ? ExitStatus::kFile : ExitStatus::kDone;

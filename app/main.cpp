@@ -152,7 +152,7 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser 
     if (!parsed || words.size() > 1 || (words.size() == 1 && request.picture.isEmpty())) {
         const QString problem = parser.errorText().isEmpty()
             ? MainText::tr("Unknown command: %1").arg(words.first())
-            : parser.errorText();
+            : CommandLine::ParseError(parser);
         CommandLine::PrintUsageError({}, problem);
         return ExitStatus::kUsage;
     }
@@ -167,7 +167,7 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser 
         std::printf("%s\n", qPrintable(VersionLine()));
         return ExitStatus::kDone;
     }
-    request.device = parser.value(kPort);
+    request.device = CommandLine::PortPath(parser.value(kPort));
     // Only one window can own the port: a picture goes to the window already running.
     if (!request.picture.isEmpty() && WindowInstance::HandOver(request.picture))
         return ExitStatus::kDone;
@@ -194,19 +194,25 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
     // The program ends by the main window's close box, not when the splash goes.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    // ~/.config/Morvane/Morvane.conf
+    // ~/.config/Morvane/Morvane.conf; one that is no file would hold QSettings up for ever.
+    Preferences::SetAsideUnlessRegular();
     QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
                     QStringLiteral("Morvane"));
+    // The name is taken before anything can wait for the user (the first start's notice): a
+    // second start meanwhile hands its picture over instead of opening a second window.
+    WindowInstance instance;
+    if (!instance.Listen() && !request.picture.isEmpty()
+        && WindowInstance::HandOver(request.picture))
+        return ExitStatus::kDone;
     Form1 window(request.device, PictureFolder::DefaultPath(), &store);
     SplashWindow splash;
-    QObject::connect(&splash, &SplashWindow::Gone, &window, &QWidget::show);
-    window.Initialise(&splash);
-    if (request.rowPause)
-        window.SetRowPause(*request.rowPause);
-    if (!request.picture.isEmpty())
-        window.OpenFile(request.picture);
-    WindowInstance instance;
+    bool started = false;
+    QStringList handedEarly; // while the window was still starting, taken once it has
     QObject::connect(&instance, &WindowInstance::PictureOpened, &window, [&](const QString &path) {
+        if (!started) {
+            handedEarly << path;
+            return;
+        }
         window.OpenFile(path);
         if (!splash.isVisible()) {
             window.show();
@@ -214,7 +220,15 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
             window.activateWindow();
         }
     });
-    instance.Listen();
+    QObject::connect(&splash, &SplashWindow::Gone, &window, &QWidget::show);
+    window.Initialise(&splash);
+    if (request.rowPause)
+        window.SetRowPause(*request.rowPause);
+    if (!request.picture.isEmpty())
+        window.OpenFile(request.picture);
+    started = true;
+    for (const QString &path : std::as_const(handedEarly))
+        window.OpenFile(path);
     return app.exec();
 }
 

@@ -79,7 +79,7 @@ std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &par
         CommandLine::PrintUsageError(QStringLiteral("ports"),
                                      parser.errorText().isEmpty()
                                          ? PortsText::tr("\"ports\" takes no arguments.")
-                                         : parser.errorText());
+                                         : CommandLine::ParseError(parser));
         return ExitStatus::kUsage;
     }
     if (parser.isSet(QStringLiteral("help"))) {

@@ -3,6 +3,7 @@
 #include "exitstatus.h"
 #include "sendframes.h"
 #include "sendoptions.h"
+#include "waitforfile.h"
 
 #include "commandline.h"
 #include "messages/layoutmessages.h"
@@ -299,6 +300,26 @@ int SendWatched(SendSession &session, const SendRequest &request)
     return sender.Close();
 }
 
+// A watched file that is not there yet, waited for until it reads.
+int WaitForWatched(const SendRequest &request)
+{
+    if (!request.layout.isEmpty()) {
+        if (const int status
+            = WaitForFile(request.layout, request.quiet,
+                          [&] { return Content::ReadLayoutFile(request.layout).Ok(); });
+            status != ExitStatus::kDone || request.valuesFile.isEmpty())
+            return status;
+        return WaitForFile(request.valuesFile, request.quiet,
+                           [&] { return Content::ReadValuesFile(request.valuesFile).Ok(); });
+    }
+    if (!request.textFile.isEmpty()) {
+        return WaitForFile(request.textFile, request.quiet,
+                           [&] { return Content::ReadTextFile(request.textFile).Ok(); });
+    }
+    const QString &path = request.pictures.front();
+    return WaitForFile(path, request.quiet, [&] { return LoadPicture(path).Ok(); });
+}
+
 } // namespace
 
 int RunSendCommand(int argc, char *argv[])
@@ -312,6 +333,10 @@ int RunSendCommand(int argc, char *argv[])
         return *status;
     const SendRequest &request = std::get<SendRequest>(read);
 
+    if (request.watch) {
+        if (const int status = WaitForWatched(request); status != ExitStatus::kDone)
+            return status;
+    }
     SendSession session;
     session.SetFrameSize(request.frame);
     session.SetConversion(request.choice);

@@ -39,7 +39,7 @@ public:
             || (done < m_rows && m_lastDraw.isValid() && m_lastDraw.elapsed() < 100))
             return;
         m_lastDraw.start();
-        std::fprintf(stderr, "\r%s\033[K", qPrintable(Line()));
+        std::fprintf(stderr, "\r%s\033[K", qPrintable(Messages::Printable(Line())));
         std::fflush(stderr);
         m_drawn = true;
     }

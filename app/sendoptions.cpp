@@ -10,6 +10,7 @@
 #include "commandline.h"
 #include "engine/framesize.h"
 #include "messages/messages.h"
+#include "pictures/regularfile.h"
 #include "serial/portsettings.h"
 #include "serial/seriallink.h"
 
@@ -17,6 +18,7 @@
 #include <QCommandLineParser>
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
@@ -349,7 +351,7 @@ QString Reading::Line() const
                             "1000.")
             .arg(Value(o.rowDelay));
     if (Set(o.port))
-        request.port = Value(o.port);
+        request.port = CommandLine::PortPath(Value(o.port));
     if (Set(o.output))
         request.output = Value(o.output);
     request.invert = Set(o.invert);
@@ -530,7 +532,7 @@ QString Reading::Texts() const
         }
         if (text.size() > kMaxTextChars)
             return SendText::tr("--text is longer than %1 characters.").arg(kMaxTextChars);
-        if (text.trimmed().isEmpty())
+        if (!Content::HasPrintable(text))
             return SendText::tr("--text is empty: give the words to show.");
         request.texts << text;
     }
@@ -541,7 +543,8 @@ QString Reading::TextFile() const
 {
     request.textFile = Value(o.textFile);
     const Content::TextFileRead read = Content::ReadTextFile(request.textFile);
-    if (!read.Ok())
+    // A watched file that is not there yet is waited for before anything is drawn.
+    if (!read.Ok() && !(read.problem == Content::TextFileRead::Problem::Missing && Set(o.watch)))
         return SourceMessage(TextFileProblem(request.textFile, read),
                              Messages::Reader::CommandLine);
     return {};
@@ -570,7 +573,7 @@ std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[])
     options.AddTo(parser);
 
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
-        return Usage(parser.errorText());
+        return Usage(CommandLine::ParseError(parser));
     if (parser.isSet(QStringLiteral("help"))) {
         CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("send")));
         return ExitStatus::kDone;

@@ -52,5 +52,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # that has the Chinese captions, and the faces a text frame is drawn with by default.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
     "qt6-qpa-plugins, fonts-arphic-uming | fonts-noto-cjk, xfonts-wqy, fonts-dejavu-core, fonts-noto-cjk")
+# The completion the package installs is read by bash-completion; without it bash completes
+# nothing.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 include(CPack)

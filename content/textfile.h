@@ -12,9 +12,11 @@ struct TextFileRead
 {
     enum class Problem {
         None,
+        Missing, // the path names nothing: what a watch may wait for; detail: the reason
         Unreadable, // detail: the system's reason
+        NotAFile, // a folder, FIFO, device or socket
         TooLong, // more than kMaxTextChars
-        NoText, // nothing but white space
+        NoText, // nothing printable: controls, format characters and spaces draw nothing
     };
     QString text;
     Problem problem = Problem::None;
@@ -23,7 +25,12 @@ struct TextFileRead
 };
 
 // The file's text, its escapes resolved as a shell passes them; the line break that ends the
-// last line starts no new line.
+// last line starts no new line. Opened without waiting and only when a regular file: a name
+// replaced by a FIFO cannot hang the reader.
 TextFileRead ReadTextFile(const QString &path);
+
+// Whether a text has anything to draw: a text of controls, format characters and spaces is as
+// empty as no text.
+bool HasPrintable(const QString &text);
 
 } // namespace Content

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -59,6 +61,38 @@ QString FindingText(const Finding &f, int width)
         break;
     }
     return where + QStringLiteral(": ") + what;
+}
+
+QString UntoldText(const FindingTally::Untold &untold, int width)
+{
+    QString what;
+    switch (untold.kind) {
+    case FindingKind::DataBeforeStart:
+        what = FindingWords::tr("bytes outside a frame");
+        break;
+    case FindingKind::RowTooLong:
+        what = FindingWords::tr("rows longer than the width of %1 dots").arg(width);
+        break;
+    case FindingKind::RowTooShort:
+        what = FindingWords::tr("rows shorter than the width of %1 dots").arg(width);
+        break;
+    case FindingKind::ForeignByte:
+        what = FindingWords::tr("bytes that are neither a dot ('0' or '1') nor a CR");
+        break;
+    case FindingKind::LineFeed:
+        what = FindingWords::tr("LFs");
+        break;
+    case FindingKind::StartInFrame:
+        what = FindingWords::tr("start commands before the frame's last row");
+        break;
+    case FindingKind::FrameCutShort:
+        what = FindingWords::tr("frames cut short");
+        break;
+    }
+    return FindingWords::tr("frame %1: %n more of this kind, not listed: %2", nullptr,
+                            int(std::min<std::int64_t>(untold.count, INT_MAX)))
+        .arg(untold.frame)
+        .arg(what);
 }
 
 QString SaveFailureText(const QString &path, int osError)

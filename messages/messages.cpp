@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTranslator>
 
+#include <algorithm>
+
 namespace {
 
 QString BoxProblem(const QString &box, int min, int max, const std::string &typed)
@@ -275,4 +277,29 @@ void Messages::InstallTranslations()
         else
             delete translator;
     }
+}
+
+QString Messages::Printable(const QString &text)
+{
+    const auto escaped = [](char32_t c) {
+        if (c == u'\n' || c == u'\t')
+            return false;
+        // C0, DEL and C1 controls; the marks and isolates that reorder what follows them.
+        return c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0x202a && c <= 0x202e)
+            || (c >= 0x2066 && c <= 0x2069);
+    };
+    const QList<uint> points = text.toUcs4();
+    if (std::none_of(points.begin(), points.end(), escaped))
+        return text;
+    QString shown;
+    shown.reserve(text.size() + 8);
+    for (const uint point : points) {
+        if (!escaped(point))
+            shown += QString::fromUcs4(reinterpret_cast<const char32_t *>(&point), 1);
+        else if (point < 0x80)
+            shown += QStringLiteral("\\%1").arg(point, 3, 8, QLatin1Char('0'));
+        else
+            shown += QStringLiteral("\\u%1").arg(point, 4, 16, QLatin1Char('0'));
+    }
+    return shown;
 }

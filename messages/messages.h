@@ -28,6 +28,12 @@ public:
     // What the settings file held that is not used.
     static QString Remembered(const PreferencesProblem &problem);
 
+    // text with every control character written as an escape (ESC as \033, NUL as \000; a
+    // C1 control or a mark that turns the direction of text as \u202e), line breaks and tabs
+    // kept: a file name, a typed text or a font name shown in a message can neither drive a
+    // terminal (change its title, clear it) nor cut the message short, and shows what it holds.
+    static QString Printable(const QString &text);
+
     // Loads the program's and Qt's own translations for the user's language; call once the
     // application object exists. English needs none.
     static void InstallTranslations();

@@ -112,15 +112,14 @@ QString LimitReason(const PictureProblem &problem)
     return {};
 }
 
-QString Reason(const PictureProblem &problem, Messages::Reader reader)
+QString Reason(const PictureProblem &problem)
 {
     switch (problem.kind) {
     case Kind::None:
         return {};
+    case Kind::NoSuchFile:
+        return PictureMessages::tr("there is no such file; check the file's name");
     case Kind::Gone:
-        // A name typed on the command line was never in the list.
-        if (reader == Messages::Reader::CommandLine)
-            return PictureMessages::tr("there is no such file; check the file's name");
         return PictureMessages::tr(
             "the file is no longer there (it was moved or deleted after the list was "
             "read); press RE to read the picture folder again");
@@ -170,12 +169,14 @@ QString CannotCreate(const FolderProblem &problem, const QString &why)
 
 } // namespace
 
-QString PictureMessage(const PictureProblem &problem, Messages::Reader reader)
+// The same words for both readers: a problem tells by its kind whether a name came from the
+// list (press RE) or was given (check the name).
+QString PictureMessage(const PictureProblem &problem, Messages::Reader /*reader*/)
 {
     if (problem.IsNone())
         return {};
     return PictureMessages::tr("Cannot load the picture \"%1\": %2.")
-        .arg(problem.file, Reason(problem, reader));
+        .arg(problem.file, Reason(problem));
 }
 
 QString FolderMessage(const FolderProblem &problem)

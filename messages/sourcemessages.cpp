@@ -21,8 +21,14 @@ QString TextFileMessage(const SourceProblem &problem, Messages::Reader reader)
     switch (problem.textFile) {
     case Problem::None:
         return {};
+    case Problem::Missing:
     case Problem::Unreadable:
         words = SourceMessages::tr("%1 cannot be read (%2).").arg(problem.path, problem.detail);
+        break;
+    case Problem::NotAFile:
+        words = SourceMessages::tr("%1 is a folder or a special file (a FIFO, a device), not a "
+                                   "text file.")
+                    .arg(problem.path);
         break;
     case Problem::TooLong:
         words = SourceMessages::tr("%1 holds more than %2 characters.")

@@ -10,6 +10,7 @@ struct PictureFile
     QString name; // as listed
     QString shownPath; // the whole path as messages show it
     QByteArray nativePath; // the path's own bytes: what is opened
+    bool listed = false; // taken from the picture folder's list, not named by a path
 
     // A path typed or given on a command line, encoded the way the system names files.
     static PictureFile FromPath(const QString &path);

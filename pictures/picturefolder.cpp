@@ -113,7 +113,7 @@ QList<PictureFile> PictureFolder::List(const QString &pattern, FolderProblem *pr
             }
             if (S_ISREG(status.st_mode))
                 files << PictureFile { name, QDir::toNativeSeparators(QDir(m_path).filePath(name)),
-                                       folder + '/' + raw };
+                                       folder + '/' + raw, true };
         }
         ::closedir(dir);
     }
@@ -136,5 +136,5 @@ QList<PictureFile> PictureFolder::List(const QString &pattern, FolderProblem *pr
 PictureFile PictureFolder::File(const QString &name) const
 {
     const QString path = QDir(m_path).filePath(name);
-    return { name, QDir::toNativeSeparators(path), QFile::encodeName(path) };
+    return { name, QDir::toNativeSeparators(path), QFile::encodeName(path), true };
 }

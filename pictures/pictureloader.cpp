@@ -3,6 +3,7 @@
 #include "bmpbitfields.h"
 #include "jpegdecode.h"
 #include "picturecheck.h"
+#include "regularfile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -47,44 +48,29 @@ PictureProblem Unreadable(const QString &why)
     return problem;
 }
 
-// Reads the whole file, so that what is checked is exactly what is decoded.
+// Reads the whole file, so that what is checked is exactly what is decoded. A file replaced
+// since the list was read by a FIFO or a device cannot slip past or hang the read.
 PictureProblem ReadWhole(const PictureFile &source, QByteArray &data)
 {
-    // Opened by the name's own bytes and without waiting: opening a FIFO or a device for
-    // reading can block until a writer comes; what is opened is then checked to be a regular
-    // file, so a file replaced since the list was read cannot slip past.
-    const int fd
-        = ::open(source.nativePath.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        if (error == ENOENT || error == ENOTDIR)
-            return Problem(Kind::Gone);
-        return Unreadable(QString::fromStdString(std::generic_category().message(error)));
-    }
-    struct stat status
-    {
-    };
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    RegularFile read = RegularFile::Read(source.nativePath, kMaxPictureFileBytes);
+    switch (read.problem) {
+    case RegularFile::Problem::None:
+        data = std::move(read.data);
+        return {};
+    case RegularFile::Problem::Missing:
+        // Only a name from the list can have gone since it was read.
+        return Problem(source.listed ? Kind::Gone : Kind::NoSuchFile);
+    case RegularFile::Problem::NotAFile:
         return Problem(Kind::NotAFile);
-    }
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return Unreadable(file.errorString());
-    }
-    // What the file held when opened; a file still growing is read no further, and the
-    // checks below see it as cut short.
-    const qint64 size = file.size();
-    if (size > kMaxPictureFileBytes) {
+    case RegularFile::Problem::Unreadable:
+        return Unreadable(read.detail);
+    case RegularFile::Problem::TooLarge: {
         PictureProblem problem = Problem(Kind::TooManyBytes);
-        problem.bytes = size;
+        problem.bytes = read.size;
         return problem;
     }
-    data = file.read(size);
-    if (file.error() != QFileDevice::NoError)
-        return Unreadable(file.errorString());
-    return {};
+    }
+    return Problem(Kind::Unreadable);
 }
 
 enum class Format { Bmp, Gif, Jpeg, Png };

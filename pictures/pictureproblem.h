@@ -32,6 +32,7 @@ struct PictureProblem
     enum class Kind {
         None,
         Gone, // moved or deleted after the list was read
+        NoSuchFile, // a path given (handed over, dropped, typed) that names nothing
         NotAFile, // a folder, FIFO, device or socket
         Unreadable, // detail: the system's reason
         TooManyBytes, // bytes: the file's size, against kMaxPictureFileBytes

@@ -129,8 +129,10 @@ bool SendSession::OpenPort(const QString &settings)
 bool SendSession::OpenOutput(const QString &path)
 {
     if (path == QLatin1String("-")) {
+        // By its descriptor: through stdio's FILE the last piece of each frame would wait in
+        // stdio's buffer until the next frame, though the frame is reported sent.
         auto out = std::make_unique<QFile>();
-        out->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered,
+        out->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
                   QFileDevice::DontCloseHandle);
         m_output = std::move(out);
     } else if (const QFileInfo info(path); info.exists() && !info.isFile()) {
@@ -213,14 +215,10 @@ QImage SendSession::Place(const QImage &decoded) const
 
 void SendSession::SetSource(const Source &source, Follow follow)
 {
-    if (follow == Follow::Yes && SourceKindOf(source.kind).watched) {
-        // Followed from now on, even while it gives no frame: a file still being written
-        // is drawn once it settles.
-        Take(source, true);
-        StartDraw(source, DrawKind::Current);
-        return;
-    }
-    StartDraw(source, DrawKind::Tentative);
+    // Taken, and its files followed, once it draws: a source refused leaves the one before as
+    // it was, its file still followed.
+    const bool followed = follow == Follow::Yes && SourceKindOf(source.kind).watched;
+    StartDraw(source, followed ? DrawKind::Followed : DrawKind::Tentative);
 }
 
 void SendSession::Redraw()
@@ -285,8 +283,8 @@ void SendSession::Deliver(DrawnSource drawn, quint64 generation, const Source &s
         emit Drawn(drawn);
         return;
     }
-    if (kind == DrawKind::Tentative)
-        Take(source, false);
+    if (kind == DrawKind::Tentative || kind == DrawKind::Followed)
+        Take(source, kind == DrawKind::Followed);
     m_prepared = drawn.prepared;
     // The tone may have moved while the picture was read.
     if (m_prepared)

@@ -92,9 +92,9 @@ public:
     // hostile file must not stop the window or a running send); Drawn() tells each outcome,
     // and a source that gives no frame leaves the dots as they were. During a send the new
     // dots wait for its end (SourceChanged() tells when they are taken), the newest winning.
-    // Followed: the files it is drawn from are watched, and it is drawn again once a change
-    // has settled (a change that does not draw yet is tried again; FollowBroken() says when it
-    // stays so), and again when a frame that changes with time is due.
+    // Followed: once it draws, the files it is drawn from are watched, and it is drawn again
+    // once a change has settled (a change that does not draw yet is tried again; FollowBroken()
+    // says when it stays so), and again when a frame that changes with time is due.
     enum class Follow { No, Yes };
     void SetSource(const Source &source, Follow follow = Follow::No);
     const Source &CurrentSource() const { return m_source; }
@@ -144,8 +144,9 @@ private:
     class SessionHost;
 
     // Current: the current source drawn again; Reload: the same after a followed file
-    // changed; Tentative: a new source, taken only once it draws.
-    enum class DrawKind { Current, Reload, Tentative };
+    // changed; Tentative: a new source, taken only once it draws; Followed: the same, its
+    // files followed from then on.
+    enum class DrawKind { Current, Reload, Tentative, Followed };
     void Take(const Source &source, bool following);
     void StartDraw(const Source &source, DrawKind kind);
     void Deliver(DrawnSource drawn, quint64 generation, const Source &source, DrawKind kind);

@@ -15,6 +15,14 @@
         <source>--size takes WxH with a width of %1 to %2 and a height of %3 to %4; it was given &quot;%5&quot;.</source>
         <translation>--size 的格式为 WxH，宽度 %1 到 %2，高度 %3 到 %4；给出的是“%5”。</translation>
     </message>
+    <message>
+        <source>Unknown option &apos;%1&apos;.</source>
+        <translation>未知选项“%1”。</translation>
+    </message>
+    <message>
+        <source>Unknown options: %1.</source>
+        <translation>未知选项：%1。</translation>
+    </message>
 </context>
 <context>
     <name>ConversionMenu</name>
@@ -237,6 +245,10 @@
         <source>Say where the picture goes: -o OUT.png; or see the frames with --show.</source>
         <translation>请指定图片写到哪里：-o OUT.png；或用 --show 查看各帧。</translation>
     </message>
+    <message>
+        <source>Every row of the stream holds %1 dots and every frame %2 rows, not the %3x%4 it was decoded at: decode it with --size %1x%2.</source>
+        <translation>数据流的每一行都有 %1 个点，每一帧都有 %2 行，而不是解码时所用的 %3x%4：请用 --size %1x%2 解码。</translation>
+    </message>
 </context>
 <context>
     <name>DisplayCommand</name>
@@ -429,6 +441,40 @@
     <message>
         <source>Could not save %1: %2. No more frames are saved.</source>
         <translation>无法保存 %1：%2。不再保存更多的帧。</translation>
+    </message>
+    <message>
+        <source>bytes outside a frame</source>
+        <translation>帧外的字节</translation>
+    </message>
+    <message>
+        <source>rows longer than the width of %1 dots</source>
+        <translation>超过 %1 点宽度的行</translation>
+    </message>
+    <message>
+        <source>rows shorter than the width of %1 dots</source>
+        <translation>不足 %1 点宽度的行</translation>
+    </message>
+    <message>
+        <source>bytes that are neither a dot (&apos;0&apos; or &apos;1&apos;) nor a CR</source>
+        <translation>既不是点（&apos;0&apos; 或 &apos;1&apos;）也不是 CR 的字节</translation>
+    </message>
+    <message>
+        <source>LFs</source>
+        <translation>LF</translation>
+    </message>
+    <message>
+        <source>start commands before the frame&apos;s last row</source>
+        <translation>在帧的最后一行之前出现的开始命令</translation>
+    </message>
+    <message>
+        <source>frames cut short</source>
+        <translation>不完整的帧</translation>
+    </message>
+    <message numerus="yes">
+        <source>frame %1: %n more of this kind, not listed: %2</source>
+        <translation>
+            <numerusform>第 %1 帧：另有 %n 条同类发现未列出：%2</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -1090,6 +1136,15 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     </message>
 </context>
 <context>
+    <name>OneMessageBox</name>
+    <message numerus="yes">
+        <source>… and %n more like these.</source>
+        <translation>
+            <numerusform>……另有 %n 条类似消息。</numerusform>
+        </translation>
+    </message>
+</context>
+<context>
     <name>PictureMessages</name>
     <message>
         <source>its dots cannot be decoded</source>
@@ -1654,6 +1709,14 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>--qr is empty: give the text to encode.</source>
         <translation>--qr 为空：请给出要编码的文字。</translation>
     </message>
+    <message>
+        <source>Waiting for %1: there is no such file yet.</source>
+        <translation>正在等待 %1：该文件尚不存在。</translation>
+    </message>
+    <message>
+        <source>Interrupted while waiting for %1; nothing was sent.</source>
+        <translation>等待 %1 时被中断；未发送任何内容。</translation>
+    </message>
 </context>
 <context>
     <name>SourceKinds</name>
@@ -1691,6 +1754,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>%1 holds no text: give the words to show.</source>
         <translation>%1 中没有文字：请给出要显示的文字。</translation>
+    </message>
+    <message>
+        <source>%1 is a folder or a special file (a FIFO, a device), not a text file.</source>
+        <translation>%1 是文件夹或特殊文件（FIFO、设备），不是文本文件。</translation>
     </message>
 </context>
 <context>

@@ -40,7 +40,6 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
@@ -843,11 +842,8 @@ void Form1::ShowMessage(const QString &message)
     }
     // Before this window is shown (the folder notice at start-up) the box stands on its own,
     // centred on the screen.
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kTitle), message, QMessageBox::Ok,
-                    isVisible() ? this : nullptr);
-    // Names of files and typed text reach these boxes: never read them as markup.
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    m_messageBox.Show(QString::fromLatin1(kTitle), Messages::Printable(message),
+                      isVisible() ? this : nullptr);
 }
 
 void Form1::RefreshList()
@@ -862,9 +858,6 @@ void Form1::LoadSourcePicture(const QString &name)
 
 void Form1::LoadPictureFile(const PictureFile &file)
 {
-    // Shown again at the next start, wherever it came from.
-    m_prefs.picture = QFileInfo(QFile::decodeName(file.nativePath)).absoluteFilePath();
-    Remember();
     // The picture shown follows its file: a script that redraws it is seen at once. A change
     // that does not load is tried again, and said only when it stays broken; a file that goes
     // away leaves its picture shown.
@@ -957,6 +950,13 @@ void Form1::ShowDrawn(const DrawnSource &drawn)
 {
     if (drawn.Ok()) {
         m_drawnFindings = drawn.findings; // shown with the dots, which may wait for a send
+        // Shown again at the next start, wherever it came from; a picture refused is not.
+        if (const Source &source = m_session.CurrentSource();
+            source.kind == SourceKind::PictureFile) {
+            m_prefs.picture
+                = QFileInfo(QFile::decodeName(source.file.nativePath)).absoluteFilePath();
+            Remember();
+        }
         return;
     }
     if (!drawn.reload)

@@ -1,4 +1,5 @@
 #pragma once
+#include "onemessagebox.h"
 #include "preferences.h"
 
 #include "content/pattern.h"
@@ -73,8 +74,9 @@ public:
     void Initialise(SplashWindow *splash = nullptr);
 
     // Every message to the user goes through here, once per fault: by default a modal box
-    // with OK carrying the application's title, showing the text as plain text (a file name
-    // or typed text is shown as it is). Tests put a recorder in its place.
+    // with OK carrying the application's title, showing the text as plain text with control
+    // characters escaped (a file name or typed text is shown as it is); a message while a box
+    // is open is listed in that box (see OneMessageBox). Tests put a recorder in its place.
     using MessageHook = std::function<void(const QString &message)>;
     void SetMessageHook(MessageHook hook) { m_messageHook = std::move(hook); }
     void ShowMessage(const QString &message);
@@ -166,6 +168,7 @@ private:
     std::unique_ptr<WindowHost> m_view; // what the session tells, shown in the controls
     PictureFolder m_folder;
     MessageHook m_messageHook;
+    OneMessageBox m_messageBox;
     std::function<void()> m_endHook = [] { QCoreApplication::exit(0); };
     bool m_centred = false;
     QString m_portProblem; // reported when the window is first shown

@@ -5,8 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -195,10 +198,54 @@ bool ReadPicture(const QSettings &store, Preferences &p)
     return store.contains(kPicture) && !picture.toString().isEmpty();
 }
 
+// A settings file set aside before it was opened, for the next Load() to tell of.
+std::optional<PreferencesProblem> g_setAsideUnopened;
+
+// Whether the path names something other than a regular file or a folder: what QSettings must
+// not open.
+bool IsSpecialFile(const QString &path)
+{
+    struct stat status
+    {
+    };
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
+        && !S_ISDIR(status.st_mode);
+}
+
 } // namespace
+
+QString Preferences::FilePath()
+{
+    // Where QSettings keeps the native format for the user, organisation and application.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/Morvane/Morvane.conf");
+}
+
+void Preferences::SetAsideUnlessRegular(const QString &path)
+{
+    if (!IsSpecialFile(path))
+        return;
+    PreferencesProblem problem;
+    problem.file = path;
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    if (QFile::rename(path, aside)) {
+        problem.kind = Kind::FileSetAside;
+        problem.movedTo = aside;
+    } else {
+        problem.kind = Kind::FileUnreadable;
+    }
+    g_setAsideUnopened = problem;
+}
 
 Preferences Preferences::Load(QSettings &store)
 {
+    if (g_setAsideUnopened) {
+        Preferences p;
+        p.problems << *std::exchange(g_setAsideUnopened, std::nullopt);
+        p.Save(store);
+        return p;
+    }
     if (store.status() == QSettings::FormatError || LooksBinary(store.fileName()))
         return SetAside(store);
     // Whatever was stored is checked as if typed: a hand-edited file cannot give the program
@@ -216,6 +263,9 @@ Preferences Preferences::Load(QSettings &store)
 
 QString Preferences::RememberedDevice()
 {
+    // Only read: a file that is no file is left for the window to set aside.
+    if (IsSpecialFile(FilePath()))
+        return {};
     // ~/.config/Morvane/Morvane.conf, as the window opens it.
     const QSettings store(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Morvane"),
                           QStringLiteral("Morvane"));

@@ -34,6 +34,13 @@ struct Preferences
     // it; empty when there is none or it would be refused. Only reads: the command line uses
     // it and leaves the window's file as it is.
     static QString RememberedDevice();
+
+    // The settings file the window uses (~/.config/Morvane/Morvane.conf).
+    static QString FilePath();
+    // A settings file that is no regular file (a FIFO, a device: Qt would wait on it for ever,
+    // or read without end) is moved to <file>.bad before QSettings opens it; the next Load()
+    // tells of it. Call before the settings are opened.
+    static void SetAsideUnlessRegular(const QString &path = FilePath());
 };
 
 // The row pauses offered, in milliseconds.

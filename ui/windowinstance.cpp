@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <sys/socket.h>
 #include <unistd.h>
@@ -76,20 +77,33 @@ void WindowInstance::Answer()
             socket->abort();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > kMaxLine)
-                    socket->abort();
-                return;
-            }
-            const QString path = QString::fromUtf8(socket->readLine(kMaxLine)).trimmed();
-            socket->write("ok\n");
-            socket->flush();
-            socket->disconnectFromServer();
-            if (!path.isEmpty())
-                emit PictureOpened(path);
-        });
+        Take(socket);
     }
+}
+
+void WindowInstance::Take(QLocalSocket *socket)
+{
+    m_open << socket;
+    connect(socket, &QObject::destroyed, this, [this, socket] { m_open.removeOne(socket); });
+    if (m_open.size() > kMaxConnections) {
+        // abort() may delete the socket through disconnected(): taken off the list first.
+        QLocalSocket *oldest = m_open.takeFirst();
+        oldest->abort();
+    }
+    QTimer::singleShot(kIdleMs, socket, [socket] { socket->abort(); });
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
+        if (!socket->canReadLine()) {
+            if (socket->bytesAvailable() > kMaxLine)
+                socket->abort();
+            return;
+        }
+        const QString path = QString::fromUtf8(socket->readLine(kMaxLine)).trimmed();
+        socket->write("ok\n");
+        socket->flush();
+        socket->disconnectFromServer();
+        if (!path.isEmpty())
+            emit PictureOpened(path);
+    });
 }
 
 #include "moc_windowinstance.cpp"

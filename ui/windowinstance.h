@@ -1,7 +1,10 @@
 #pragma once
+#include <QList>
 #include <QLocalServer>
 #include <QObject>
 #include <QString>
+
+class QLocalSocket;
 
 // One window per user, as only one can own the serial port: the first window listens on a
 // local socket in the user's runtime folder, and a later `morvane PICTURE` hands its picture
@@ -10,6 +13,12 @@ class WindowInstance : public QObject
 {
     Q_OBJECT
 public:
+    // A hand-over is one short line: a connection that says nothing for kIdleMs is closed,
+    // and no more than kMaxConnections are kept open (the oldest closed for a new one), so
+    // that idle connections can neither pile up in the window nor keep a real hand-over out.
+    static constexpr int kIdleMs = 2000;
+    static constexpr int kMaxConnections = 4;
+
     explicit WindowInstance(QObject *parent = nullptr);
 
     // The socket's path: in the user's own runtime folder, which only the user may enter.
@@ -20,12 +29,18 @@ public:
     // Starts listening unless another window already does; false then.
     bool Listen();
 
+    // Connections open now.
+    int Connections() const { return int(m_open.size()); }
+
 signals:
     // A path another `morvane PICTURE` of the same user handed over.
     void PictureOpened(const QString &path);
 
 private:
     void Answer();
+    void Take(QLocalSocket *socket);
 
+    // Before the server: its sockets, destroyed with it, take themselves off this list.
+    QList<QLocalSocket *> m_open; // oldest first
     QLocalServer m_server;
 };

@@ -184,6 +184,8 @@ private slots:
     void badInvocations();
     void sendReachesTheVirtualDisplay_data();
     void sendReachesTheVirtualDisplay();
+    void portNamedAsTyped_data();
+    void portNamedAsTyped();
     void decodeGivesBackTheDots();
     void nothingDarkIsSaid_data();
     void nothingDarkIsSaid();
@@ -205,6 +207,8 @@ private slots:
     void usageErrorIsTheProblemAndAPointer();
     void wordsForTheCommandLine_data();
     void wordsForTheCommandLine();
+    void controlsInNamesAndTextsAreEscaped_data();
+    void controlsInNamesAndTextsAreEscaped();
     void sendTakesTheWindowsDevice();
 
 private:
@@ -380,7 +384,7 @@ void TestCommandLine::badInvocations_data()
     QTest::addColumn<QString>("mention");
     const QString picture = QStringLiteral("PICTURE");
     QTest::newRow("unknown option") << QStringList { "send", picture, "--bogus", "--port", "PTY" }
-                                    << 1 << "Unknown option 'bogus'";
+                                    << 1 << "Unknown option '--bogus'";
     QTest::newRow("no picture") << QStringList { "send", "--port", "PTY" } << 1
                                 << "Name the picture";
     QTest::newRow("standard input twice")
@@ -474,7 +478,7 @@ void TestCommandLine::badInvocations_data()
     QTest::newRow("port is a file")
         << QStringList { "send", picture, "--port", "NOTES" } << 3 << "is not a serial port";
     QTest::newRow("window option unknown")
-        << QStringList { "--bogus" } << 1 << "Unknown option 'bogus'";
+        << QStringList { "--bogus" } << 1 << "Unknown option '--bogus'";
     QTest::newRow("unknown command")
         << QStringList { "sned", picture } << 1 << "Unknown command: sned";
 }
@@ -529,6 +533,44 @@ void TestCommandLine::sendReachesTheVirtualDisplay()
     const QString differ
         = BlackDotsDiffer(QImage(saved.filePath("frame-0001.png")), BlackDots(QSize(240, 128)));
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
+    QCOMPARE(display.Stop(SIGTERM), 0);
+}
+
+void TestCommandLine::portNamedAsTyped_data()
+{
+    QTest::addColumn<QString>("port"); // vd: the display's link in the current folder
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a file of the current folder, bare") << "vd" << 0 << QString();
+    QTest::newRow("a path with a slash") << "./vd" << 0 << QString();
+    QTest::newRow("a bare name that is no file: a device")
+        << "morvane-no-such-port" << 3
+        << "The serial port /dev/morvane-no-such-port does not exist";
+}
+
+// --port takes a path as a path (a bare name that is a file of the current folder too) and any
+// other bare name as a device under /dev.
+void TestCommandLine::portNamedAsTyped()
+{
+    QFETCH(QString, port);
+    QFETCH(int, status);
+    QFETCH(QString, said);
+    QTemporaryDir folder;
+    HeadlessDisplay display;
+    QVERIFY2(display.Start({ QStringLiteral("--link"), folder.filePath(QStringLiteral("vd")) }),
+             qPrintable(display.Log()));
+    QProcess process;
+    process.setProcessEnvironment(Headless());
+    process.setWorkingDirectory(folder.path());
+    process.start(Program(), { "send", "--pattern", "grid", "--port", port, "-q" });
+    QVERIFY(process.waitForFinished(kWaitMs));
+    const QByteArray errors = process.readAllStandardError();
+    QVERIFY2(process.exitCode() == status, errors.constData());
+    if (status == 0)
+        QVERIFY2(!display.WaitForLine(QStringLiteral("frame 1:"), kWaitMs).isEmpty(),
+                 qPrintable(display.Log()));
+    else
+        QVERIFY2(QString::fromUtf8(errors).contains(said), errors.constData());
     QCOMPARE(display.Stop(SIGTERM), 0);
 }
 
@@ -920,8 +962,11 @@ void TestCommandLine::usageErrorIsTheProblemAndAPointer_data()
     QTest::addColumn<QString>("problem");
     QTest::addColumn<QString>("pointer");
     QTest::newRow("window, unknown option")
-        << QStringList { "--bogus" } << "Unknown option 'bogus'."
+        << QStringList { "--bogus" } << "Unknown option '--bogus'."
         << "Try 'morvane --help'.";
+    QTest::newRow("send, unknown options")
+        << QStringList { "send", "--bogus", "-z", "a.png" } << "Unknown options: --bogus, -z."
+        << "Try 'morvane send --help'.";
     QTest::newRow("window, row delay")
         << QStringList { "--row-delay", "7" }
         << "The row delay \"7\" is not valid: give 0, 1, 2, 5, 10 or 20."
@@ -977,6 +1022,49 @@ void TestCommandLine::wordsForTheCommandLine()
     const Run run = RunProgram(arguments);
     QVERIFY(run.status == 2 || run.status == 3);
     QCOMPARE(QString::fromUtf8(run.err), said + '\n');
+}
+
+void TestCommandLine::controlsInNamesAndTextsAreEscaped_data()
+{
+    // A title change, a screen clear and a NUL in the middle: what a hostile name or text
+    // would do to a terminal that printed it.
+    const QString hostile = QStringLiteral("x\033]0;PWNED\007\033[2J\u202e") + QChar(0x85);
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("shown"); // how the message shows the name or the text
+    const QString escaped = QStringLiteral("x\\033]0;PWNED\\007\\033[2J\\u202e\\u0085");
+    QTest::newRow("a font name") << QStringList { "send", "--text", "a", "--font", hostile } << 1
+                                 << escaped;
+    QTest::newRow("a picture's name")
+        << QStringList { "send", "/nonexistent/" + hostile, "--port", "/dev/null" } << 2
+        << "/nonexistent/" + escaped;
+    QTest::newRow("a text file's name")
+        << QStringList { "send", "--text-file", "/nonexistent/" + hostile } << 1
+        << "/nonexistent/" + escaped;
+    // Cut at the frame's edge and said so, with the word it cut (the C1 control, a line
+    // break to the text's layout, left out).
+    QTest::newRow("a word of a text")
+        << QStringList { "send", "--text",   "WWWWWWWW" + hostile.chopped(1), "--font-size", "100",
+                         "-o",   "/dev/null" }
+        << 0 << "WWWWWWWW" + escaped.chopped(6);
+}
+
+// Control characters in what is echoed (names, fonts, texts) reach standard error escaped:
+// nothing but line breaks below a space, the whole message there.
+void TestCommandLine::controlsInNamesAndTextsAreEscaped()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, status);
+    QFETCH(QString, shown);
+    const Run run = RunProgram(arguments);
+    QCOMPARE(run.status, status);
+    const QString said = QString::fromUtf8(run.err);
+    QVERIFY2(said.contains(shown), run.err.constData());
+    for (const QChar c : said)
+        QVERIFY2(
+            c == u'\n' || (c >= u' ' && c != QChar(0x7f) && !(c >= QChar(0x80) && c < QChar(0xa0))),
+            qPrintable(
+                QStringLiteral("U+%1 in: %2").arg(c.unicode(), 4, 16, QLatin1Char('0')).arg(said)));
 }
 
 // Without --port, send takes the device the window used last, as the window does, and says

@@ -4,6 +4,7 @@
 #include "headlessdisplay.h"
 #include "ptypair.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -12,6 +13,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Fixture;
 
@@ -66,6 +69,11 @@ private slots:
     void watchedTextFileIsDrawnAgain();
     void textOptionsRefused_data();
     void textOptionsRefused();
+    void watchWaitsForItsFile_data();
+    void watchWaitsForItsFile();
+    void watchSaysWhatTheFileBecame_data();
+    void watchSaysWhatTheFileBecame();
+    void eachFrameReachesThePipeWhenSent();
 
 private:
     QTemporaryDir m_dir;
@@ -325,6 +333,12 @@ void TestSendSequence::textOptionsRefused_data()
     QTest::newRow("a text file that is not there")
         << QStringList { "--text-file", "/nonexistent/status.txt" }
         << "/nonexistent/status.txt cannot be read";
+    QTest::newRow("a text file of NULs")
+        << QStringList { "--text-file", "NULS" } << "holds no text";
+    QTest::newRow("a text of controls and spaces")
+        << QStringList { "--text", "\x01 \x1b\t\u200e" } << "--text is empty";
+    QTest::newRow("a FIFO for a text file, not waited on")
+        << QStringList { "--text-file", "FIFO" } << "is a folder or a special file";
     QTest::newRow("one frame of texts")
         << QStringList { "--text", "up", "--text", "down", "--frame", "1" }
         << "--frame applies to pictures, not to --text.";
@@ -349,6 +363,12 @@ void TestSendSequence::textOptionsRefused()
     arguments.replaceInStrings(QStringLiteral("TEXTFILE"), m_textFile);
     arguments.replaceInStrings(QStringLiteral("EMPTY"), empty);
     arguments.replaceInStrings(QStringLiteral("PICTURE"), m_first);
+    const QString nuls = m_dir.filePath(QStringLiteral("nuls.txt"));
+    QVERIFY(Save(nuls, QByteArray(5000, '\0')));
+    arguments.replaceInStrings(QStringLiteral("NULS"), nuls);
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo.txt"));
+    QVERIFY(QFileInfo::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    arguments.replaceInStrings(QStringLiteral("FIFO"), fifo);
     PtyPair pty;
     pty.StartReading();
     QProcess process;
@@ -360,6 +380,117 @@ void TestSendSequence::textOptionsRefused()
     QVERIFY2(QString::fromUtf8(said).contains(mention), said.constData());
     QTest::qWait(50);
     QCOMPARE(pty.Received(), QByteArray());
+}
+
+void TestSendSequence::watchWaitsForItsFile_data()
+{
+    QTest::addColumn<QStringList>("watch"); // FILE: a file in a folder not made yet
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QStringList>("same"); // what sends the same frame
+    QTest::newRow("a picture") << QStringList { "FILE" } << Encode(Square(1), "PNG")
+                               << QStringList { m_second };
+    QTest::newRow("a text file") << QStringList { "--text-file", "FILE" } << QByteArray("21:00\n")
+                                 << QStringList { "--text", "21:00" };
+}
+
+// --watch on a file not there yet (nor its folder) says once that it waits, then sends the
+// file once it is made; without --watch such a file is refused (textOptionsRefused,
+// TestCommandLine::wordsForTheCommandLine).
+void TestSendSequence::watchWaitsForItsFile()
+{
+    QFETCH(QStringList, watch);
+    QFETCH(QByteArray, content);
+    QFETCH(QStringList, same);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("run/status"));
+    watch.replaceInStrings(QStringLiteral("FILE"), path);
+    QProcess process;
+    process.start(HeadlessDisplay::Program(), QStringList { "send", "--watch", "-o", "-" } + watch);
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += process.readAllStandardError()).contains("Waiting for"),
+                              said.constData(), kWaitMs);
+    QCOMPARE(process.state(), QProcess::Running);
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("run")));
+    QVERIFY(Save(path, content));
+    QByteArray sent;
+    QTRY_COMPARE_WITH_TIMEOUT((sent += process.readAllStandardOutput()).size(), kFrameBytes,
+                              kWaitMs);
+    QVERIFY(sent == Output(QStringList { "send" } + same));
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QCOMPARE(process.exitCode(), 130);
+    said += process.readAllStandardError();
+    QCOMPARE(said.count("Waiting for"), 1);
+}
+
+void TestSendSequence::watchSaysWhatTheFileBecame_data()
+{
+    QTest::addColumn<bool>("text");
+    QTest::addColumn<QString>("becomes");
+    for (const bool text : { false, true }) {
+        const char *what = text ? "text file" : "picture";
+        for (const char *becomes : { "FIFO", "folder", "device" })
+            QTest::addRow("%s replaced by a %s", what, becomes)
+                << text << QString::fromLatin1(becomes);
+    }
+}
+
+// A watched file replaced by a FIFO, a folder or a device: never opened in a way that waits,
+// said in words that name what it is (not "empty"), and Ctrl-C or SIGTERM still ends the
+// watch at once.
+void TestSendSequence::watchSaysWhatTheFileBecame()
+{
+    QFETCH(bool, text);
+    QFETCH(QString, becomes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("status"));
+    QVERIFY(Save(path, text ? QByteArray("21:00") : Encode(Square(0), "PNG")));
+    QProcess process;
+    process.start(HeadlessDisplay::Program(),
+                  QStringList { "send", "--watch", "-o", "-" }
+                      + (text ? QStringList { "--text-file", path } : QStringList { path }));
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += process.readAllStandardError()).contains("Sent 128 rows"),
+                              said.constData(), kWaitMs);
+
+    QVERIFY(QFile::remove(path));
+    const QByteArray name = QFile::encodeName(path);
+    if (becomes == QLatin1String("FIFO"))
+        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+    else if (becomes == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(path));
+    else
+        QVERIFY(::symlink("/dev/zero", name.constData()) == 0);
+    QTRY_VERIFY2_WITH_TIMEOUT((said += process.readAllStandardError()).contains("watch goes on"),
+                              said.constData(), kWaitMs);
+    QVERIFY2(said.contains("a folder or a special file") && !said.contains("empty"),
+             said.constData());
+
+    ::kill(pid_t(process.processId()), SIGTERM);
+    // Well within the second a user waits; the margin is for a busy machine.
+    QVERIFY2(process.waitForFinished(5000), "the watch did not end on SIGTERM");
+    QCOMPARE(process.exitCode(), 130);
+}
+
+// Each frame of a watch reaches a pipe whole when it is said to be sent, not with the next.
+void TestSendSequence::eachFrameReachesThePipeWhenSent()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("status.txt"));
+    QVERIFY(Save(path, "21:00"));
+    QProcess process;
+    process.start(HeadlessDisplay::Program(),
+                  { "send", "--watch", "--text-file", path, "-o", "-" });
+    QByteArray sent;
+    QByteArray said;
+    QTRY_VERIFY2_WITH_TIMEOUT((said += process.readAllStandardError()).contains("Sent 128 rows"),
+                              said.constData(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT((sent += process.readAllStandardOutput()).size(), kFrameBytes,
+                              kWaitMs);
+    QVERIFY(sent == Output({ "send", "--text", "21:00" }));
+    QCOMPARE(process.state(), QProcess::Running);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(kWaitMs));
 }
 
 QTEST_GUILESS_MAIN(TestSendSequence)

@@ -504,7 +504,7 @@ void TestLayout::pictureFromTheLayoutsFolder()
     const LayoutFrame missing = DrawLayout(layout, QSize(8, 5), context);
     QCOMPARE(Describe(missing.problems),
              QStringList { Describe(Kind::Picture, 1, "picture", "file") });
-    QCOMPARE(missing.problems.first().picture.kind, PictureProblem::Kind::Gone);
+    QCOMPARE(missing.problems.first().picture.kind, PictureProblem::Kind::NoSuchFile);
     QVERIFY(missing.image.isNull());
     QCOMPARE(missing.files, QStringList { QDir::cleanPath(folder.filePath("icons/gone.png")) });
 }

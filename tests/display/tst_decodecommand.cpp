@@ -71,6 +71,8 @@ private slots:
     void showsTheFramesInBraille();
     void reportsFindingsWithOffsets_data();
     void reportsFindingsWithOffsets();
+    void wrongSizeIsNamed_data();
+    void wrongSizeIsNamed();
     void refusesBadInvocations_data();
     void refusesBadInvocations();
     void failedWritesAreReported_data();
@@ -238,6 +240,44 @@ void TestDecodeCommand::reportsFindingsWithOffsets()
     QCOMPARE(QDir(folder.path()).entryList(QDir::Files), pictures);
 }
 
+void TestDecodeCommand::wrongSizeIsNamed_data()
+{
+    QTest::addColumn<QString>("size"); // decoded at, for two frames sent at 240x128
+    QTest::addColumn<QString>("listed"); // the kind of finding every row or frame gives
+    QTest::newRow("too narrow") << "120x128"
+                                << "the row is longer than the width of 120 dots";
+    QTest::newRow("too wide") << "250x128"
+                              << "the row ends after 240 of 250 dots";
+    QTest::newRow("narrow and short") << "120x64"
+                                      << "the row is longer than the width";
+    QTest::newRow("too tall") << "240x200"
+                              << "a start command before the frame's last row";
+}
+
+// A stream decoded at another size than it was sent at: a few findings of each kind a frame,
+// the rest counted, and one line that names the size the rows and frames agree on.
+void TestDecodeCommand::wrongSizeIsNamed()
+{
+    QFETCH(QString, size);
+    QFETCH(QString, listed);
+    const QByteArray frame = FrameStream(PatternPicture(240, 128), false);
+    QTemporaryDir folder;
+    const Run run = Decode({ QStringLiteral("--size"), size, QStringLiteral("-o"),
+                             folder.filePath(QStringLiteral("out.png")) },
+                           frame + frame);
+    QCOMPARE(run.status, 5);
+    QVERIFY2(run.errors.contains(listed), qPrintable(run.errors));
+    QVERIFY2(run.errors.contains(QStringLiteral("decode it with --size 240x128.")),
+             qPrintable(run.errors));
+    QVERIFY2(run.errors.count(u'\n') <= 12, qPrintable(run.errors));
+
+    // At its own size: nothing found, nothing suggested.
+    const Run right = Decode({ QStringLiteral("-o"), folder.filePath(QStringLiteral("right.png")) },
+                             frame + frame);
+    QCOMPARE(right.status, 0);
+    QVERIFY2(right.errors.isEmpty(), qPrintable(right.errors));
+}
+
 void TestDecodeCommand::refusesBadInvocations_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -249,7 +289,7 @@ void TestDecodeCommand::refusesBadInvocations_data()
     QTest::newRow("size with a fraction")
         << QStringList { "-o", "x.png", "--size", "24.5x10" } << 1 << "--size takes";
     QTest::newRow("unknown option")
-        << QStringList { "-o", "x.png", "--port", "/dev/ttyS0" } << 1 << "Unknown option 'port'";
+        << QStringList { "-o", "x.png", "--port", "/dev/ttyS0" } << 1 << "Unknown option '--port'";
     QTest::newRow("two streams") << QStringList { "-o", "x.png", "a.bin", "b.bin" } << 1
                                  << "Only one stream";
     QTest::newRow("missing stream")

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -117,6 +118,7 @@ private slots:
     void readsNoFasterThanTheLine();
     void senderThatReopensKeepsWorking();
     void findingsGoToStandardError();
+    void manyFindingsOfAKindAreCounted();
     void endsCleanlyOnSignal_data();
     void endsCleanlyOnSignal();
     void windowEndsOnSignalWhileNoiseArrives();
@@ -317,6 +319,41 @@ void TestDisplayCommand::findingsGoToStandardError()
     QVERIFY(SendToDevice(display.DevicePath(), QByteArray("\n")));
     QTRY_VERIFY_WITH_TIMEOUT(
         display.Errors().contains("offset 12, frame 2: a byte outside a frame"), 10000);
+}
+
+// The first few findings of a kind in a frame are told one by one, the rest as one count when
+// the frame ends: noise on the line gives a few lines a frame, not one a byte.
+void TestDisplayCommand::manyFindingsOfAKindAreCounted()
+{
+    HeadlessDisplay display;
+    QVERIFY2(display.Start({ QStringLiteral("--size"), QStringLiteral("4x2") }),
+             qPrintable(display.Log()));
+    QVERIFY(SendToDevice(display.DevicePath(), "r\r0" + QByteArray(200, 'x') + "101\r0101\r"));
+    const QString line = display.WaitForLine(QStringLiteral("frame 1:"), 10000);
+    QVERIFY2(line.contains(QStringLiteral("findings 200")), qPrintable(display.Log()));
+    QTRY_VERIFY_WITH_TIMEOUT(display.Errors().contains("197 more of this kind"), 10000);
+    QCOMPARE(display.Errors().count("'x' (0x78) is not a dot"), 3);
+
+    // Random bytes at the line's full speed: the lines said stay a few a frame.
+    HeadlessDisplay noisy;
+    QVERIFY2(noisy.Start({}), qPrintable(noisy.Log()));
+    std::atomic<bool> stop = false;
+    std::atomic<qint64> sent = 0;
+    std::thread sender([&] { SendNoise(noisy.DevicePath(), stop, sent); });
+    const bool taken = QTest::qWaitFor([&] { return sent > 512 * 1024; }, 30000);
+    stop = true;
+    sender.join();
+    QVERIFY(taken);
+    QCOMPARE(noisy.Stop(SIGTERM), 0);
+    const QString log = noisy.Log();
+    const QString out = log.left(log.indexOf(QStringLiteral("\nstandard error:\n")));
+    const qsizetype frames = out.count(QRegularExpression(QStringLiteral("^frame \\d+:"),
+                                                          QRegularExpression::MultilineOption))
+        + 1;
+    const qsizetype said = noisy.Errors().count('\n');
+    constexpr int kKinds = 7;
+    QVERIFY2(said <= frames * kKinds * 4,
+             qPrintable(QStringLiteral("%1 lines for %2 frames").arg(said).arg(frames)));
 }
 
 void TestDisplayCommand::endsCleanlyOnSignal_data()
@@ -561,7 +598,8 @@ void TestDisplayCommand::refusesBadInvocations_data()
     QTest::newRow("size not WxH") << QStringList { "--size", "240" } << 1 << "--size takes WxH";
     QTest::newRow("baud not a number") << QStringList { "--baud", "fast" } << 1 << "--baud takes";
     QTest::newRow("baud zero") << QStringList { "--baud", "0" } << 1 << "--baud takes";
-    QTest::newRow("unknown option") << QStringList { "--colour" } << 1 << "Unknown option 'colour'";
+    QTest::newRow("unknown option")
+        << QStringList { "--colour" } << 1 << "Unknown option '--colour'";
     QTest::newRow("stray argument") << QStringList { "picture.png" } << 1 << "Unexpected argument";
     QTest::newRow("link onto a file")
         << QStringList { "--link", "%file%" } << 2 << "something else is there";

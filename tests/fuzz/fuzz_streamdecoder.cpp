@@ -1,11 +1,13 @@
-// libFuzzer target: the stream decoder on any bytes, at a frame size the input picks. Besides
-// crashes and the sanitizers' findings, it stops when the stream fed whole and the same stream
-// fed in pieces are told apart in any frame or finding (a reader gets bytes in pieces of any
-// size), or when a frame's dots are not its width times its height.
+// libFuzzer target: the stream decoder, and the count of the size its rows suggest, on any
+// bytes, at a frame size the input picks. Besides crashes and the sanitizers' findings, it
+// stops when the stream fed whole and the same stream fed in pieces are told apart in any
+// frame, finding or suggested size (a reader gets bytes in pieces of any size), or when a
+// frame's dots are not its width times its height.
 //
 // Input: a byte for the width, one for the height, one that picks the pieces, then the stream.
 
 #include "engine/streamdecoder.h"
+#include "engine/streamshape.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -66,9 +68,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     StreamDecoder once(whole, width, height);
     once.Feed(stream);
     once.Finish();
+    StreamShape shapeOnce;
+    shapeOnce.Feed(stream);
+    shapeOnce.Finish();
 
     Transcript split;
     StreamDecoder inPieces(split, width, height);
+    StreamShape shapeInPieces;
     for (std::size_t at = 0; at < stream.size();) {
         // Piece sizes in an order the input picks; an empty piece is a read of nothing, a
         // long one lets the decoder take runs of dots eight bytes at a time.
@@ -76,9 +82,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const std::size_t piece = kSizes[pieces % 8];
         pieces = pieces * 5 + 3;
         inPieces.Feed(stream.substr(at, piece));
+        shapeInPieces.Feed(stream.substr(at, piece));
         at += piece;
     }
     inPieces.Finish();
+    shapeInPieces.Finish();
+    if (shapeOnce.Suggested() != shapeInPieces.Suggested()) {
+        std::fprintf(stderr, "the suggested size differs fed whole and in pieces\n");
+        std::abort();
+    }
 
     if (whole.text != split.text || once.Offset() != inPieces.Offset()) {
         std::fprintf(stderr, "fed whole:\n%s\nfed in pieces:\n%s\n", whole.text.c_str(),

@@ -4,6 +4,7 @@
 #include "pictures/pictureframes.h"
 #include "pictures/picturewatch.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileSystemWatcher>
 #include <QSignalSpy>
@@ -91,6 +92,8 @@ private slots:
     void watchFollowsTheFile();
     void watchWaitsForAWriterInPieces();
     void watchTellsOfABrokenFileOnce();
+    void watchFollowsThroughItsFolder_data();
+    void watchFollowsThroughItsFolder();
 };
 
 void TestPictureFrames::framesOneAtATime_data()
@@ -440,6 +443,62 @@ void TestPictureFrames::watchTellsOfABrokenFileOnce()
 
     QVERIFY(WriteInPlace(path, "still not a picture"));
     QTRY_COMPARE_WITH_TIMEOUT(broken.count(), 2, 10000);
+}
+
+// How the picture's folder goes away before it is made again.
+using FolderAway = bool (*)(QDir top);
+Q_DECLARE_METATYPE(FolderAway)
+
+void TestPictureFrames::watchFollowsThroughItsFolder_data()
+{
+    QTest::addColumn<bool>("thereAtFirst"); // top/w/status.png, when the watch starts
+    QTest::addColumn<FolderAway>("away");
+    const FolderAway removed
+        = [](QDir top) { return QDir(top.filePath(QStringLiteral("w"))).removeRecursively(); };
+    QTest::newRow("folder removed and made again") << true << removed;
+    QTest::newRow("folder renamed away, another made in its place")
+        << true << FolderAway([](QDir top) {
+               QDir(top.filePath(QStringLiteral("away"))).removeRecursively();
+               return top.rename(QStringLiteral("w"), QStringLiteral("away"));
+           });
+    QTest::newRow("folder and file not there yet") << false << removed;
+}
+
+// The file is followed through its folder's removal and making again (twice: the watch must
+// find its way down again each time), and a file in a folder not there yet is waited for;
+// after each, a write in place is seen too.
+void TestPictureFrames::watchFollowsThroughItsFolder()
+{
+    QFETCH(bool, thereAtFirst);
+    QFETCH(FolderAway, away);
+    QTemporaryDir dir;
+    const QDir top(dir.path());
+    const QString path = top.filePath(QStringLiteral("w/status.png"));
+    if (thereAtFirst)
+        QVERIFY(top.mkdir("w") && WriteInPlace(path, Encode(FromMask({ "#." }), "PNG")));
+    PictureWatch watch(path);
+    QSignalSpy settled(&watch, &PictureWatch::Settled);
+    int offers = 0;
+    for (int round = 1; round <= 2; ++round) {
+        if (QFileInfo::exists(top.filePath(QStringLiteral("w")))) {
+            // Seen gone before it is made again, as a script's separate commands are: the
+            // watch's own watcher is told in the same turn of the event loop as this one.
+            QFileSystemWatcher folder({ top.path() });
+            QSignalSpy changed(&folder, &QFileSystemWatcher::directoryChanged);
+            QVERIFY(away(top));
+            QVERIFY(changed.wait(5000));
+        }
+        QVERIFY(top.mkdir("w"));
+        QVERIFY(WriteInPlace(path, Encode(FromMask({ round == 1 ? ".#" : "##" }), "PNG")));
+        ++offers;
+        QTRY_COMPARE_WITH_TIMEOUT(settled.count(), offers, 5000);
+        watch.Loaded();
+        QVERIFY(WriteInPlace(path, Encode(FromMask({ "#", "#" }), "PNG")));
+        ++offers;
+        QTRY_COMPARE_WITH_TIMEOUT(settled.count(), offers, 5000);
+        watch.Loaded();
+    }
+    QVERIFY(!watch.Polling());
 }
 
 QTEST_GUILESS_MAIN(TestPictureFrames)

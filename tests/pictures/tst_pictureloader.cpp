@@ -897,32 +897,40 @@ void TestPictureLoader::refusesWhatCannotBeRead_data()
     QTest::addColumn<UnreadableSetUp>("setUp");
     QTest::addColumn<int>("problem");
     QTest::addColumn<QString>("detail");
+    QTest::addColumn<bool>("listed"); // loaded as the folder's list gives it, not by its path
 
+    // Only a name from the list can have gone since; a path given names nothing.
     QTest::newRow("gone since the list was read") << UnreadableSetUp([](const QString &path) {
         PictureFolder folder(QFileInfo(path).path());
         return WriteSmallPng(path) && folder.List().size() == 1 && QFile::remove(path);
-    }) << int(Kind::Gone) << QString();
+    }) << int(Kind::Gone) << QString() << true;
+    QTest::newRow("a path given that names nothing")
+        << UnreadableSetUp([](const QString &) { return true; }) << int(Kind::NoSuchFile)
+        << QString() << false;
     QTest::newRow("link to nowhere") << UnreadableSetUp([](const QString &path) {
         return ::symlink("missing.png", QFile::encodeName(path).constData()) == 0;
-    }) << int(Kind::Gone) << QString();
+    }) << int(Kind::NoSuchFile) << QString()
+                                     << false;
     QTest::newRow("folder") << UnreadableSetUp(
         [](const QString &path) { return QDir().mkdir(path); })
-                            << int(Kind::NotAFile) << QString();
+                            << int(Kind::NotAFile) << QString() << false;
     QTest::newRow("fifo, without waiting for a writer") << UnreadableSetUp([](const QString &path) {
         return ::mkfifo(QFile::encodeName(path).constData(), 0644) == 0;
-    }) << int(Kind::NotAFile) << QString();
+    }) << int(Kind::NotAFile) << QString() << false;
     QTest::newRow("link to a fifo") << UnreadableSetUp([](const QString &path) {
         const QString pipe = QFileInfo(path).dir().filePath(QStringLiteral("pipe"));
         return ::mkfifo(QFile::encodeName(pipe).constData(), 0644) == 0
             && ::symlink("pipe", QFile::encodeName(path).constData()) == 0;
-    }) << int(Kind::NotAFile) << QString();
+    }) << int(Kind::NotAFile) << QString()
+                                    << false;
     QTest::newRow("device") << UnreadableSetUp([](const QString &path) {
         return ::symlink("/dev/zero", QFile::encodeName(path).constData()) == 0;
     }) << int(Kind::NotAFile)
-                            << QString();
+                            << QString() << false;
     QTest::newRow("unreadable") << UnreadableSetUp([](const QString &path) {
         return WriteSmallPng(path) && QFile::setPermissions(path, QFileDevice::WriteOwner);
-    }) << int(Kind::Unreadable) << "Permission denied";
+    }) << int(Kind::Unreadable) << "Permission denied"
+                                << false;
 }
 
 void TestPictureLoader::refusesWhatCannotBeRead()
@@ -930,6 +938,7 @@ void TestPictureLoader::refusesWhatCannotBeRead()
     QFETCH(UnreadableSetUp, setUp);
     QFETCH(int, problem);
     QFETCH(QString, detail);
+    QFETCH(bool, listed);
 
     // Root reads any file: the permission case runs again as an ordinary user.
     if (problem == int(Kind::Unreadable))
@@ -939,7 +948,9 @@ void TestPictureLoader::refusesWhatCannotBeRead()
     const QString path = dir.filePath(QStringLiteral("a.png"));
     QVERIFY(setUp(path));
 
-    const LoadedPicture picture = LoadPicture(path);
+    const LoadedPicture picture
+        = LoadPicture(listed ? PictureFolder(dir.path()).File(QStringLiteral("a.png"))
+                             : PictureFile::FromPath(path));
     QVERIFY(!picture.Ok());
     QVERIFY(picture.image.isNull());
     QCOMPARE(picture.problem.file, QDir::toNativeSeparators(path));

@@ -40,6 +40,8 @@ void TestPictureMessages::picturesInWords_data()
     QTest::newRow("gone") << Problem(Kind::Gone)
                           << "the file is no longer there (it was moved or deleted after the list "
                              "was read); press RE to read the picture folder again";
+    QTest::newRow("a path given that names nothing")
+        << Problem(Kind::NoSuchFile) << "there is no such file; check the file's name";
     PictureProblem unreadable = Problem(Kind::Unreadable);
     unreadable.detail = QStringLiteral("Permission denied");
     QTest::newRow("unreadable")

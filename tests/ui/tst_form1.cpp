@@ -28,6 +28,9 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <memory>
 
@@ -237,6 +240,8 @@ private slots:
 
     void remembersOnlyWhatItCanRead_data();
     void remembersOnlyWhatItCanRead();
+    void settingsThatAreNoFileAreSetAside_data();
+    void settingsThatAreNoFileAreSetAside();
     void savesOnlyADeviceItWouldOpen_data();
     void savesOnlyADeviceItWouldOpen();
 };
@@ -1146,6 +1151,39 @@ QByteArray ReadAll(const QString &path)
 }
 
 } // namespace
+
+void TestForm1::settingsThatAreNoFileAreSetAside_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link to a device without end") << "device";
+}
+
+// A settings file that is a FIFO or a device is set aside before anything opens it: the
+// window starts (neither waiting on the FIFO nor reading /dev/zero without end) and says so.
+void TestForm1::settingsThatAreNoFileAreSetAside()
+{
+    QFETCH(QString, what);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("Morvane.conf"));
+    const QByteArray name = QFile::encodeName(path);
+    if (what == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+    else
+        QVERIFY(::symlink("/dev/zero", name.constData()) == 0);
+    Preferences::SetAsideUnlessRegular(path);
+    QSettings store(path, QSettings::IniFormat);
+    QTemporaryDir folder;
+    Form1 form(QString(), folder.path(), &store);
+    QStringList messages;
+    form.SetMessageHook([&](const QString &m) { messages << m; });
+    form.Initialise();
+    QCOMPARE(form.Choices().problems.size(), 1);
+    QCOMPARE(form.Choices().problems.first().kind, PreferencesProblem::Kind::FileSetAside);
+    QVERIFY(QFileInfo(path + QStringLiteral(".bad")).exists()
+            || QFileInfo(path + QStringLiteral(".bad")).isSymLink());
+    QVERIFY(QFileInfo(path).isFile());
+}
 
 void TestForm1::remembersOnlyWhatItCanRead_data()
 {

@@ -10,14 +10,23 @@
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QLocalSocket>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUrl>
 #include <QtTest>
 
+#include <algorithm>
+#include <memory>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 using Fixture::Encode;
 
@@ -94,6 +103,9 @@ private slots:
     void dropped();
     void pasted();
     void handedOverBySecondStart();
+    void refusedHandOversShareOneBox();
+    void idleConnectionsAreClosed();
+    void secondStartDuringTheFirstNoticeHandsOver();
     void listFollowsTheFolder();
     void shownPictureFollowsItsFile();
     void lastPictureShownAtNextStart();
@@ -190,6 +202,131 @@ void TestPictureSources::handedOverBySecondStart()
     QCOMPARE(opened.first().first().toString(), path);
 }
 
+// The message boxes on screen now, the newest last.
+QList<QMessageBox *> OpenBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes << box;
+    }
+    return boxes;
+}
+
+// Hand-overs of pictures that are not there, one after another while the window's first box is
+// open: never a box inside a box, one box that lists them in the words for a name given (not
+// the list's "press RE").
+void TestPictureSources::refusedHandOversShareOneBox()
+{
+    constexpr int kHandOvers = 300;
+    QTemporaryDir folder;
+    Form1 form(QStringLiteral("/dev/morvane-no-such-port"), folder.path());
+    form.Initialise();
+    form.show(); // the port's problem comes in a box at once
+    int handed = 0;
+    qsizetype most = 0;
+    QString listed;
+    bool done = false;
+    // Runs in whichever box's event loop is running, as the hand-overs do.
+    QTimer script;
+    script.setInterval(1);
+    connect(&script, &QTimer::timeout, &form, [&] {
+        const QList<QMessageBox *> boxes = OpenBoxes();
+        most = std::max(most, boxes.size());
+        if (handed < kHandOvers) {
+            form.LoadPictureFile(
+                PictureFile::FromPath(QStringLiteral("/nonexistent/picture-%1.png").arg(handed++)));
+            return;
+        }
+        if (form.Loading())
+            return;
+        if (listed.isEmpty() && !boxes.isEmpty())
+            listed = boxes.last()->text();
+        if (boxes.isEmpty()) {
+            script.stop();
+            done = true;
+            return;
+        }
+        boxes.last()->accept();
+    });
+    script.start();
+    QTRY_VERIFY_WITH_TIMEOUT(done, kWaitMs);
+    QCOMPARE(most, 1);
+    QVERIFY2(listed.count(QStringLiteral("there is no such file")) >= 2, qPrintable(listed));
+    QVERIFY2(!listed.contains(QStringLiteral("press RE")), qPrintable(listed));
+}
+
+// A connection that says nothing is closed after the idle time, no more than a few are kept
+// at once, and a hand-over gets through while idle ones keep coming.
+void TestPictureSources::idleConnectionsAreClosed()
+{
+    constexpr int kIdle = 20;
+    WindowInstance running;
+    QVERIFY(running.Listen());
+    QSignalSpy opened(&running, &WindowInstance::PictureOpened);
+    std::vector<std::unique_ptr<QLocalSocket>> idle;
+    const auto stillOpen = [&] {
+        return std::count_if(idle.begin(), idle.end(), [](const auto &socket) {
+            return socket->state() == QLocalSocket::ConnectedState;
+        });
+    };
+    for (int i = 0; i < kIdle; ++i) {
+        idle.push_back(std::make_unique<QLocalSocket>());
+        idle.back()->connectToServer(WindowInstance::ServerName());
+        QVERIFY(idle.back()->waitForConnected(kWaitMs));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(stillOpen() <= WindowInstance::kMaxConnections, kWaitMs);
+
+    const QString path = QStringLiteral("/home/someone/status.png");
+    bool handed = false;
+    std::thread start([&] { handed = WindowInstance::HandOver(path); });
+    QTRY_COMPARE_WITH_TIMEOUT(opened.count(), 1, kWaitMs);
+    start.join();
+    QVERIFY(handed);
+
+    QTRY_COMPARE_WITH_TIMEOUT(stillOpen(), 0, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(running.Connections(), 0, kWaitMs);
+}
+
+// While the first start's notice waits for the user, a second `morvane PICTURE` finds the
+// window's name taken and hands its picture over instead of opening a window of its own.
+void TestPictureSources::secondStartDuringTheFirstNoticeHandsOver()
+{
+    QTemporaryDir home;
+    QTemporaryDir runtime; // made for the user alone, as Qt wants a runtime folder
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString program = QString::fromLocal8Bit(qgetenv("MORVANE_PROGRAM"));
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(program, QStringList());
+    // No picture folder yet: the first start makes it and its notice waits for the user.
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo(home.filePath(QStringLiteral("PICDATA"))).isDir(), kWaitMs);
+    const QString name = runtime.filePath(QStringLiteral("morvane-window-%1").arg(::getuid()));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(name) || first.state() != QProcess::Running,
+                              "the window's name was not taken", kWaitMs);
+    QCOMPARE(first.state(), QProcess::Running);
+
+    const QString picture = home.filePath(QStringLiteral("status.png"));
+    QVERIFY(Square(1).save(picture));
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(program, { picture });
+    const bool ended = second.waitForFinished(kWaitMs);
+    if (!ended)
+        second.kill();
+    first.kill();
+    first.waitForFinished(kWaitMs);
+    second.waitForFinished(kWaitMs);
+    QVERIFY2(ended, "the second start opened a window of its own");
+    QCOMPARE(second.exitCode(), 0);
+}
+
 void TestPictureSources::listFollowsTheFolder()
 {
     Window window;
@@ -236,6 +373,9 @@ void TestPictureSources::lastPictureShownAtNextStart()
         Window window(&store);
         window.form->LoadPictureFile(PictureFile::FromPath(path));
         QVERIFY(window.Shows(3));
+        // A picture handed over and refused is not the one shown next time.
+        window.form->LoadPictureFile(PictureFile::FromPath(QStringLiteral("/dev/zero")));
+        QTRY_COMPARE_WITH_TIMEOUT(window.messages.size(), 1, kWaitMs);
     }
     Window next(&store);
     QVERIFY(next.Shows(3));
