@@ -102,6 +102,7 @@ private slots:
     void dropped_data();
     void dropped();
     void pasted();
+    void refusedPasteLeavesTheSourceAsItWas();
     void handedOverBySecondStart();
     void refusedHandOversShareOneBox();
     void idleConnectionsAreClosed();
@@ -182,6 +183,36 @@ void TestPictureSources::pasted()
     window.form->PastePicture();
     QCOMPARE(window.messages.size(), 1);
     QVERIFY(window.Shows(3));
+}
+
+// A paste is decoded off the window's thread; one that is refused is said, and changes nothing:
+// the picture shown, its conversion and the following of its file stay as they were.
+void TestPictureSources::refusedPasteLeavesTheSourceAsItWas()
+{
+    Window window;
+    QTemporaryDir elsewhere;
+    const QString path = elsewhere.filePath(QStringLiteral("status.png"));
+    QVERIFY(Square(0).save(path));
+    window.form->LoadPictureFile(PictureFile::FromPath(path));
+    QVERIFY(window.Shows(0));
+
+    auto *mime = new QMimeData;
+    mime->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1a\n broken", 16));
+    QGuiApplication::clipboard()->setMimeData(mime);
+    window.form->PastePicture();
+    QVERIFY(window.form->Loading()); // the window answers while it is decoded
+    QTRY_COMPARE_WITH_TIMEOUT(window.messages.size(), 1, kWaitMs);
+    QVERIFY(window.Shows(0));
+
+    QVERIFY(Square(2).save(path)); // still followed
+    QVERIFY(window.Shows(2));
+    Convert::Choice threshold;
+    threshold.mode = Convert::Mode::Threshold;
+    window.form->SetConversion(threshold); // the file is what is converted
+    QVERIFY(window.Shows(2));
+    const auto *panel = window.form->findChild<QWidget *>(QStringLiteral("Picture1"));
+    QVERIFY2(!panel->toolTip().contains(QStringLiteral("clipboard")), qPrintable(panel->toolTip()));
+    QCOMPARE(window.messages.size(), 1);
 }
 
 // A second start with a picture hands it to the window that runs, and ends.
