@@ -4,6 +4,7 @@
 #include "exitstatus.h"
 #include "portscommand.h"
 #include "sendcommand.h"
+#include "servecommand.h"
 
 #include "messages/messages.h"
 #include "resources/art.h"
@@ -53,6 +54,9 @@ constexpr Command kCommands[] = {
     { "display", "display",
       QT_TRANSLATE_NOOP("MainText", "a virtual display to send to, without hardware"),
       RunDisplayCommand },
+    { "serve", "serve --port DEVICE",
+      QT_TRANSLATE_NOOP("MainText", "own a display and show what every producer hands it"),
+      RunServeCommand },
 };
 
 // What the command line asks of the window.

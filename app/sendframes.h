@@ -16,13 +16,16 @@
 #include <utility>
 #include <vector>
 
+class ServiceLine;
+
 // Frames one after another on one open line or output file, each with its own progress
 // line on standard error. Ctrl-C or SIGTERM stops a frame at once, and ends a pause or a watch
 // between frames; a line that hangs up between frames is noticed too.
 class FrameSender : private SendSession::Listener
 {
 public:
-    FrameSender(SendSession &session, QString device, bool quiet);
+    // service: a `morvane serve` that owns the device takes the frames instead of the line.
+    FrameSender(SendSession &session, QString device, bool quiet, ServiceLine *service = nullptr);
     ~FrameSender() override;
 
     // ExitStatus::kDone once the frame has left the machine; else the status to end with,
@@ -50,6 +53,7 @@ private:
     SendSession &m_session;
     QString m_device;
     bool m_quiet;
+    ServiceLine *m_service;
     class ProgressLine *m_progress = nullptr; // of the frame being sent
     QuitOnSignal m_signal;
     QTimer m_check;

@@ -216,6 +216,8 @@ void SendSession::SetSource(const Source &source, Follow follow)
     if (follow == Follow::Yes && SourceKindOf(source.kind).watched) {
         // Followed from now on, even while it gives no frame: a file still being written
         // is drawn once it settles.
+        m_tentative.reset();
+        m_reloadWaiting = false;
         Take(source, true);
         StartDraw(source, DrawKind::Current);
         return;
@@ -246,6 +248,17 @@ void SendSession::Take(const Source &source, bool following)
 
 void SendSession::StartDraw(const Source &source, DrawKind kind)
 {
+    // A new source on its way wins: a redraw (a new frame size, conversion or time) draws it
+    // for the new frame instead, and a followed file's change waits to see whether it draws.
+    if (kind != DrawKind::Tentative && m_tentative) {
+        if (kind == DrawKind::Reload)
+            m_reloadWaiting = true;
+        else
+            StartDraw(Source(*m_tentative), DrawKind::Tentative);
+        return;
+    }
+    if (kind == DrawKind::Tentative)
+        m_tentative = source;
     const quint64 generation = ++m_generation;
     m_drawing = true;
     if (!SourceKindOf(source.kind).slow) {
@@ -275,6 +288,8 @@ void SendSession::Deliver(DrawnSource drawn, quint64 generation, const Source &s
     if (generation != m_generation)
         return;
     m_drawing = false;
+    if (kind == DrawKind::Tentative)
+        m_tentative.reset();
     PictureWatch *changed = kind == DrawKind::Reload ? std::exchange(m_changed, nullptr) : nullptr;
     if (!drawn.Ok()) {
         // A source that gives no frame leaves the one before as it was, its file followed.
@@ -283,10 +298,14 @@ void SendSession::Deliver(DrawnSource drawn, quint64 generation, const Source &s
             changed->Unloadable();
         }
         emit Drawn(drawn);
+        if (kind == DrawKind::Tentative && std::exchange(m_reloadWaiting, false))
+            StartDraw(m_source, DrawKind::Reload);
         return;
     }
-    if (kind == DrawKind::Tentative)
+    if (kind == DrawKind::Tentative) {
+        m_reloadWaiting = false;
         Take(source, false);
+    }
     m_prepared = drawn.prepared;
     // The tone may have moved while the picture was read.
     if (m_prepared)

@@ -168,6 +168,10 @@ private:
     QTimer m_due; // a frame that changes with time
     std::atomic<quint64> m_generation = 0; // of the newest draw asked for
     bool m_drawing = false;
+    // A new source being drawn, taken once it draws: drawing the current one again meanwhile
+    // would drop it.
+    std::optional<Source> m_tentative;
+    bool m_reloadWaiting = false; // a followed file changed meanwhile
     // The picture as read and placed before its tone, for a change of tone.
     std::shared_ptr<const Convert::Prepared> m_prepared;
     std::optional<QImage> m_waiting; // taken once the send has ended
