@@ -31,8 +31,8 @@ Read ReadAll(const QByteArray &stream, qsizetype piece)
     Read read;
     HandOver::Reader reader;
     for (qsizetype at = 0; at < stream.size();) {
-        const qsizetype taken = reader.Feed(QByteArrayView(stream).sliced(at).first(
-            std::min(piece, stream.size() - at)));
+        const qsizetype taken = reader.Feed(
+            QByteArrayView(stream).sliced(at).first(std::min(piece, stream.size() - at)));
         at += taken;
         while (const std::optional<HandOver::Message> message = reader.Next())
             read.messages << *message;
@@ -68,9 +68,8 @@ void TestHandOver::streams_data()
 
     const QByteArray frame = HandOver::Encode(HandOver::FrameMessage("PNG bytes"));
     QTest::newRow("one message") << frame << 1 << QByteArray("PNG bytes") << Problem::None;
-    QTest::newRow("two back to back")
-        << frame + HandOver::Encode(HandOver::FrameMessage("more")) << 2 << QByteArray("more")
-        << Problem::None;
+    QTest::newRow("two back to back") << frame + HandOver::Encode(HandOver::FrameMessage("more"))
+                                      << 2 << QByteArray("more") << Problem::None;
     QTest::newRow("an empty body") << Raw("{}", {}) << 1 << QByteArray() << Problem::None;
     QTest::newRow("cut short: nothing yet")
         << frame.first(frame.size() - 1) << 0 << QByteArray() << Problem::None;
@@ -143,9 +142,8 @@ void TestHandOver::wordsReadBack()
         reply.frame = 12;
         reply.crc = QStringLiteral("123dd661");
         reply.message = QStringLiteral("why");
-        const std::optional<HandOver::Reply> back
-            = HandOver::ReadReply(ReadAll(HandOver::Encode(HandOver::ReplyMessage(reply)), 5)
-                                      .messages.value(0));
+        const std::optional<HandOver::Reply> back = HandOver::ReadReply(
+            ReadAll(HandOver::Encode(HandOver::ReplyMessage(reply)), 5).messages.value(0));
         QVERIFY(back);
         QCOMPARE(back->answer, answer);
         QCOMPARE(back->message, reply.message);
