@@ -10,7 +10,9 @@
 #include "messages/sourcemessages.h"
 #include "send/sourcekinds.h"
 #include "serial/portsettings.h"
+#include "service/bearertoken.h"
 #include "service/displayservice.h"
+#include "service/httpdoor.h"
 #include "service/localdoor.h"
 #include "service/suspendwatch.h"
 
@@ -64,6 +66,17 @@ struct ServeOptions
         "MS");
     const QCommandLineOption quiet
         = Option("quiet", ServeText::tr("Print no line for each frame sent; problems still."));
+    const QCommandLineOption http
+        = Option("http",
+                 ServeText::tr("Take sources over HTTP too, on PORT of this machine only, or on "
+                               "ADDR:PORT (then --token-file is needed)."),
+                 "[ADDR:]PORT");
+    const QCommandLineOption tokenFile
+        = Option("token-file",
+                 ServeText::tr("HTTP: every request but the page's must carry the token in FILE "
+                               "(its first line, 16 characters or more; the file chmod 600) as "
+                               "\"Authorization: Bearer TOKEN\"."),
+                 "FILE");
 
     const QCommandLineOption text = Option(
         "text",
@@ -121,7 +134,8 @@ struct ServeOptions
 
     void AddTo(QCommandLineParser &parser) const
     {
-        parser.addOptions({ port, settings, size, invert, rotate, mirror, rowDelay, quiet });
+        parser.addOptions(
+            { port, settings, size, invert, rotate, mirror, rowDelay, quiet, http, tokenFile });
         parser.addOptions({ text, textFile, pattern, convert, fit, brightness, contrast, gamma,
                             autoLevels, align, fontSize, font });
         parser.addHelpOption();
@@ -133,6 +147,8 @@ struct ServeRequest
 {
     DisplayOptions display;
     bool quiet = false;
+    std::optional<HttpDoor::Address> http;
+    QByteArray token; // empty: none asked
     std::optional<Source> source; // shown first
     SourceLook look;
 };
@@ -149,6 +165,7 @@ struct Reading
     QString Value(const QCommandLineOption &option) const { return parser.value(option); }
 
     QString Display() const;
+    QString Http() const;
     QString Source() const;
     QString Look() const;
     QString Style(Content::TextStyle &style) const;
@@ -190,6 +207,49 @@ QString Reading::Display() const
     d.invert = d.invert || Set(o.invert);
     d.mirror = d.mirror || Set(o.mirror);
     request.quiet = Set(o.quiet);
+    if (Set(o.http))
+        d.http = Value(o.http);
+    return Http();
+}
+
+// The HTTP door: beyond this machine only with a token.
+QString Reading::Http() const
+{
+    const QString &given = request.display.http;
+    if (given.isEmpty()) {
+        if (Set(o.tokenFile))
+            return ServeText::tr("--token-file goes with --http.");
+        return Source();
+    }
+    request.http = HttpDoor::ParseAddress(given);
+    if (!request.http)
+        return ServeText::tr("--http \"%1\" is not valid: give a port (8080, this machine only) "
+                             "or an address and a port (192.168.1.5:8080, [::]:8080).")
+            .arg(given);
+    if (Set(o.tokenFile)) {
+        const BearerToken::Read read = BearerToken::FromFile(Value(o.tokenFile));
+        switch (read.problem) {
+        case BearerToken::Read::Problem::None:
+            request.token = read.token;
+            break;
+        case BearerToken::Read::Problem::Unreadable:
+            return ServeText::tr("--token-file %1 cannot be read (%2).")
+                .arg(Value(o.tokenFile), read.detail);
+        case BearerToken::Read::Problem::OpenToOthers:
+            return ServeText::tr("--token-file %1 may be read by others (mode %2): chmod 600 %1.")
+                .arg(Value(o.tokenFile))
+                .arg(read.mode, 3, 8, QLatin1Char('0'));
+        case BearerToken::Read::Problem::TooShort:
+            return ServeText::tr("--token-file %1 holds no token of %2 to %3 characters on its "
+                                 "first line (head -c 24 /dev/urandom | base64 makes one).")
+                .arg(Value(o.tokenFile))
+                .arg(BearerToken::kMinBytes)
+                .arg(BearerToken::kMaxBytes);
+        }
+    } else if (!request.http->host.isLoopback()) {
+        return ServeText::tr("--http %1 is open beyond this machine: give --token-file FILE too.")
+            .arg(given);
+    }
     return Source();
 }
 
@@ -329,9 +389,9 @@ std::variant<ServeRequest, int> ReadServeArguments(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(ServeText::tr(
         "Owns the display and shows what producers hand it: `morvane send --port DEVICE` hands "
-        "its frames over, the newest winning. Goes on when the device goes away, and sends the "
-        "current frame again when it is back. Ends after the frame in progress on Ctrl-C or "
-        "SIGTERM."));
+        "its frames over, and with --http, POST /text, /picture and /pattern; the newest wins. "
+        "Goes on when the device goes away, and sends the current frame again when it is back. "
+        "Ends after the frame in progress on Ctrl-C or SIGTERM."));
     parser.addPositionalArgument(
         QStringLiteral("PICTURE"),
         ServeText::tr("A picture to show first (BMP, GIF, JPEG or PNG), and again each time its "
@@ -418,6 +478,43 @@ int CheckSource(const ServeRequest &request)
     return request.source->IsPicture() ? ExitStatus::kPicture : ExitStatus::kUsage;
 }
 
+// Where the HTTP door listens, and who may use it.
+void SayHttp(const HttpDoor &http, const ServeRequest &request)
+{
+    const HttpDoor::Address at = http.Listening();
+    const QString host = at.host.protocol() == QAbstractSocket::IPv6Protocol
+        ? QStringLiteral("[%1]").arg(at.host.toString())
+        : at.host.toString();
+    const QString url = QStringLiteral("http://%1:%2/").arg(host).arg(at.port);
+    if (request.token.isEmpty())
+        PrintError(ServeText::tr("HTTP on %1, for this machine only.").arg(url));
+    else if (at.host.isLoopback())
+        PrintError(ServeText::tr("HTTP on %1, for this machine only; every request but the "
+                                 "page's must carry the token (Authorization: Bearer).")
+                       .arg(url));
+    else
+        PrintError(ServeText::tr("HTTP on %1, open to the network: every request but the page's "
+                                 "must carry the token (Authorization: Bearer). The token goes "
+                                 "unencrypted: use it on a network you trust.")
+                       .arg(url));
+}
+
+// The HTTP door open when asked for, or why not said.
+bool OpenHttpDoor(DisplayService &service, const ServeRequest &request,
+                  std::unique_ptr<HttpDoor> &http)
+{
+    if (!request.http)
+        return true;
+    http = std::make_unique<HttpDoor>(service);
+    if (!request.token.isEmpty())
+        http->RequireToken(request.token);
+    if (http->Listen(*request.http))
+        return true;
+    PrintError(ServeText::tr("HTTP cannot listen on %1 (%2).")
+                   .arg(request.display.http, http->ListenError()));
+    return false;
+}
+
 // The local door open, or why not said.
 bool OpenLocalDoor(LocalDoor &door)
 {
@@ -477,7 +574,8 @@ int RunServeCommand(int argc, char *argv[])
         return ExitStatus::kPort;
     }
     LocalDoor door(service);
-    if (!OpenLocalDoor(door))
+    std::unique_ptr<HttpDoor> http;
+    if (!OpenLocalDoor(door) || !OpenHttpDoor(service, request, http))
         return ExitStatus::kPort;
     PrintError(ServeText::tr("Serving %1 (%2x%3, %4): morvane send --port %1 hands its frames "
                              "over.")
@@ -485,6 +583,8 @@ int RunServeCommand(int argc, char *argv[])
                    .arg(request.display.frame.width())
                    .arg(request.display.frame.height())
                    .arg(request.display.settings));
+    if (http)
+        SayHttp(*http, request);
 
     // The first signal ends the service after the frame in progress; a second at once.
     QuitOnSignal signal;

@@ -8,6 +8,9 @@ mode=${1:-test}
 packages=(
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
+  # serve's HTTP door; Debian's Qt HTTP Server finds its CMake files only with those of
+  # Qt WebSockets.
+  qt6-httpserver-dev qt6-websockets-dev
   libturbojpeg0-dev zlib1g-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
@@ -18,6 +21,7 @@ if [[ $mode == test ]]; then
     xvfb xdotool x11-utils x11-apps python3
     clang clang-format libclang-rt-14-dev time
     man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
+    chromium curl
   )
 fi
 if [[ $mode == package ]]; then

@@ -169,6 +169,8 @@ void DisplayService::OnDrawn(const DrawnSource &drawn)
         Finish(older, Outcome::Replaced);
     }
     m_drawn = ticket;
+    QMetaObject::invokeMethod(
+        this, [this, number = ticket.number] { emit Taken(number); }, Qt::QueuedConnection);
 }
 
 void DisplayService::OnSourceChanged(const QImage &placed)

@@ -99,6 +99,8 @@ public:
     void End();
 
 signals:
+    // The source gave its frame: it is the current one, sent after the frame in progress.
+    void Taken(quint64 ticket);
     void Done(quint64 ticket, DisplayService::Outcome outcome, const SourceProblem &problem);
     void Told(const ServiceEvent &event);
     void StateChanged();

@@ -37,6 +37,17 @@ QByteArray ServeProcess::Errors()
     return m_errors;
 }
 
+quint16 ServeProcess::HttpPort(int timeoutMs)
+{
+    if (!WaitFor(QStringLiteral("HTTP on http://"), timeoutMs))
+        return 0;
+    const QByteArray log = Errors();
+    const qsizetype at = log.indexOf("HTTP on http://");
+    const qsizetype end = log.indexOf("/,", at + 15);
+    const QByteArray url = log.mid(at + 15, end - at - 15);
+    return quint16(url.mid(url.lastIndexOf(':') + 1).toUInt());
+}
+
 bool ServeProcess::WaitFor(const QString &text, int timeoutMs, qsizetype from)
 {
     const QDeadlineTimer deadline(timeoutMs);

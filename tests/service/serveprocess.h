@@ -27,6 +27,9 @@ public:
     // deadline or when the service ended first.
     bool WaitFor(const QString &text, int timeoutMs = 20000, qsizetype from = 0);
     QByteArray Errors();
+    // The port of the HTTP door, from its line "HTTP on http://ADDRESS:PORT/"; 0 when it has
+    // not said it (within timeoutMs).
+    quint16 HttpPort(int timeoutMs = 20000);
     // Sends the signal and waits for the end: the exit code, or -1.
     int Stop(int signalNumber, int timeoutMs = 20000);
     QProcess &Process() { return m_process; }
