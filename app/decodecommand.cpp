@@ -8,6 +8,7 @@
 #include "display/framepicture.h"
 #include "messages/findingtext.h"
 
+#include "engine/braille.h"
 #include "engine/framesize.h"
 #include "engine/streamdecoder.h"
 
@@ -78,17 +79,19 @@ QString WriteWhole(const QString &path, const QByteArray &bytes)
     return {};
 }
 
-// Writes each frame's picture as the frame ends, and tells every finding on standard error as
-// it comes. What it keeps does not grow with the stream: the first frame's picture alone
-// waits, until a second frame shows whether it is OUT.png or OUT-1.png.
+// Writes each frame's picture as the frame ends (when there is an output), shows it as braille
+// on standard error (when asked), and tells every finding on standard error as it comes. What
+// it keeps does not grow with the stream: the first frame's picture alone waits, until a
+// second frame shows whether it is OUT.png or OUT-1.png.
 class FrameWriter : public StreamDecoder::Listener
 {
 public:
-    FrameWriter(QString source, QString output, ColorMode mode, int width)
+    FrameWriter(QString source, QString output, ColorMode mode, int width, bool show)
         : m_source(std::move(source))
         , m_output(std::move(output))
         , m_mode(mode)
         , m_width(width)
+        , m_show(show)
     { }
 
     void FrameStarted(const DecodedFrame &frame) override
@@ -99,7 +102,10 @@ public:
     void FrameEnded(const DecodedFrame &frame) override
     {
         ++m_frames;
-        if (Failed())
+        // The frame's braille lines and an empty line after them, as the device shows it.
+        if (m_show)
+            PrintError(QString::fromStdString(Braille::Lines(frame, m_mode)));
+        if (Failed() || m_output.isEmpty())
             return;
         QByteArray png;
         QBuffer buffer(&png);
@@ -148,9 +154,10 @@ private:
     }
 
     QString m_source;
-    QString m_output;
+    QString m_output; // empty: no pictures
     ColorMode m_mode;
     int m_width;
+    bool m_show = false;
     QByteArray m_first; // the first frame's picture, until its name is known
     QString m_failure;
     qint64 m_frames = 0;
@@ -170,9 +177,11 @@ struct DecodeRequest
     QString output;
     QSize frameSize { FrameSize::kDefaultWidth, FrameSize::kDefaultHeight };
     ColorMode mode = ColorMode::Normal;
+    bool show = false;
 };
 
 const QString kOutput = QStringLiteral("output");
+const QString kShow = QStringLiteral("show");
 const QString kSize = CommandLine::FrameSizeOption().names().first();
 const QString kInvert = QStringLiteral("invert");
 
@@ -190,6 +199,9 @@ void Describe(QCommandLineParser &parser)
         CommandLine::FrameSizeOption(),
         { kInvert,
           DecodeCommand::tr("A '1' is a black dot (the sender's inverted mode), not a '0'.") },
+        { kShow,
+          DecodeCommand::tr("Show each frame on standard error in braille characters, 2 x 4 "
+                            "dots each, a raised dot for a dark one.") },
     });
     parser.addPositionalArgument(
         QStringLiteral("STREAM"),
@@ -216,8 +228,12 @@ std::optional<int> ReadArguments(int argc, char *argv[], DecodeRequest &request)
     if (positional.size() > 1)
         return UsageError(DecodeCommand::tr("Only one stream at a time; it was given %1.")
                               .arg(positional.join(QLatin1String(", "))));
-    if (!parser.isSet(kOutput) || parser.value(kOutput).isEmpty())
+    request.show = parser.isSet(kShow);
+    if (parser.isSet(kOutput) && parser.value(kOutput).isEmpty())
         return UsageError(DecodeCommand::tr("Say where the picture goes: -o OUT.png."));
+    if (!parser.isSet(kOutput) && !request.show)
+        return UsageError(DecodeCommand::tr(
+            "Say where the picture goes: -o OUT.png; or see the frames with --show."));
     if (parser.isSet(kSize)) {
         const auto parsed = CommandLine::ParseFrameSize(parser.value(kSize));
         if (!parsed)
@@ -291,7 +307,8 @@ int RunDecodeCommand(int argc, char *argv[])
         stream.setFileName(request.source);
     const bool opened = standardInput ? stream.open(stdin, QIODevice::ReadOnly)
                                       : stream.open(QIODevice::ReadOnly);
-    FrameWriter writer(sourceName, request.output, request.mode, request.frameSize.width());
+    FrameWriter writer(sourceName, request.output, request.mode, request.frameSize.width(),
+                       request.show);
     StreamDecoder decoder(writer, request.frameSize.width(), request.frameSize.height());
     if (!opened || !DecodeStream(stream, decoder, writer)) {
         PrintError(

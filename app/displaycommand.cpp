@@ -9,6 +9,7 @@
 #include "display/framesaver.h"
 #include "display/virtualdisplay.h"
 #include "display/virtualport.h"
+#include "engine/braille.h"
 #include "engine/framesize.h"
 #include "messages/messages.h"
 
@@ -39,6 +40,7 @@ struct Options
     QString saveFolder;
     bool headless = false;
     bool inverted = false;
+    bool show = false;
 };
 
 const QString kSize = CommandLine::FrameSizeOption().names().first();
@@ -47,6 +49,7 @@ const QString kLink = QStringLiteral("link");
 const QString kSave = QStringLiteral("save");
 const QString kHeadless = QStringLiteral("headless");
 const QString kInvert = QStringLiteral("invert");
+const QString kShow = QStringLiteral("show");
 
 QString Usage(const QCommandLineParser &parser)
 {
@@ -74,6 +77,9 @@ void Describe(QCommandLineParser &parser)
         { kHeadless, DisplayCommand::tr("No window: one line a frame on standard output.") },
         { kInvert,
           DisplayCommand::tr("Show a '1' as a dark dot (the sender's inverted mode), not a '0'.") },
+        { kShow,
+          DisplayCommand::tr("Also print each frame on standard output in braille characters, "
+                             "2 x 4 dots each, a raised dot for a dark one.") },
     });
 }
 
@@ -109,6 +115,7 @@ std::optional<Options> Read(QCommandLineParser &parser, QString &problem)
     options.saveFolder = parser.value(kSave);
     options.headless = parser.isSet(kHeadless);
     options.inverted = parser.isSet(kInvert);
+    options.show = parser.isSet(kShow);
     return options;
 }
 
@@ -253,6 +260,16 @@ void PrintFrames(VirtualDisplay &display)
     });
 }
 
+// Each frame in braille on standard output, an empty line after it (after the frame's line
+// when headless), dark where the display shows a dark dot.
+void ShowFrames(VirtualDisplay &display, ColorMode mode)
+{
+    QObject::connect(&display, &VirtualDisplay::FrameEnded,
+                     [mode](const DecodedFrame &frame, qint64, quint32) {
+                         PrintLine(QString::fromStdString(Braille::Lines(frame, mode)));
+                     });
+}
+
 } // namespace
 
 int RunDisplayCommand(int argc, char *argv[])
@@ -287,9 +304,11 @@ int RunDisplayCommand(int argc, char *argv[])
     PrintWhere(port, display, options->saveFolder);
 
     std::unique_ptr<DisplayWindow> window;
-    if (options->headless) {
+    if (options->headless)
         PrintFrames(display);
-    } else {
+    if (options->show)
+        ShowFrames(display, options->inverted ? ColorMode::Inverted : ColorMode::Normal);
+    if (!options->headless) {
         window = std::make_unique<DisplayWindow>(display, port.DevicePath());
         // Qt would open a window at no more than two thirds of the screen; the dots at their
         // default scale come first.

@@ -208,10 +208,10 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
     if (request.rowPause)
         window.SetRowPause(*request.rowPause);
     if (!request.picture.isEmpty())
-        window.LoadPictureFile(PictureFile::FromPath(request.picture));
+        window.OpenFile(request.picture);
     WindowInstance instance;
     QObject::connect(&instance, &WindowInstance::PictureOpened, &window, [&](const QString &path) {
-        window.LoadPictureFile(PictureFile::FromPath(path));
+        window.OpenFile(path);
         if (!splash.isVisible()) {
             window.show();
             window.raise();

@@ -6,9 +6,11 @@
 #include "sendoptions.h"
 
 #include "commandline.h"
+#include "messages/layoutmessages.h"
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
 #include "messages/sourcemessages.h"
+#include "messages/textmessages.h"
 #include "send/sendsession.h"
 #include "ui/preferences.h"
 
@@ -17,23 +19,27 @@
 #include <QGuiApplication>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Text needs the system's fonts, which Qt reaches only through a window-system plugin: the one
-// that draws off screen, so that a text is drawn alike with or without a display.
+// Text (and a layout's) needs the system's fonts, which Qt reaches only through a window-system
+// plugin: the one that draws off screen, so that a text is drawn alike with or without a display.
 bool WantsText(int argc, char *argv[])
 {
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument(argv[i]);
         if (argument == "--")
             break;
-        if (argument == "--text" || argument.starts_with("--text=") || argument == "--text-file"
-            || argument.starts_with("--text-file="))
-            return true;
+        for (const std::string_view option : { "--text", "--text-file", "--layout" }) {
+            if (argument == option
+                || (argument.starts_with(option) && argument.size() > option.size()
+                    && argument[option.size()] == '='))
+                return true;
+        }
     }
     return false;
 }
@@ -150,11 +156,19 @@ bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize,
     return true;
 }
 
+Source LayoutSource(const SendRequest &request)
+{
+    return Source::Layout(request.layout, request.valuesFile, request.settingsOfLayout);
+}
+
 // A text drawn for the frame, its cuts warned of unless quiet.
 void WarnOfCuts(const DrawnSource &drawn, const SendRequest &request)
 {
     if (request.quiet)
         return;
+    for (const Content::LayoutProblem &warning : drawn.warnings)
+        CommandLine::PrintError(
+            SendText::tr("Warning: %1").arg(LayoutMessage(warning, Messages::Reader::CommandLine)));
     for (const QString &word : drawn.cutWords)
         CommandLine::PrintError(SendText::tr("Warning: \"%1\" does not fit the frame's width at "
                                              "%2 dots; it is cut at the edge.")
@@ -167,20 +181,16 @@ void WarnOfCuts(const DrawnSource &drawn, const SendRequest &request)
                                     .arg(drawn.textSize));
 }
 
-QImage DrawText(SendSession &session, const QString &text, const SendRequest &request)
-{
-    const DrawnSource drawn = session.Draw(Source::Text(text, request.style));
-    WarnOfCuts(drawn, request);
-    return drawn.placed;
-}
-
 // The sender of the frames, the line set as asked.
 FrameSender MakeSender(SendSession &session, const SendRequest &request, const QString &device,
                        ServiceLine *service)
 {
     session.Engine().SetColorMode(request.invert ? ColorMode::Inverted : ColorMode::Normal);
     session.Host().SetRowPause(request.rowDelayMs);
-    return FrameSender(session, device, request.quiet, service);
+    std::optional<ColorMode> preview;
+    if (request.preview)
+        preview = request.invert ? ColorMode::Inverted : ColorMode::Normal;
+    return FrameSender(session, device, request.quiet, preview, service);
 }
 
 // The port or the output file opened; false when it cannot be, said. A service that owns the
@@ -215,22 +225,45 @@ bool OpenLine(SendSession &session, const SendRequest &request, QString &device,
 }
 
 // A pattern, the texts or the text file drawn before the line is touched, their cuts said.
-std::vector<QImage> DrawFrames(SendSession &session, const SendRequest &request)
+std::optional<std::vector<QImage>> DrawFrames(SendSession &session, const SendRequest &request)
 {
     std::vector<QImage> frames;
+    std::optional<Source> whole; // a frame of its own, drawn or refused whole
     if (request.pattern)
-        frames.push_back(session.Draw(Source::Pattern(*request.pattern)).placed);
+        whole = Source::Pattern(*request.pattern);
+    if (request.qr)
+        whole = Source::Qr(*request.qr);
+    if (!request.layout.isEmpty())
+        whole = LayoutSource(request);
+    if (whole) {
+        const DrawnSource drawn = session.Draw(*whole);
+        if (!drawn.Ok()) {
+            CommandLine::PrintError(SourceMessage(drawn.problem, Messages::Reader::CommandLine));
+            return std::nullopt;
+        }
+        WarnOfCuts(drawn, request);
+        frames.push_back(drawn.placed);
+    }
     QStringList texts = request.texts;
     if (!request.textFile.isEmpty())
         texts << Content::ReadTextFile(request.textFile).text;
-    for (const QString &text : texts)
-        frames.push_back(DrawText(session, text, request));
+    for (const QString &text : texts) {
+        const DrawnSource drawn = session.Draw(Source::Text(text, request.style));
+        if (!drawn.Ok()) {
+            CommandLine::PrintError(SourceMessage(drawn.problem, Messages::Reader::CommandLine));
+            return std::nullopt;
+        }
+        WarnOfCuts(drawn, request);
+        frames.push_back(drawn.placed);
+    }
     return frames;
 }
 
 // The one file a watch follows, as the source the session draws and follows.
 Source WatchedSource(const SendRequest &request)
 {
+    if (!request.layout.isEmpty())
+        return LayoutSource(request);
     if (!request.textFile.isEmpty())
         return Source::TextFile(request.textFile, request.style);
     return Source::Picture(PictureFile::FromPath(request.pictures.front()),
@@ -298,7 +331,10 @@ int RunSendCommand(int argc, char *argv[])
     session.SetTone(request.tone);
     if (request.watch)
         return SendWatched(session, request, service);
-    const std::vector<QImage> drawn = DrawFrames(session, request);
+    const std::optional<std::vector<QImage>> frames = DrawFrames(session, request);
+    if (!frames)
+        return ExitStatus::kUsage;
+    const std::vector<QImage> &drawn = *frames;
     std::vector<NamedPicture> named;
     if (drawn.empty() && !ReadPictures(request, session.Decoding(), named))
         return ExitStatus::kPicture;

@@ -5,6 +5,7 @@
 #include "sendoptions.h"
 
 #include "commandline.h"
+#include "content/braille.h"
 #include "engine/lineprotocol.h"
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
@@ -97,10 +98,12 @@ private:
     QElapsedTimer m_lastDraw;
 };
 
-FrameSender::FrameSender(SendSession &session, QString device, bool quiet, ServiceLine *service)
+FrameSender::FrameSender(SendSession &session, QString device, bool quiet,
+                         std::optional<ColorMode> preview, ServiceLine *service)
     : m_session(session)
     , m_device(std::move(device))
     , m_quiet(quiet)
+    , m_preview(preview)
     , m_service(service)
 {
     m_session.SetListener(this);
@@ -147,6 +150,15 @@ int FrameSender::Send(const QImage &placed)
 {
     if (m_interrupted)
         return Interrupted();
+    m_session.SetPlaced(placed);
+    const QSize frame = m_session.FrameSize();
+    if (m_preview) {
+        std::fputs(Content::Braille(m_session.Host().Source().Image(), frame, *m_preview)
+                       .toUtf8()
+                       .constData(),
+                   stderr);
+        std::fflush(stderr);
+    }
     if (m_service) {
         QEventLoop loop;
         m_loop = &loop;
@@ -162,8 +174,6 @@ int FrameSender::Send(const QImage &placed)
         m_framesSent += status == ExitStatus::kDone ? 1 : 0;
         return status;
     }
-    m_session.SetPlaced(placed);
-    const QSize frame = m_session.FrameSize();
     ProgressLine progress(frame.height(), frame.width() + 1, m_quiet, m_device);
     m_progress = &progress;
     QEventLoop loop;

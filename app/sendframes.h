@@ -24,8 +24,11 @@ class ServiceLine;
 class FrameSender : private SendSession::Listener
 {
 public:
-    // service: a `morvane serve` that owns the device takes the frames instead of the line.
-    FrameSender(SendSession &session, QString device, bool quiet, ServiceLine *service = nullptr);
+    // preview: each frame in braille on standard error before it is sent, its dark dots as
+    // the mode shows them. service: a `morvane serve` that owns the device takes the frames
+    // instead of the line.
+    FrameSender(SendSession &session, QString device, bool quiet,
+                std::optional<ColorMode> preview = std::nullopt, ServiceLine *service = nullptr);
     ~FrameSender() override;
 
     // ExitStatus::kDone once the frame has left the machine; else the status to end with,
@@ -53,6 +56,7 @@ private:
     SendSession &m_session;
     QString m_device;
     bool m_quiet;
+    std::optional<ColorMode> m_preview;
     ServiceLine *m_service;
     class ProgressLine *m_progress = nullptr; // of the frame being sent
     QuitOnSignal m_signal;

@@ -1,6 +1,7 @@
 #include "sendoptions.h"
 
 #include "content/textfile.h"
+#include "messages/layoutmessages.h"
 #include "messages/sourcemessages.h"
 #include "send/source.h"
 
@@ -110,15 +111,51 @@ struct SendOptions
                      .arg(Content::kMinTextSize)
                      .arg(Content::kMaxTextSize),
                  "DOTS");
-    const QCommandLineOption font = Option(
-        "font",
-        SendText::tr("Text: the font family (default: %1).").arg(QStringLiteral("AR PL UMing CN")),
-        "FAMILY");
+    const QCommandLineOption font
+        = Option("font",
+                 SendText::tr("Text: the font family, with one of its styles if wanted, such as "
+                              "\"DejaVu Sans Bold\" (default: a font made for pixels from %1 to "
+                              "%2 dots, a plain sans at other sizes).")
+                     .arg(Content::kPixelFontFrom)
+                     .arg(Content::kPixelFontBelow - 1),
+                 "FONT");
+    const QCommandLineOption bold
+        = Option("bold",
+                 SendText::tr("Text: bold letters (a font without a bold face is drawn with "
+                              "wider strokes)."));
+    const QCommandLineOption margin
+        = Option("margin",
+                 SendText::tr("Text: keep DOTS clear along each edge of the frame, 0 to %1 "
+                              "(default 0).")
+                     .arg(Content::kMaxTextMargin),
+                 "DOTS", "0");
     const QCommandLineOption pattern
         = Option("pattern",
                  SendText::tr("Send a test pattern instead of a picture: checker, stripes, "
                               "border, grid, ramp, corners, black or white."),
                  "NAME");
+    const QCommandLineOption qr = Option(
+        "qr", SendText::tr("Send a QR code of TEXT instead of a picture, as large as fits."),
+        "TEXT");
+    const QCommandLineOption layout
+        = Option("layout",
+                 SendText::tr("Send the layout FILE (JSON: texts, lines, boxes, bars, QR codes, "
+                              "pictures, clocks) instead of a picture; with --watch, again when "
+                              "it, its values or its pictures change, and when a clock's minute "
+                              "changes."),
+                 "FILE");
+    const QCommandLineOption set
+        = Option("set",
+                 SendText::tr("Layout: the value of a {NAME} placeholder (given again for "
+                              "others; over --values)."),
+                 "NAME=VALUE");
+    const QCommandLineOption values = Option(
+        "values", SendText::tr("Layout: the placeholders' values from FILE (a JSON object)."),
+        "FILE");
+    const QCommandLineOption preview
+        = Option("preview",
+                 SendText::tr("Print each frame in braille on standard error before it is sent "
+                              "(with -o /dev/null: a dry run)."));
     const QCommandLineOption interval
         = Option("interval",
                  SendText::tr("Pictures and texts: the pause from the end of one frame to the "
@@ -141,7 +178,8 @@ struct SendOptions
         parser.addOptions({ port, settings, invert, size, output, quiet, rowDelay, convert, fit,
                             rotate, mirror });
         parser.addOptions({ brightness, contrast, gamma, autoLevels, text, textFile, align,
-                            fontSize, font, pattern });
+                            fontSize, font, bold, margin, pattern });
+        parser.addOptions({ qr, layout, set, values, preview });
         parser.addOptions({ interval, loop, onlyFrame, watch });
         parser.addHelpOption();
     }
@@ -156,13 +194,18 @@ struct Reading
     SendRequest &request;
 
     bool Set(const QCommandLineOption &option) const { return parser.isSet(option); }
-    bool Drawn() const { return Set(o.text) || Set(o.textFile) || Set(o.pattern); }
+    bool Drawn() const
+    {
+        return Set(o.text) || Set(o.textFile) || Set(o.pattern) || Set(o.qr) || Set(o.layout);
+    }
     QString Value(const QCommandLineOption &option) const { return parser.value(option); }
     // The option that draws the frame instead of a picture, as the messages name it.
     QString DrawnBy() const
     {
         return Set(o.text)    ? QStringLiteral("text")
             : Set(o.textFile) ? QStringLiteral("text-file")
+            : Set(o.qr)       ? QStringLiteral("qr")
+            : Set(o.layout)   ? QStringLiteral("layout")
                               : QStringLiteral("pattern");
     }
     // An option that changes how a picture is read or sent, given with a text or a pattern.
@@ -183,6 +226,7 @@ struct Reading
     QString Pattern() const;
     QString Texts() const;
     QString TextFile() const;
+    QString Layout() const;
 };
 
 QString Reading::Sources() const
@@ -193,6 +237,21 @@ QString Reading::Sources() const
     if (Set(o.textFile) && (Set(o.text) || Set(o.pattern)))
         return SendText::tr("Give --text-file or --%1, not both.")
             .arg(Set(o.text) ? QStringLiteral("text") : QStringLiteral("pattern"));
+    // A QR code and a layout are whole frames of their own: with nothing else.
+    for (const QCommandLineOption *own : { &o.qr, &o.layout }) {
+        if (!Set(*own))
+            continue;
+        for (const QCommandLineOption *other :
+             { &o.text, &o.textFile, &o.pattern, &o.qr, &o.layout }) {
+            if (other != own && Set(*other))
+                return SendText::tr("Give --%1 or --%2, not both.")
+                    .arg(own->names().constFirst(), other->names().constFirst());
+        }
+    }
+    for (const QCommandLineOption *option : { &o.set, &o.values }) {
+        if (Set(*option) && !Set(o.layout))
+            return SendText::tr("--%1 applies to --layout only.").arg(option->names().constFirst());
+    }
     const bool drawn = Drawn();
     if (drawn && !pictures.isEmpty())
         return SendText::tr("%1 sends no picture: leave out \"%2\".")
@@ -209,12 +268,13 @@ QString Reading::Sources() const
 // frames of its own or (as a text file) a file to watch.
 QString Reading::Sequence() const
 {
-    const bool texts = Set(o.text) || Set(o.textFile);
+    const bool texts = Set(o.text) || Set(o.textFile) || Set(o.layout);
+    const bool watchable = Set(o.textFile) || Set(o.layout);
     for (const QCommandLineOption *option : { &o.interval, &o.loop, &o.onlyFrame, &o.watch }) {
         if (!Set(*option) || !Drawn())
             continue;
         const bool forTexts
-            = option == &o.interval || option == &o.loop || (option == &o.watch && Set(o.textFile));
+            = option == &o.interval || option == &o.loop || (option == &o.watch && watchable);
         if (!texts || !forTexts)
             return ForPicturesOnly(*option);
     }
@@ -223,7 +283,7 @@ QString Reading::Sequence() const
 
 QString Reading::Watch() const
 {
-    if (Set(o.watch) && !Set(o.textFile)) {
+    if (Set(o.watch) && !Set(o.textFile) && !Set(o.layout)) {
         if (request.pictures.size() != 1)
             return SendText::tr("--watch follows one picture: name one only.");
         if (request.pictures.first() == QLatin1String("-"))
@@ -294,6 +354,7 @@ QString Reading::Line() const
         request.output = Value(o.output);
     request.invert = Set(o.invert);
     request.quiet = Set(o.quiet);
+    request.preview = Set(o.preview);
     return {};
 }
 
@@ -364,7 +425,8 @@ QString Reading::Tone() const
 QString Reading::Style() const
 {
     Content::TextStyle &style = request.style;
-    for (const QCommandLineOption *option : { &o.align, &o.fontSize, &o.font }) {
+    for (const QCommandLineOption *option :
+         { &o.align, &o.fontSize, &o.font, &o.bold, &o.margin }) {
         if (Set(*option) && !Set(o.text) && !Set(o.textFile))
             return SendText::tr("--%1 applies to --text only.").arg(option->names().constFirst());
     }
@@ -382,6 +444,13 @@ QString Reading::Style() const
                 .arg(Content::kMinTextSize)
                 .arg(Content::kMaxTextSize);
     }
+    bool marginOk = false;
+    style.margin = Value(o.margin).toInt(&marginOk);
+    if (!marginOk || style.margin < 0 || style.margin > Content::kMaxTextMargin)
+        return SendText::tr("--margin \"%1\" is not valid: give dots from 0 to %2.")
+            .arg(Value(o.margin))
+            .arg(Content::kMaxTextMargin);
+    style.bold = Set(o.bold);
     return Pattern();
 }
 
@@ -395,14 +464,38 @@ QString Reading::Pattern() const
                 .arg(Value(o.pattern));
     }
     if (Set(o.font) && (Set(o.text) || Set(o.textFile))) {
-        const auto family = Content::InstalledFamily(Value(o.font));
-        if (!family)
-            return SendText::tr("--font \"%1\" is not installed (fc-list lists the fonts there "
-                                "are).")
+        const auto face = Content::InstalledFont(Value(o.font));
+        if (!face)
+            return SendText::tr("--font \"%1\" is not installed: give an installed family, with "
+                                "one of its styles if wanted, such as \"DejaVu Sans Bold\" "
+                                "(fc-list : family style lists them).")
                 .arg(Value(o.font));
-        request.style.family = *family;
+        request.style.family = face->family;
+        request.style.fontStyle = face->style;
     }
+    if (Set(o.qr)) {
+        request.qr = Content::Unescaped(Value(o.qr));
+        if (request.qr->isEmpty())
+            return SendText::tr("--qr is empty: give the text to encode.");
+    }
+    if (Set(o.layout))
+        return Layout();
     return Set(o.textFile) ? TextFile() : Texts();
+}
+
+// The layout's values as given; the layout itself is read and drawn before the line is touched.
+QString Reading::Layout() const
+{
+    request.layout = Value(o.layout);
+    request.valuesFile = Value(o.values);
+    for (const QString &text : parser.values(o.set)) {
+        Content::ValuesProblem problem;
+        const std::optional<Content::Setting> setting = Content::ParseSetting(text, &problem);
+        if (!setting)
+            return ValuesMessage(problem, Messages::Reader::CommandLine);
+        request.settingsOfLayout << *setting;
+    }
+    return {};
 }
 
 // `--text -`: the text from standard input, without the line breaks that end it (as a shell's

@@ -1,4 +1,5 @@
 #pragma once
+#include "content/layout.h"
 #include "content/pattern.h"
 #include "content/textfile.h"
 #include "content/textframe.h"
@@ -28,6 +29,10 @@ struct SendRequest
     QStringList texts; // --text, in turn, their escapes resolved
     QString textFile; // --text-file, or empty
     std::optional<Content::Pattern> pattern;
+    std::optional<QString> qr; // --qr
+    QString layout; // --layout, or empty
+    QString valuesFile; // --values, or empty
+    QList<Content::Setting> settingsOfLayout; // --set, in order
     Content::TextStyle style;
 
     QSize frame;
@@ -37,6 +42,7 @@ struct SendRequest
     bool invert = false;
     int rowDelayMs = 0;
     bool quiet = false;
+    bool preview = false; // each frame in braille on standard error before it is sent
 
     Convert::Choice choice;
     Convert::Tone tone;

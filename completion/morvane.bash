@@ -57,15 +57,21 @@ _morvane_value()
         fi
         ;;
     --font)
-        _morvane_words "$(fc-list : family 2>/dev/null | tr ',' '\n' | sort -u)" "$cur"
+        # Each family, and each family with one of its styles ("DejaVu Sans Bold"); a space
+        # typed as "\ " is a space of the name.
+        _morvane_words "$(fc-list : family style 2>/dev/null |
+            sed -n -e 's/^\([^,:]*\)[^:]*:style=\([^,]*\).*/\1\n\1 \2/p' \
+                -e 's/^\([^,:]*\)[^:]*$/\1/p' | sort -u)" "${cur//\\ / }"
         COMPREPLY=("${COMPREPLY[@]// /\\ }")
         ;;
+    --margin) _morvane_words $'0\n1\n2\n4\n8' "$cur" ;;
     --save)
         compopt -o filenames 2>/dev/null
         local IFS=$'\n'
         COMPREPLY=($(compgen -d -- "$cur"))
         ;;
     --output | --link | --text-file) _morvane_paths "$cur" ;;
+    --layout | --values) _morvane_paths "$cur" '*.json' ;;
     esac # the others take a number or a text: nothing to offer
 }
 

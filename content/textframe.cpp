@@ -1,10 +1,15 @@
 #include "textframe.h"
 
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QGlyphRun>
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
+#include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -13,17 +18,90 @@ namespace Content {
 
 namespace {
 
-// The set-up installs fonts-arphic-uming: Latin letters and Chinese in one face.
-const QString kCjkFamily = QStringLiteral("AR PL UMing CN");
-
-QFont FontFor(const QString &family, int size)
+// How many dots wider a stroke is drawn when a face has no bold of its own.
+int BoldDots(int size)
 {
-    QFont font(family);
-    font.setPixelSize(size);
-    // Crisp dots: no grey edges to threshold away, and the same dots whichever window system
-    // (or none) the program runs on.
-    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias));
-    font.setHintingPreference(QFont::PreferFullHinting);
+    return std::max(1, size / 16);
+}
+
+int BlackDots(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    QImage dots(metrics.horizontalAdvance(text) + 2 * metrics.height(), 2 * metrics.height(),
+                QImage::Format_RGB32);
+    dots.fill(Qt::white);
+    {
+        QPainter painter(&dots);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(metrics.height(), metrics.ascent() + metrics.height() / 2, text);
+    }
+    int black = 0;
+    for (int y = 0; y < dots.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(dots.constScanLine(y));
+        for (int x = 0; x < dots.width(); ++x)
+            black += qGray(row[x]) < 128;
+    }
+    return black;
+}
+
+// Whether Qt's bold of the font has more black dots than its regular: not so for a face
+// without a bold one at that size, nor for a bold bitmap that is drawn as the regular one
+// (Terminus at 12 dots).
+bool QtBoldIsBolder(const QFont &regular)
+{
+    static QMutex mutex;
+    static QHash<QString, bool> known;
+    const QString key = regular.key();
+    {
+        const QMutexLocker lock(&mutex);
+        if (const auto found = known.constFind(key); found != known.constEnd())
+            return *found;
+    }
+    QFont bold = regular;
+    bold.setWeight(QFont::Bold);
+    const QString probe = QStringLiteral("Hm");
+    const bool bolder = BlackDots(bold, probe) > BlackDots(regular, probe);
+    const QMutexLocker lock(&mutex);
+    known.insert(key, bolder);
+    return bolder;
+}
+
+// The family's style that is `style` made bold ("Oblique": "Bold Oblique"); empty when it has
+// none.
+QString BoldStyleOf(const QString &family, const QString &style)
+{
+    for (const QString &candidate : QFontDatabase::styles(family)) {
+        if (QFontDatabase::weight(family, candidate) < QFont::DemiBold)
+            continue;
+        QString rest = candidate;
+        rest.remove(QStringLiteral("Bold"), Qt::CaseInsensitive);
+        if (rest.simplified().compare(style.simplified(), Qt::CaseInsensitive) == 0)
+            return candidate;
+    }
+    return {};
+}
+
+QFont FontFor(const TextStyle &style, int size)
+{
+    const QStringList families
+        = style.family.isEmpty() ? DefaultFamilies(size) : QStringList { style.family };
+    QString face = style.fontStyle;
+    bool bold = style.bold;
+    if (bold && !face.isEmpty()) {
+        // A style named outweighs a weight in Qt's choice; the bold one of that style is meant.
+        if (const QString boldStyle = BoldStyleOf(families.first(), face); !boldStyle.isEmpty())
+            face = boldStyle;
+        bold = false;
+    }
+    QFont font = CrispFont(families, face, size, false);
+    if (bold && QtBoldIsBolder(font))
+        font = CrispFont(families, face, size, true);
+    // Otherwise emboldened as dots, not by Qt, so that nothing is emboldened twice.
+    if (style.bold && !DrawsBold(font)) {
+        // Room for the wider strokes, so that letters do not run into each other.
+        font.setLetterSpacing(QFont::AbsoluteSpacing, BoldDots(font.pixelSize()));
+    }
     return font;
 }
 
@@ -37,11 +115,13 @@ struct Laid
     std::vector<QTextLine> lines;
     std::vector<QString> texts; // each line's words
     std::vector<QRectF> inks; // each line's ink by the outlines, in the layouts' coordinates
+    int pixelSize = 0; // the font's, which a bitmap face may have smaller than asked
 };
 
 Laid Lay(const QStringList &paragraphs, const QFont &font, int width)
 {
     Laid laid;
+    laid.pixelSize = font.pixelSize();
     QTextOption option;
     option.setWrapMode(QTextOption::WordWrap);
     qreal top = 0;
@@ -86,31 +166,94 @@ struct InkLine
     QRect ink; // in `dots`; empty for a line without ink
 };
 
-InkLine DrawLine(const QTextLine &line, int margin)
+// The same face without any emboldening, for a glyph run Qt would embolden itself or not at
+// all: its dots are emboldened here instead, the same way for every face.
+QRawFont Unemboldened(const QRawFont &raw)
+{
+    QFont font(raw.familyName());
+    font.setStyleName(raw.styleName());
+    font.setPixelSize(int(raw.pixelSize()));
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::NoSubpixelAntialias
+                                               | QFont::NoFontMerging));
+    font.setHintingPreference(QFont::PreferFullHinting);
+    return QRawFont::fromFont(font);
+}
+
+bool BoldFace(const QRawFont &raw)
+{
+    return QFontDatabase::weight(raw.familyName(), raw.styleName()) >= QFont::DemiBold;
+}
+
+// Each dot black or white, whatever the font engine did.
+void MakeBlackAndWhite(QImage &dots)
+{
+    for (int y = 0; y < dots.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(dots.scanLine(y));
+        for (int x = 0; x < dots.width(); ++x)
+            row[x] = qGray(row[x]) < 128 ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
+    }
+}
+
+// The black dots of `thin` made `extra` dots wider to the right, onto `dots`.
+void Embolden(const QImage &thin, int extra, QImage &dots)
+{
+    for (int y = 0; y < thin.height(); ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(thin.constScanLine(y));
+        auto *out = reinterpret_cast<QRgb *>(dots.scanLine(y));
+        for (int x = 0; x < thin.width(); ++x) {
+            if ((in[x] & 0xffffff) != 0)
+                continue;
+            for (int i = x; i <= std::min(x + extra, int(thin.width()) - 1); ++i)
+                out[i] = qRgb(0, 0, 0);
+        }
+    }
+}
+
+// `bold`: the glyphs of a face without bold strokes are emboldened as dots.
+InkLine DrawLine(const QTextLine &line, int margin, bool bold, int fontSize)
 {
     InkLine drawn;
     drawn.origin = QPoint(margin, margin);
-    drawn.dots = QImage(int(std::ceil(line.naturalTextWidth())) + 2 * margin,
-                        int(std::ceil(line.height())) + 2 * margin, QImage::Format_RGB32);
+    const QSize size(int(std::ceil(line.naturalTextWidth())) + 2 * margin,
+                     int(std::ceil(line.height())) + 2 * margin);
+    drawn.dots = QImage(size, QImage::Format_RGB32);
     drawn.dots.fill(Qt::white);
-    {
+    const QPointF at(margin, margin - line.y());
+    if (!bold) {
         QPainter painter(&drawn.dots);
         painter.setPen(Qt::black);
-        line.draw(&painter, QPointF(margin, margin - line.y()));
+        line.draw(&painter, at);
+    } else {
+        QImage thin(size, QImage::Format_RGB32);
+        thin.fill(Qt::white);
+        {
+            QPainter painter(&drawn.dots);
+            QPainter thinPainter(&thin);
+            painter.setPen(Qt::black);
+            thinPainter.setPen(Qt::black);
+            for (QGlyphRun run : line.glyphRuns()) {
+                if (BoldFace(run.rawFont())) {
+                    painter.drawGlyphRun(at, run);
+                } else {
+                    run.setRawFont(Unemboldened(run.rawFont()));
+                    thinPainter.drawGlyphRun(at, run);
+                }
+            }
+        }
+        MakeBlackAndWhite(thin);
+        Embolden(thin, BoldDots(fontSize), drawn.dots);
     }
-    // Whatever the font engine did, each dot is black or white.
+    MakeBlackAndWhite(drawn.dots);
     int left = drawn.dots.width(), right = -1, top = drawn.dots.height(), bottom = -1;
     for (int y = 0; y < drawn.dots.height(); ++y) {
-        auto *row = reinterpret_cast<QRgb *>(drawn.dots.scanLine(y));
+        const auto *row = reinterpret_cast<const QRgb *>(drawn.dots.constScanLine(y));
         for (int x = 0; x < drawn.dots.width(); ++x) {
-            const bool black = qGray(row[x]) < 128;
-            row[x] = black ? qRgb(0, 0, 0) : qRgb(255, 255, 255);
-            if (black) {
-                left = std::min(left, x);
-                right = std::max(right, x);
-                top = std::min(top, y);
-                bottom = y;
-            }
+            if ((row[x] & 0xffffff) != 0)
+                continue;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = y;
         }
     }
     if (right >= 0)
@@ -128,25 +271,6 @@ std::optional<Align> ParseAlign(QStringView text)
         return Align::Centre;
     if (text == u"right")
         return Align::Right;
-    return std::nullopt;
-}
-
-QString DefaultFamily()
-{
-    if (const auto cjk = InstalledFamily(kCjkFamily))
-        return *cjk;
-    return QFontDatabase::systemFont(QFontDatabase::GeneralFont).family();
-}
-
-std::optional<QString> InstalledFamily(const QString &name)
-{
-    const QString wanted = name.trimmed();
-    if (wanted.isEmpty())
-        return std::nullopt;
-    for (const QString &family : QFontDatabase::families()) {
-        if (family.compare(wanted, Qt::CaseInsensitive) == 0)
-            return family;
-    }
     return std::nullopt;
 }
 
@@ -180,12 +304,12 @@ struct Drawn
     bool Fits(QSize frame) const { return tooWide.isEmpty() && InkHeight() <= frame.height(); }
 };
 
-Drawn DrawAll(const Laid &laid, int fontSize, int width)
+Drawn DrawAll(const Laid &laid, bool bold, int width)
 {
     Drawn drawn;
-    const int margin = std::max(2, fontSize / 2); // room for ink past the outlines
+    const int margin = std::max(2, laid.pixelSize / 2); // room for ink past the outlines
     for (std::size_t i = 0; i < laid.lines.size(); ++i) {
-        drawn.lines.push_back(DrawLine(laid.lines[i], margin));
+        drawn.lines.push_back(DrawLine(laid.lines[i], margin, bold, laid.pixelSize));
         const InkLine &line = drawn.lines.back();
         if (line.ink.isEmpty())
             continue;
@@ -199,23 +323,27 @@ Drawn DrawAll(const Laid &laid, int fontSize, int width)
     return drawn;
 }
 
-} // namespace
-
-TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
+// The text drawn in a frame of `size` dots, with the frame's count of lines that show.
+struct Rendered
 {
     TextFrame frame;
-    if (size.isEmpty())
-        return frame;
+    int shown = 0; // lines with ink placed in the frame
+    bool ink = false; // whether any line has ink at all
+};
+
+Rendered Render(const QString &text, QSize size, const TextStyle &style)
+{
+    Rendered rendered;
+    TextFrame &frame = rendered.frame;
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     const QStringList paragraphs = lines.split(u'\n');
-    const QString family = style.family.isEmpty() ? DefaultFamily() : style.family;
     // Lines are wrapped at the frame's width, or not at all.
     constexpr int kWhole = 1 << 20;
     int wrap = size.width();
-    const auto lay = [&](int fontSize) { return Lay(paragraphs, FontFor(family, fontSize), wrap); };
+    const auto lay = [&](int fontSize) { return Lay(paragraphs, FontFor(style, fontSize), wrap); };
     const auto drawnFits
-        = [&](int fontSize) { return DrawAll(lay(fontSize), fontSize, size.width()).Fits(size); };
+        = [&](int fontSize) { return DrawAll(lay(fontSize), style.bold, size.width()).Fits(size); };
 
     int fontSize = style.size;
     if (fontSize <= 0) {
@@ -258,7 +386,7 @@ TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
     }
 
     const Laid laid = lay(fontSize);
-    const Drawn drawn = DrawAll(laid, fontSize, size.width());
+    const Drawn drawn = DrawAll(laid, style.bold, size.width());
     frame.size = fontSize;
     frame.cutWords = drawn.tooWide;
 
@@ -272,12 +400,14 @@ TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
         const InkLine &line = drawn.lines[i];
         if (line.ink.isEmpty())
             continue;
+        rendered.ink = true;
         // Where row 0 of the line's dots goes.
         const int lineTop = int(laid.lines[i].y()) + shift - line.origin.y();
         if (lineTop + line.ink.top() < 0 || lineTop + line.ink.bottom() >= size.height()) {
             ++frame.cutLines;
             continue;
         }
+        ++rendered.shown;
         const int spare = size.width() - line.ink.width();
         const int inkLeft = spare < 0     ? 0
             : style.align == Align::Left  ? 0
@@ -295,6 +425,50 @@ TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
         }
     }
     frame.image = image;
+    return rendered;
+}
+
+} // namespace
+
+TextFrame DrawText(const QString &text, QSize size, const TextStyle &style)
+{
+    TextFrame frame;
+    if (size.isEmpty())
+        return frame;
+    const int margin = std::max(0, style.margin);
+    const QSize area = size - QSize(2 * margin, 2 * margin);
+    frame.image = QImage(size, QImage::Format_RGB32);
+    frame.image.fill(Qt::white);
+    if (area.width() < 1 || area.height() < 1) {
+        frame.problem = { TextProblem::Kind::NoRoom, style.size, 0, size, margin };
+        return frame;
+    }
+    Rendered rendered = Render(text, area, style);
+    if (rendered.shown == 0) {
+        // Nothing of the text would show: say so, and which size would, rather than send a
+        // blank frame.
+        TextProblem problem;
+        problem.size = rendered.frame.size;
+        if (!rendered.ink) {
+            problem.kind = TextProblem::Kind::NoInk;
+        } else {
+            problem.kind = TextProblem::Kind::TooLarge;
+            if (style.size > 0) {
+                TextStyle fitting = style;
+                fitting.size = 0;
+                const Rendered fit = Render(text, area, fitting);
+                if (fit.shown > 0 && fit.frame.cutLines == 0 && fit.frame.cutWords.isEmpty())
+                    problem.fittingSize = fit.frame.size;
+            }
+        }
+        frame.size = rendered.frame.size;
+        frame.problem = problem;
+        return frame;
+    }
+    frame.size = rendered.frame.size;
+    frame.cutWords = rendered.frame.cutWords;
+    frame.cutLines = rendered.frame.cutLines;
+    QPainter(&frame.image).drawImage(margin, margin, rendered.frame.image);
     return frame;
 }
 

@@ -2,6 +2,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <climits>
+
 namespace {
 
 using Kind = PictureProblem::Kind;
@@ -51,6 +54,10 @@ QString DamageText(const PictureProblem &problem)
             ? PictureMessages::tr("its JPEG data is damaged")
             : PictureMessages::tr("its JPEG data is damaged, the decoder says \"%1\"")
                   .arg(problem.detail);
+    case Damage::PngCutShort:
+        return PictureMessages::tr("its PNG data is cut short");
+    case Damage::BmpIndexOutsidePalette:
+        return PictureMessages::tr("its dots name colours that its colour table does not have");
     }
     return PictureMessages::tr("its dots cannot be decoded");
 }
@@ -74,6 +81,18 @@ QString LimitReason(const PictureProblem &problem)
             .arg(kMaxPictureSide)
             .arg(kMaxPictureDots / 1'000'000);
     case Kind::TooMuchWork:
+        if (problem.work == PictureProblem::Work::GifDots && problem.count == 0)
+            return PictureMessages::tr(
+                       "it would take too long to load: the images of its first frame hold more "
+                       "than %1 million dots in all; save it again with fewer or smaller images")
+                .arg(problem.limit / 1'000'000);
+        if (problem.work == PictureProblem::Work::GifDots)
+            return PictureMessages::tr(
+                       "it would take too long to show whole: its images hold more than %1 "
+                       "million dots in all, and only its first %n frame(s) come within that; "
+                       "save it again with fewer or smaller frames",
+                       nullptr, int(std::min<qint64>(problem.count, INT_MAX)))
+                .arg(problem.limit / 1'000'000);
         if (problem.work == PictureProblem::Work::JpegScans)
             return PictureMessages::tr(
                        "it would take too long to load: its JPEG data is made of more than %1 "

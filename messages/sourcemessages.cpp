@@ -1,6 +1,8 @@
 #include "sourcemessages.h"
 
+#include "layoutmessages.h"
 #include "picturemessages.h"
+#include "textmessages.h"
 
 #include <QCoreApplication>
 
@@ -47,6 +49,18 @@ QString SourceMessage(const SourceProblem &problem, Messages::Reader reader)
         return PictureMessage(problem.picture, reader);
     case SourceProblem::Kind::TextFile:
         return TextFileMessage(problem, reader);
+    case SourceProblem::Kind::Text:
+        return TextMessage(problem.text, reader);
+    case SourceProblem::Kind::Qr:
+        return QrMessage(problem.qr);
+    case SourceProblem::Kind::Layout: {
+        QStringList all;
+        for (const Content::LayoutProblem &each : problem.layout)
+            all << LayoutMessage(each, reader);
+        return all.join(QLatin1Char('\n'));
+    }
+    case SourceProblem::Kind::Values:
+        return ValuesMessage(problem.values, reader);
     }
     return {};
 }

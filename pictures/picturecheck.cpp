@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <utility>
+#include <vector>
+
+#include <QList>
 
 #include <zlib.h>
 
@@ -32,7 +36,9 @@ constexpr quint32 kBmpCoreHeader = 12; // the oldest form: 16-bit sizes, 3-byte 
 constexpr quint32 kBmpInfoHeader = 40;
 constexpr quint32 kBmpLargestHeader = 124;
 
-enum BmpCompression { kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3 };
+enum BmpCompression { kNone = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
+// Where the colour masks are: right after the 40-byte header, in it or after it.
+constexpr qint64 kBmpMasks = 14 + 40;
 
 using Damage = PictureProblem::Damage;
 using Kind = PictureProblem::Kind;
@@ -56,6 +62,60 @@ BmpHeader BmpUnsupported(BmpHeader header, PictureProblem::Unsupported what)
     header.problem.kind = Kind::UnsupportedKind;
     header.problem.unsupported = what;
     return header;
+}
+
+// Whether every dot of uncompressed rows of 1, 4 or 8 bits names an entry of the colour
+// table; only the dots of each row, not the padding after them, count.
+bool IndicesInTable(const QByteArray &data, qint64 pos, qint64 rowBytes, const BmpHeader &header)
+{
+    const int bits = header.bitsPerDot;
+    if (bits > 8 || header.colours >= (1 << bits))
+        return true;
+    const qint64 width = header.size.width();
+    const quint32 colours = quint32(header.colours);
+    const quint32 mask = (1u << bits) - 1;
+    const auto *bytes = reinterpret_cast<const quint8 *>(data.constData());
+    for (qint64 y = 0; y < header.size.height(); ++y) {
+        const quint8 *row = bytes + pos + y * rowBytes;
+        for (qint64 x = 0; x < width; ++x) {
+            const qint64 bit = x * bits;
+            const quint32 index = (row[bit / 8] >> (8 - bits - bit % 8)) & mask;
+            if (index >= colours)
+                return false;
+        }
+    }
+    return true;
+}
+
+// Whether an iCCP chunk's profile (after its name, a zero and the compression method)
+// inflates to at most limit bytes; inflates no more than one byte past it to tell.
+bool IccChunkWithin(const QByteArray &data, qint64 start, qint64 length, qint64 limit)
+{
+    const char *chunk = data.constData() + start;
+    const qint64 nameEnd
+        = qint64(std::find(chunk, chunk + std::min<qint64>(length, 80), '\0') - chunk);
+    const qint64 packed = nameEnd + 2; // the zero and the compression method
+    if (nameEnd == 0 || nameEnd >= std::min<qint64>(length, 80) || packed > length)
+        return false;
+    z_stream stream {};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    std::vector<Bytef> scratch(64 * 1024);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(chunk + packed));
+    stream.avail_in = uInt(length - packed);
+    qint64 inflated = 0;
+    int result = Z_OK;
+    while (result == Z_OK && inflated <= limit) {
+        stream.next_out = scratch.data();
+        stream.avail_out = uInt(std::min<qint64>(qint64(scratch.size()), limit + 1 - inflated));
+        const uInt room = stream.avail_out;
+        result = inflate(&stream, Z_NO_FLUSH);
+        inflated += room - stream.avail_out;
+        if (room == stream.avail_out && result == Z_OK)
+            break; // no progress: the data ends without the stream's end
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END && inflated <= limit;
 }
 
 } // namespace
@@ -101,7 +161,7 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
         = (comp == kNone
            && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32))
         || (comp == kRle8 && bits == 8) || (comp == kRle4 && bits == 4)
-        || (comp == kBitFields && (bits == 16 || bits == 32));
+        || ((comp == kBitFields || comp == kAlphaBitFields) && (bits == 16 || bits == 32));
     if (planes != 1 || !known)
         return BmpUnsupported(header, PictureProblem::Unsupported::BmpDepthOrCompression);
     // Run-length data is laid out bottom-up by definition; a negative height there is nonsense.
@@ -109,13 +169,29 @@ BmpHeader ReadBmpHeader(const QByteArray &data)
         return BmpDamaged(header, Damage::BmpHeaderInconsistent);
 
     qint64 tableEnd = kBmpFileHeader + infoSize;
-    if (infoSize == kBmpInfoHeader && comp == kBitFields)
-        tableEnd += 12; // three colour masks follow the short header
+    if (header.BitFields()) {
+        // The short header is followed by three masks, or four with alpha; a longer one holds
+        // them, the alpha mask from 56 bytes on.
+        const bool alpha = comp == kAlphaBitFields || infoSize >= 56;
+        if (infoSize == kBmpInfoHeader)
+            tableEnd += alpha ? 16 : 12;
+        if (tableEnd > n)
+            return BmpDamaged(header, Damage::BmpHeaderCutShort);
+        header.redMask = U32(data, kBmpMasks);
+        header.greenMask = U32(data, kBmpMasks + 4);
+        header.blueMask = U32(data, kBmpMasks + 8);
+        header.alphaMask = alpha ? U32(data, kBmpMasks + 12) : 0;
+    }
+    header.colourTable = tableEnd;
     if (bits <= 8) {
         const qint64 colours = colourCount ? colourCount : 1 << bits;
         if (colours > 256)
             return BmpDamaged(header, Damage::BmpColourTable);
+        header.colours = int(colours);
         tableEnd += colours * (infoSize == kBmpCoreHeader ? 3 : 4);
+        // A table that runs past the file's end is damage, whatever its count claims.
+        if (tableEnd > n)
+            return BmpDamaged(header, Damage::BmpColourTable);
     }
     // The decoder jumps to the header's pixel offset only when it lies beyond the colour
     // table; an offset inside the headers is ignored.
@@ -150,10 +226,22 @@ BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header)
         const qint64 rowBytes = (width * bits + 31) / 32 * 4;
         if (rowBytes * height > n - pos)
             out.problem = Damaged(Damage::BmpPixelsCutShort);
+        else if (!IndicesInTable(data, pos, rowBytes, header))
+            out.problem = Damaged(Damage::BmpIndexOutsidePalette);
         return out;
     }
 
     const bool rle8 = header.compression == kRle8;
+    const bool shortTable = header.colours < (1 << header.bitsPerDot);
+    // The colours a run or a byte of literal dots names: one byte a dot, or two dots a byte.
+    const auto inTable = [&](quint32 byte, qint64 dots) {
+        if (!shortTable)
+            return true;
+        if (rle8)
+            return byte < quint32(header.colours);
+        return (byte >> 4) < quint32(header.colours)
+            && (dots < 2 || (byte & 0xf) < quint32(header.colours));
+    };
     std::vector<bool> painted(std::size_t(width * height), false);
     qint64 x = 0;
     qint64 y = 0; // counted from the bottom row, as the stream runs
@@ -179,6 +267,8 @@ BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header)
         if (count > 0) { // a run of one value
             if (!paint(count))
                 return fail(Damage::BmpRunLengthOutside);
+            if (!inTable(code, count))
+                return fail(Damage::BmpIndexOutsidePalette);
             continue;
         }
         if (code == 0) { // end of row
@@ -201,6 +291,10 @@ BmpPixels CheckBmpPixels(const QByteArray &data, const BmpHeader &header)
                 return fail(Damage::BmpRunLengthCutShort);
             if (!paint(code))
                 return fail(Damage::BmpRunLengthOutside);
+            for (qint64 i = 0; i < bytes; ++i) {
+                if (!inTable(U8(data, pos + i), rle8 ? 1 : std::min<qint64>(2, code - 2 * i)))
+                    return fail(Damage::BmpIndexOutsidePalette);
+            }
             pos += padded;
         }
     }
@@ -382,6 +476,91 @@ PictureProblem CheckPngImageData(const QByteArray &data)
     }
     inflateEnd(&stream);
     return {};
+}
+
+PngChunks ReadPngChunks(const QByteArray &data)
+{
+    PngChunks out;
+    const qint64 n = data.size();
+    constexpr qint64 kSignature = 8;
+    constexpr qint64 kLargestChunk = 0x7fffffff; // a length's top bit is never set
+    // Colour profiles of matrices and curves take a few kilobytes; tables for printers a few
+    // megabytes. Past this, a profile is left out, as the JPEG decoder leaves one out.
+    constexpr qint64 kMaxIccProfileBytes = 4 * 1024 * 1024;
+
+    int colourType = -1;
+    int depth = 0;
+    bool leftOut = false;
+    QList<QByteArray> seen; // the ancillary chunks kept: at most one of each
+    std::vector<std::pair<qint64, qint64>> kept; // where each chunk kept starts, and its bytes
+    const auto damaged = [&](Damage damage) {
+        out.problem = Damaged(damage);
+        return out;
+    };
+
+    qint64 pos = kSignature;
+    while (pos < n) {
+        if (n - pos < 12)
+            return damaged(Damage::PngCutShort);
+        const qint64 length = Big32(data, pos);
+        if (length > kLargestChunk || length > n - pos - 12)
+            return damaged(Damage::PngCutShort);
+        const QByteArray type = data.mid(pos + 4, 4);
+        const qint64 start = pos + 8;
+        const qint64 next = start + length + 4; // data, then its checksum
+        const auto isLetter
+            = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+        if (!std::all_of(type.begin(), type.end(), isLetter))
+            return damaged(Damage::Undecodable);
+        const bool critical = type[0] >= 'A' && type[0] <= 'Z';
+
+        bool keep = false;
+        if (type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND") {
+            keep = true;
+            if (type == "IHDR" && length == 13) {
+                depth = int(U8(data, start + 8));
+                colourType = int(U8(data, start + 9));
+            }
+        } else if (critical) {
+            return damaged(Damage::Undecodable); // no decoder can draw what it does not know
+        } else if (!seen.contains(type)) {
+            // Each as long as the format has it, or a palette's worth of transparency.
+            if (type == "tRNS")
+                keep = length <= 256;
+            else if (type == "gAMA")
+                keep = length == 4;
+            else if (type == "cHRM")
+                keep = length == 32;
+            else if (type == "sRGB")
+                keep = length == 1;
+            else if (type == "iCCP")
+                keep = IccChunkWithin(data, start, length, kMaxIccProfileBytes);
+            if (type == "tRNS" && keep && colourType == 2 && depth == 16 && length == 6) {
+                out.keyed = true;
+                for (int i = 0; i < 3; ++i)
+                    out.keyRgb[i]
+                        = quint16(U8(data, start + 2 * i) << 8 | U8(data, start + 2 * i + 1));
+                keep = false;
+            }
+            if (keep)
+                seen << type;
+        }
+        if (keep)
+            kept.emplace_back(pos, next - pos);
+        else
+            leftOut = true;
+        pos = next;
+        if (type == "IEND")
+            break;
+    }
+    if (!leftOut) {
+        out.forDecoder = data;
+        return out;
+    }
+    out.forDecoder = data.left(kSignature);
+    for (const auto &[at, bytes] : kept)
+        out.forDecoder.append(data.constData() + at, bytes);
+    return out;
 }
 
 PictureProblem CheckSize(QSize size)

@@ -22,41 +22,35 @@ PictureFrames::~PictureFrames() = default;
 void PictureFrames::Rewind()
 {
     m_next = 0;
-    m_reader.reset();
-    m_buffer.reset();
+    m_gif.reset();
 }
 
 PictureFrames::Frame PictureFrames::Next()
 {
     if (m_next == 0) {
         // Every check a picture passes, on the whole file; only then are further frames read.
-        Frame first { LoadPictureData(m_data, m_shownPath, m_decodeSize), 0 };
+        FirstFrame first = LoadFirstFrame(m_data, m_shownPath, m_decodeSize);
         if (!first.picture.Ok())
-            return first;
+            return { first.picture, 0 };
         ++m_next;
-        m_size = first.picture.image.size();
-        m_buffer = std::make_unique<QBuffer>(&m_data);
-        m_buffer->open(QIODevice::ReadOnly);
-        m_still = QImageReader::imageFormat(m_buffer.get()) != "gif";
-        if (!m_still) {
-            m_buffer->seek(0);
-            m_reader = std::make_unique<QImageReader>(m_buffer.get(), "gif");
-            m_reader->setAutoDetectImageFormat(false);
-            QImage skipped;
-            m_still = !m_reader->read(&skipped) || m_reader->imageCount() == 1;
-            first.delayMs = ShownDelay(m_reader->nextImageDelay());
+        if (first.gif && first.gif->Animated()) {
+            m_gif = std::move(first.gif);
+            return { first.picture, ShownDelay(first.delayMs) };
         }
-        return first;
+        return { first.picture, 0 };
     }
-    if (m_still || !m_reader || !m_reader->canRead())
+    if (!m_gif)
         return {};
-    QImage frame;
-    // A frame the decoder cannot read, or of another size than the first, ends the animation
-    // where a browser stops showing it.
-    if (!m_reader->read(&frame) || frame.size() != m_size)
+    GifFrames::Frame frame = m_gif->Next();
+    if (!frame.problem.IsNone()) {
+        frame.problem.file = m_shownPath;
+        m_gif.reset();
+        return { { QImage(), frame.problem }, 0 };
+    }
+    if (frame.image.isNull()) {
+        m_gif.reset();
         return {};
+    }
     ++m_next;
-    frame = frame.convertToFormat(frame.hasAlphaChannel() ? QImage::Format_ARGB32
-                                                          : QImage::Format_RGB32);
-    return { { frame, {} }, ShownDelay(m_reader->nextImageDelay()) };
+    return { { frame.image, {} }, ShownDelay(frame.delayMs) };
 }

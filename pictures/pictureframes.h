@@ -1,17 +1,18 @@
 #pragma once
+#include "gifframes.h"
 #include "pictureloader.h"
 
-#include <QBuffer>
 #include <QByteArray>
-#include <QImageReader>
 #include <QString>
 
 #include <memory>
 
 // The frames of one picture, decoded one at a time so that a long animation costs no more
 // memory than one frame: a still picture has one, an animated GIF one for each of its frames,
-// composed as a browser shows them. The first frame is checked and decoded exactly as
-// LoadPictureData() decodes a picture; a later frame that does not decode ends the animation.
+// composed as a browser shows them (see GifFrames). The first frame is checked and decoded
+// exactly as LoadPictureData() decodes a picture; a later frame that does not decode ends the
+// animation, and one past the file's budget of dots (kMaxGifDots) comes with its problem.
+// Each frame costs the dots it changes, not the whole picture.
 class PictureFrames
 {
 public:
@@ -27,7 +28,8 @@ public:
 
     struct Frame
     {
-        LoadedPicture picture; // null with no problem after the last frame
+        LoadedPicture picture; // null with no problem after the last frame; shares its dots
+                               // with the reader, so holding it costs nothing
         int delayMs = 0; // how long the file shows this frame
         bool End() const { return picture.Ok() && picture.image.isNull(); }
     };
@@ -40,8 +42,5 @@ private:
     QString m_shownPath;
     DecodeSize m_decodeSize;
     int m_next = 0; // frames given since the start
-    bool m_still = true;
-    QSize m_size;
-    std::unique_ptr<QBuffer> m_buffer;
-    std::unique_ptr<QImageReader> m_reader;
+    std::unique_ptr<GifFrames> m_gif; // after the first frame of an animated GIF
 };

@@ -1,5 +1,6 @@
 #include "pictureloader.h"
 
+#include "bmpbitfields.h"
 #include "jpegdecode.h"
 #include "picturecheck.h"
 
@@ -9,6 +10,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <cstring>
 #include <system_error>
 
 #include <fcntl.h>
@@ -36,12 +38,6 @@ PictureProblem Damaged(Damage damage)
     problem.kind = Kind::Damaged;
     problem.damage = damage;
     return problem;
-}
-
-LoadedPicture Refused(PictureProblem problem, const QString &shownPath)
-{
-    problem.file = shownPath;
-    return { QImage(), std::move(problem) };
 }
 
 PictureProblem Unreadable(const QString &why)
@@ -117,17 +113,72 @@ QImage Normalised(const QImage &decoded)
                                                              : QImage::Format_RGB32);
 }
 
-LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
+// A composed GIF frame as a picture: Format_RGB32 when every dot is opaque.
+QImage WithoutAlphaIfOpaque(const QImage &composed)
 {
+    const int width = composed.width();
+    for (int y = 0; y < composed.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(composed.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(row[x]) != 255)
+                return composed;
+        }
+    }
+    return composed.convertToFormat(QImage::Format_RGB32);
+}
+
+// A 16-bit RGB PNG's transparent colour, applied to the dots as decoded without it: exact,
+// at the 16 bits the colour is given in.
+QImage WithKeyClear(const QImage &decoded, const quint16 (&key)[3])
+{
+    QImage image = decoded.convertToFormat(QImage::Format_RGBA64);
+    for (int y = 0; y < image.height(); ++y) {
+        auto *row = reinterpret_cast<QRgba64 *>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (row[x].red() == key[0] && row[x].green() == key[1] && row[x].blue() == key[2])
+                row[x] = QRgba64::fromRgba64(0, 0, 0, 0);
+        }
+    }
+    return image;
+}
+
+// The decoder writes into a picture made here, so that any dot it leaves unwritten is a
+// defined one (transparent, or white where the format has no alpha) and never whatever the
+// memory held. Qt's decoders fill a picture of the right size and format in place.
+QImage Blank(QSize size, QImage::Format format)
+{
+    if (format == QImage::Format_Invalid || size.isEmpty())
+        return {};
+    QImage image(size, format);
+    if (image.isNull())
+        return image;
+    const bool clear = image.hasAlphaChannel() || image.format() == QImage::Format_Indexed8
+        || image.depth() == 1;
+    std::memset(image.bits(), clear ? 0 : 0xff, std::size_t(image.sizeInBytes()));
+    return image;
+}
+
+FirstFrame Decode(const QByteArray &data, const DecodeSize &decodeSize)
+{
+    const auto refused = [](PictureProblem problem) {
+        FirstFrame out;
+        out.picture.problem = std::move(problem);
+        return out;
+    };
+    const auto loaded = [](QImage image) {
+        FirstFrame out;
+        out.picture.image = std::move(image);
+        return out;
+    };
     if (data.isEmpty())
-        return { {}, Problem(Kind::Empty) };
+        return refused(Problem(Kind::Empty));
 
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     const QByteArray name = QImageReader::imageFormat(&buffer);
     if (name.isEmpty())
-        return { {}, Problem(Kind::NotAPicture) };
+        return refused(Problem(Kind::NotAPicture));
     Format format;
     if (name == "bmp") {
         format = Format::Bmp;
@@ -140,7 +191,7 @@ LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
     } else {
         PictureProblem problem = Problem(Kind::OtherFormat);
         problem.format = name.toUpper();
-        return { {}, problem };
+        return refused(problem);
     }
 
     // libjpeg-turbo decodes, judges and bounds a JPEG by itself.
@@ -154,14 +205,9 @@ LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
         }
         DecodedJpeg jpeg = DecodeJpeg(data, wanted);
         if (!jpeg.problem.IsNone())
-            return { {}, jpeg.problem };
-        return { Normalised(jpeg.image), {} };
+            return refused(jpeg.problem);
+        return loaded(Normalised(jpeg.image));
     }
-
-    buffer.seek(0);
-    QImageReader reader(&buffer, name);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAutoTransform(false); // the panel shows the dots as stored
 
     // Each format is checked from its header first: the size, before anything is allocated for
     // the dots or any data inflated (the decoder reads it for a PNG; a GIF's screen grows to
@@ -171,11 +217,44 @@ LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
             return Damaged(Damage::NoValidSize);
         return PictureCheck::CheckSize(size);
     };
+
+    // GIF frames are composed here, as browsers show them, within each frame's own dots.
+    if (format == Format::Gif) {
+        const PictureCheck::GifLayout gif = PictureCheck::CheckGif(data);
+        PictureProblem problem = sizeProblem(gif.size);
+        if (problem.IsNone())
+            problem = gif.problem;
+        if (!problem.IsNone())
+            return refused(problem);
+        FirstFrame out;
+        out.gif = std::make_unique<GifFrames>(data, gif.size);
+        GifFrames::Frame first = out.gif->Next();
+        if (!first.problem.IsNone())
+            return refused(first.problem);
+        out.picture.image = WithoutAlphaIfOpaque(first.image);
+        out.delayMs = first.delayMs;
+        return out;
+    }
+
+    // A PNG reaches the decoder as the chunks that make its dots, each within the file.
+    PictureCheck::PngChunks png;
+    if (format == Format::Png) {
+        png = PictureCheck::ReadPngChunks(data);
+        if (!png.problem.IsNone())
+            return refused(png.problem);
+        buffer.close();
+        buffer.setData(png.forDecoder);
+        buffer.open(QIODevice::ReadOnly);
+    }
+    buffer.seek(0);
+    QImageReader reader(&buffer, name);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAutoTransform(false); // the panel shows the dots as stored
+
     PictureCheck::BmpHeader bmp;
     PictureCheck::BmpPixels bmpPixels;
     PictureProblem problem;
-    switch (format) {
-    case Format::Bmp:
+    if (format == Format::Bmp) {
         bmp = PictureCheck::ReadBmpHeader(data);
         problem = bmp.problem;
         if (problem.IsNone())
@@ -184,35 +263,32 @@ LoadedPicture Decode(const QByteArray &data, const DecodeSize &decodeSize)
             bmpPixels = PictureCheck::CheckBmpPixels(data, bmp);
             problem = bmpPixels.problem;
         }
-        break;
-    case Format::Gif: {
-        const PictureCheck::GifLayout gif = PictureCheck::CheckGif(data);
-        problem = sizeProblem(gif.size);
-        if (problem.IsNone())
-            problem = gif.problem;
-        break;
-    }
-    case Format::Png:
+    } else {
         problem = sizeProblem(reader.size());
         if (problem.IsNone())
-            problem = PictureCheck::CheckPngImageData(data);
-        break;
-    case Format::Jpeg:
-        break; // decoded and judged above
+            problem = PictureCheck::CheckPngImageData(png.forDecoder);
     }
     if (!problem.IsNone())
-        return { {}, problem };
+        return refused(problem);
 
-    QImage decoded;
+    // Masked channels of any depth are read here; Qt scales a channel of fewer or more than
+    // 8 bits wrongly.
+    if (format == Format::Bmp && bmp.BitFields())
+        return loaded(DecodeBmpBitFields(data, bmp));
+
+    const QSize size = format == Format::Bmp ? bmp.size : reader.size();
+    QImage decoded = Blank(size, reader.imageFormat());
     if (!reader.read(&decoded) || decoded.isNull())
-        return { {}, Damaged(Damage::Undecodable) };
+        return refused(Damaged(Damage::Undecodable));
     if (!PictureCheck::CheckSize(decoded.size()).IsNone()
         || (format == Format::Bmp && decoded.size() != bmp.size))
-        return { {}, Damaged(Damage::SizeMismatch) };
+        return refused(Damaged(Damage::SizeMismatch));
 
     if (!bmpPixels.painted.empty())
-        return { WithSkippedDotsClear(decoded, bmpPixels.painted), {} };
-    return { Normalised(decoded), {} };
+        return loaded(WithSkippedDotsClear(decoded, bmpPixels.painted));
+    if (png.keyed)
+        return loaded(Normalised(WithKeyClear(decoded, png.keyRgb)));
+    return loaded(Normalised(decoded));
 }
 
 } // namespace
@@ -222,8 +298,8 @@ PictureFile PictureFile::FromPath(const QString &path)
     return { QFileInfo(path).fileName(), QDir::toNativeSeparators(path), QFile::encodeName(path) };
 }
 
-LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
-                              const DecodeSize &decodeSize)
+FirstFrame LoadFirstFrame(const QByteArray &data, const QString &shownPath,
+                          const DecodeSize &decodeSize)
 {
     // The limit is process-wide; loads are the only place the program decodes user files.
     // Set once, so loads on several threads do not race on it.
@@ -233,10 +309,16 @@ LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
     }();
     Q_UNUSED(limited);
 
-    LoadedPicture picture = Decode(data, decodeSize);
-    if (!picture.Ok())
-        return Refused(picture.problem, shownPath);
-    return picture;
+    FirstFrame first = Decode(data, decodeSize);
+    if (!first.picture.Ok())
+        first.picture.problem.file = shownPath;
+    return first;
+}
+
+LoadedPicture LoadPictureData(const QByteArray &data, const QString &shownPath,
+                              const DecodeSize &decodeSize)
+{
+    return LoadFirstFrame(data, shownPath, decodeSize).picture;
 }
 
 PictureProblem ReadPictureFile(const PictureFile &file, QByteArray &data)

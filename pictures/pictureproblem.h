@@ -18,6 +18,14 @@ inline constexpr qint64 kMaxPictureFileBytes = 128 * 1024 * 1024;
 // with more than this is refused at once.
 inline constexpr int kMaxJpegScans = 100;
 
+// An animated GIF's frames are decoded one after the other, each costing the dots of its own
+// images. Frames are cheap and many (a 46 KB file can hold 2,000 of them, and an image of a few
+// bytes can claim 65535 x 65535 dots), so the dots of all of a file's images are counted as
+// they are decoded, and the images past this many (as many dots as 20 of the largest pictures,
+// a few seconds of decoding) are refused. An ordinary animation stays far below: 1,000 frames
+// of 640 x 480 hold 307 million.
+inline constexpr qint64 kMaxGifDots = 500'000'000;
+
 // Why a picture file was refused, as facts; the words are made where they are shown.
 struct PictureProblem
 {
@@ -54,6 +62,8 @@ struct PictureProblem
         GifDamaged,
         JpegCutShort,
         JpegCorrupt, // detail: the decoder's own words
+        PngCutShort, // a chunk runs past the file's end
+        BmpIndexOutsidePalette, // a dot names a colour past the end of the colour table
     };
 
     // What is of a rare kind, for UnsupportedKind.
@@ -64,6 +74,7 @@ struct PictureProblem
         None,
         JpegScans, // count: the scans counted (up to one past the limit); limit: kMaxJpegScans
         PngImageData, // limit: the bytes that the size in the header needs; count: limit + 1
+        GifDots, // limit: kMaxGifDots; count: the frames shown before the refusal
     };
 
     Kind kind = Kind::None;

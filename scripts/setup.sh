@@ -11,9 +11,10 @@ packages=(
   # serve's HTTP door; Debian's Qt HTTP Server finds its CMake files only with those of
   # Qt WebSockets.
   qt6-httpserver-dev qt6-websockets-dev
-  libturbojpeg0-dev zlib1g-dev
+  libturbojpeg0-dev zlib1g-dev libqrencode-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
+  xfonts-wqy fonts-dejavu-core fonts-noto-cjk
 )
 if [[ $mode == test ]]; then
   packages+=(
@@ -21,7 +22,9 @@ if [[ $mode == test ]]; then
     xvfb xdotool x11-utils x11-apps python3
     clang clang-format libclang-rt-14-dev time
     man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
-    chromium curl
+    zbar-tools
+    tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
+    chromium
   )
 fi
 if [[ $mode == package ]]; then

@@ -242,8 +242,8 @@ void SendSession::Take(const Source &source, bool following)
     m_watches.clear();
     m_changed = nullptr;
     m_due.stop();
-    if (following && !source.FollowedPath().isEmpty())
-        Watch({ source.FollowedPath() });
+    if (following)
+        Watch(source.FollowedPaths());
 }
 
 void SendSession::StartDraw(const Source &source, DrawKind kind)

@@ -51,11 +51,35 @@ bool Source::IsPicture() const
     return kind == SourceKind::PictureFile || kind == SourceKind::PictureBytes;
 }
 
-QString Source::FollowedPath() const
+QStringList Source::FollowedPaths() const
 {
     if (kind == SourceKind::PictureFile)
-        return QFile::decodeName(file.nativePath);
-    return path;
+        return { QFile::decodeName(file.nativePath) };
+    QStringList paths;
+    if (!path.isEmpty())
+        paths << path;
+    if (!valuesPath.isEmpty())
+        paths << valuesPath;
+    return paths;
+}
+
+Source Source::Qr(const QString &text)
+{
+    Source source;
+    source.kind = SourceKind::Qr;
+    source.text = text;
+    return source;
+}
+
+Source Source::Layout(const QString &path, const QString &valuesPath,
+                      const QList<Content::Setting> &settings)
+{
+    Source source;
+    source.kind = SourceKind::Layout;
+    source.path = path;
+    source.valuesPath = valuesPath;
+    source.settings = settings;
+    return source;
 }
 
 QSize SourceFrame::Upright() const

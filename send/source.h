@@ -1,5 +1,7 @@
 #pragma once
+#include "content/layout.h"
 #include "content/pattern.h"
+#include "content/qrcode.h"
 #include "content/textfile.h"
 #include "content/textframe.h"
 #include "convert/conversion.h"
@@ -26,6 +28,8 @@ enum class SourceKind {
     Text, // text, style
     TextFile, // path, style
     Pattern, // pattern
+    Qr, // text
+    Layout, // path (or bytes: the layout's JSON itself), valuesPath, values, settings
 };
 
 struct Source
@@ -39,25 +43,37 @@ struct Source
     Content::TextStyle style;
     Content::Pattern pattern = Content::Pattern::Checker;
     int frameNumber = 1; // of an animated picture file
+    // A layout: values from a file, values given (merged, as a service takes them), and
+    // --set's settings over both.
+    QString valuesPath;
+    Content::LayoutValues values;
+    QList<Content::Setting> settings;
 
     static Source Picture(const PictureFile &file, int frameNumber = 1);
     static Source PictureData(const QByteArray &bytes, const QString &origin);
     static Source Text(const QString &text, const Content::TextStyle &style = {});
     static Source TextFile(const QString &path, const Content::TextStyle &style = {});
     static Source Pattern(Content::Pattern pattern);
+    static Source Qr(const QString &text);
+    static Source Layout(const QString &path, const QString &valuesPath = {},
+                         const QList<Content::Setting> &settings = {});
 
     // Whether this is a picture: converted, toned and placed rather than drawn for the frame.
     bool IsPicture() const;
-    // The file it is drawn from (empty for none): what a watch follows first.
-    QString FollowedPath() const;
+    // The files it is drawn from (none for none): what a watch follows first.
+    QStringList FollowedPaths() const;
 };
 
 // Why a source gives no frame now, as facts; the words are made where they are shown.
 struct SourceProblem
 {
-    enum class Kind { None, Picture, TextFile };
+    enum class Kind { None, Picture, TextFile, Text, Qr, Layout, Values };
     Kind kind = Kind::None;
     PictureProblem picture;
+    Content::TextProblem text;
+    Content::QrProblem qr;
+    QList<Content::LayoutProblem> layout; // every one found
+    Content::ValuesProblem values;
     Content::TextFileRead::Problem textFile = Content::TextFileRead::Problem::None;
     QString path; // the file concerned, as given
     QString detail; // the system's reason, where there is one
@@ -91,6 +107,8 @@ struct DrawnSource
     int textSize = 0;
     QStringList cutWords;
     int cutLines = 0;
+    // A layout: what was drawn all the same (text cut at a box's edge).
+    QList<Content::LayoutProblem> warnings;
     // The files it was drawn from: a watch follows each.
     QStringList files;
     // A frame that changes with time is due again then.

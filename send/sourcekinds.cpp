@@ -1,6 +1,8 @@
 #include "sourcekinds.h"
 
+#include "layoutsource.h"
 #include "picturesource.h"
+#include "qrsource.h"
 
 #include <QCoreApplication>
 
@@ -19,6 +21,12 @@ DrawnSource DrawnText(const QString &text, const Content::TextStyle &style,
 {
     const Content::TextFrame drawnText = Content::DrawText(text, frame.Upright(), style);
     DrawnSource drawn;
+    if (!drawnText.problem.IsNone()) {
+        // Nothing of the text would show: no blank frame goes out for it.
+        drawn.problem.kind = SourceProblem::Kind::Text;
+        drawn.problem.text = drawnText.problem;
+        return drawn;
+    }
     drawn.placed = Mounted(drawnText.image, frame);
     drawn.textSize = drawnText.size;
     drawn.cutWords = drawnText.cutWords;
@@ -68,6 +76,10 @@ constexpr SourceKindRow kKinds[] = {
       DrawTextFileSource, true, false },
     { SourceKind::Pattern, "pattern", "pattern", QT_TRANSLATE_NOOP("SourceKinds", "Test pattern"),
       SourceInput::Pattern, DrawPatternSource, false, false },
+    { SourceKind::Qr, "qr", "qr", QT_TRANSLATE_NOOP("SourceKinds", "QR code…"), SourceInput::Text,
+      DrawQrSource, false, false },
+    { SourceKind::Layout, "layout", "layout", QT_TRANSLATE_NOOP("SourceKinds", "Layout…"),
+      SourceInput::File, DrawLayoutSource, true, true },
 };
 
 } // namespace

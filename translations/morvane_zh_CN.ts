@@ -131,14 +131,6 @@
         <translation>代替图片</translation>
     </message>
     <message>
-        <source>Text…</source>
-        <translation>文字…</translation>
-    </message>
-    <message>
-        <source>Test pattern</source>
-        <translation>测试图案</translation>
-    </message>
-    <message>
         <source>Checkerboard of single dots</source>
         <translation>单点棋盘格</translation>
     </message>
@@ -169,10 +161,6 @@
     <message>
         <source>All white</source>
         <translation>全白</translation>
-    </message>
-    <message>
-        <source>Paste a picture</source>
-        <translation>粘贴图片</translation>
     </message>
 </context>
 <context>
@@ -240,6 +228,14 @@
     <message>
         <source>%1: %2 in %3.</source>
         <translation>%1：%3中有 %2。</translation>
+    </message>
+    <message>
+        <source>Show each frame on standard error in braille characters, 2 x 4 dots each, a raised dot for a dark one.</source>
+        <translation>在标准错误上用盲文字符显示每一帧，每个字符 2 x 4 点，凸起的点表示暗点。</translation>
+    </message>
+    <message>
+        <source>Say where the picture goes: -o OUT.png; or see the frames with --show.</source>
+        <translation>请指定图片写到哪里：-o OUT.png；或用 --show 查看各帧。</translation>
     </message>
 </context>
 <context>
@@ -327,6 +323,10 @@
     <message>
         <source>%1 already holds frames up to %2; new ones follow on from %3.</source>
         <translation>%1 中已有直到 %2 的帧；新帧从 %3 开始接着保存。</translation>
+    </message>
+    <message>
+        <source>Also print each frame on standard output in braille characters, 2 x 4 dots each, a raised dot for a dark one.</source>
+        <translation>另在标准输出上用盲文字符输出每一帧，每个字符 2 x 4 点，凸起的点表示暗点。</translation>
     </message>
 </context>
 <context>
@@ -574,10 +574,6 @@
         <translation>已发送行数：%1</translation>
     </message>
     <message>
-        <source>Text to show, black on white, as large as it fits (a new line starts a new line):</source>
-        <translation>要显示的文字，白底黑字，尽可能大（换行即开始新的一行）：</translation>
-    </message>
-    <message>
         <source>Nothing will show dark: as drawn, only pure black is sent as black, and this picture has no pure black dot in the frame. Right-click here to convert it (threshold for drawings and screenshots, dithering for photos).</source>
         <translation>不会有任何点显示为深色：按原样时只有纯黑才作为黑色发送，而这张图片在画面内没有纯黑的点。在这里右击可以转换它（图画和截图用阈值，照片用抖动）。</translation>
     </message>
@@ -612,6 +608,231 @@
     <message>
         <source>Frame height in dots (%1–%2)</source>
         <translation>画面高度，单位为点（%1–%2）</translation>
+    </message>
+    <message>
+        <source>Only %1 dots will show dark, of %2 dark pixels: as drawn, only pure black is sent as black, and most of this picture&apos;s dark pixels are not. Right-click here to convert it (threshold for drawings and screenshots, dithering for photos).</source>
+        <translation>只有 %1 个点会显示为深色，而深色像素有 %2 个：按原样发送时只有纯黑才作为黑点发送，而此图片的深色像素大多不是纯黑。在此处右键单击以转换它（线稿和截图用阈值，照片用抖动）。</translation>
+    </message>
+    <message>
+        <source>The picture (%1 × %2) is larger than the frame (%3 × %4): at actual size only its top-left %5 % shows. Right-click here and choose &quot;Fit the frame&quot; to show it whole.</source>
+        <translation>图片（%1 × %2）比画面（%3 × %4）大：按实际大小只显示其左上角的 %5 %。在此处右键单击并选择“适应画面”以完整显示。</translation>
+    </message>
+</context>
+<context>
+    <name>LayoutMessages</name>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 或 %2</translation>
+    </message>
+    <message>
+        <source>%1 and %2</source>
+        <translation>%1 和 %2</translation>
+    </message>
+    <message>
+        <source>a list</source>
+        <translation>列表</translation>
+    </message>
+    <message>
+        <source>an object</source>
+        <translation>对象</translation>
+    </message>
+    <message>
+        <source>true or false</source>
+        <translation>true 或 false</translation>
+    </message>
+    <message>
+        <source>a number</source>
+        <translation>数字</translation>
+    </message>
+    <message>
+        <source>text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>null</source>
+        <translation>null</translation>
+    </message>
+    <message>
+        <source>element %1</source>
+        <translation>第 %1 个元素</translation>
+    </message>
+    <message>
+        <source>element %1 (%2)</source>
+        <translation>第 %1 个元素（%2）</translation>
+    </message>
+    <message>
+        <source>%1, %2</source>
+        <translation>%1，%2</translation>
+    </message>
+    <message>
+        <source>Could not read the layout %1: %2.</source>
+        <translation>无法读取布局文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>%1 is a folder or a special file, not a layout file.</source>
+        <translation>%1 是文件夹或特殊文件，不是布局文件。</translation>
+    </message>
+    <message>
+        <source>The layout %1 is larger than the %2 KiB a layout may be.</source>
+        <translation>布局文件 %1 超过了布局文件允许的 %2 KiB。</translation>
+    </message>
+    <message>
+        <source>%1 is not valid JSON: %2 at byte %3.</source>
+        <translation>%1 不是有效的 JSON：%2（第 %3 字节）。</translation>
+    </message>
+    <message>
+        <source>The layout</source>
+        <translation>布局</translation>
+    </message>
+    <message>
+        <source>a layout is a JSON object with a list of elements: {&quot;elements&quot;: [{&quot;type&quot;: &quot;text&quot;, ...}, ...]}.</source>
+        <translation>布局是一个带有元素列表的 JSON 对象：{&quot;elements&quot;: [{&quot;type&quot;: &quot;text&quot;, ...}, ...]}。</translation>
+    </message>
+    <message>
+        <source>the layout has %1 elements; it may have at most %2.</source>
+        <translation>布局有 %1 个元素；最多只能有 %2 个。</translation>
+    </message>
+    <message>
+        <source>an element is an object such as {&quot;type&quot;: &quot;text&quot;, ...}.</source>
+        <translation>元素应是对象，例如 {&quot;type&quot;: &quot;text&quot;, ...}。</translation>
+    </message>
+    <message>
+        <source>it has no &quot;type&quot;; say which it is: %1.</source>
+        <translation>它没有 &quot;type&quot;；请说明它是哪一种：%1。</translation>
+    </message>
+    <message>
+        <source>there is no type &quot;%1&quot;; the types are %2.</source>
+        <translation>没有“%1”这种类型；类型有 %2。</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;; a layout holds only &quot;elements&quot;.</source>
+        <translation>未知的键“%1”；布局中只能有 &quot;elements&quot;。</translation>
+    </message>
+    <message>
+        <source>unknown key &quot;%1&quot;; a %2 takes %3.</source>
+        <translation>未知的键“%1”；%2 可用的键为 %3。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is missing.</source>
+        <translation>缺少 &quot;%1&quot;。</translation>
+    </message>
+    <message>
+        <source>it cannot be %1.</source>
+        <translation>它不能是%1。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a number.</source>
+        <translation>“%1”不是数字。</translation>
+    </message>
+    <message>
+        <source>%1 is not a whole number; it counts dots.</source>
+        <translation>%1 不是整数；这里以点为单位计数。</translation>
+    </message>
+    <message>
+        <source>%1 is too small; it takes %2 or more.</source>
+        <translation>%1 太小；最小为 %2。</translation>
+    </message>
+    <message>
+        <source>%1 is out of range; it takes %2 to %3.</source>
+        <translation>%1 超出范围；可取 %2 到 %3。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not a word it takes; it takes %2.</source>
+        <translation>“%1”不是可用的取值；可用的有 %2。</translation>
+    </message>
+    <message>
+        <source>{%1} has no value; give it with --set %1=VALUE or in the --values file.</source>
+        <translation>{%1} 没有值；请用 --set %1=VALUE 或在 --values 文件中给出。</translation>
+    </message>
+    <message>
+        <source>{%1} has no value; give it in the values file.</source>
+        <translation>{%1} 没有值；请在值文件中给出。</translation>
+    </message>
+    <message>
+        <source>with its placeholders filled it comes to more than %1 characters.</source>
+        <translation>填入占位符后超过 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>the point %1, %2 (%3, %4) lies outside the frame of %5 x %6 dots, whose last dot is %7, %8.</source>
+        <translation>点 %1, %2（%3, %4）位于 %5 x %6 点的画面之外，画面的最后一个点是 %7, %8。</translation>
+    </message>
+    <message>
+        <source>its box (x %1, y %2, w %3, h %4) does not lie within the frame of %5 x %6 dots.</source>
+        <translation>它的框（x %1，y %2，w %3，h %4）不在 %5 x %6 点的画面之内。</translation>
+    </message>
+    <message>
+        <source>&quot;min&quot; (%1) must be less than &quot;max&quot; (%2).</source>
+        <translation>&quot;min&quot;（%1）必须小于 &quot;max&quot;（%2）。</translation>
+    </message>
+    <message>
+        <source>no font family &quot;%1&quot; is installed (fc-list lists those that are).</source>
+        <translation>没有安装字体族“%1”（fc-list 可列出已安装的字体）。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not fit its box of %2 x %3 dots at %4 dots; give a smaller &quot;size&quot;, or &quot;fit&quot;.</source>
+        <translation>“%1”以 %4 点的字号放不进 %2 x %3 点的框；请给出更小的 &quot;size&quot;，或用 &quot;fit&quot;。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; does not fit its box of %2 x %3 dots even at the smallest size; make the box larger or the text shorter.</source>
+        <translation>“%1”即使用最小字号也放不进 %2 x %3 点的框；请把框放大或把文字缩短。</translation>
+    </message>
+    <message>
+        <source>cut at the box&apos;s edge: %1</source>
+        <translation>在框的边缘被截断：%1</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n line(s) left out below the others</source>
+        <translation>
+            <numerusform>%n 行因放不下而被省略</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>the text does not all fit its box (%1).</source>
+        <translation>文字没有全部放进框中（%1）。</translation>
+    </message>
+    <message>
+        <source>Could not read the values file %1: %2.</source>
+        <translation>无法读取值文件 %1：%2。</translation>
+    </message>
+    <message>
+        <source>%1 is a folder or a special file, not a values file.</source>
+        <translation>%1 是文件夹或特殊文件，不是值文件。</translation>
+    </message>
+    <message>
+        <source>The values file %1 is larger than the %2 KiB it may be.</source>
+        <translation>值文件 %1 超过了允许的 %2 KiB。</translation>
+    </message>
+    <message>
+        <source>The values file %1 is not valid JSON: %2 at byte %3.</source>
+        <translation>值文件 %1 不是有效的 JSON：%2（第 %3 字节）。</translation>
+    </message>
+    <message>
+        <source>The values file %1 is not a JSON object such as {&quot;temp&quot;: 21.5, &quot;door&quot;: &quot;open&quot;}.</source>
+        <translation>值文件 %1 不是 JSON 对象，例如 {&quot;temp&quot;: 21.5, &quot;door&quot;: &quot;open&quot;}。</translation>
+    </message>
+    <message>
+        <source>The values file %1 gives &quot;%2&quot; %3; a value is text, a number, or true or false.</source>
+        <translation>值文件 %1 给“%2”的值是%3；值只能是文字、数字或 true、false。</translation>
+    </message>
+    <message>
+        <source>--set takes NAME=VALUE, the name made of letters, digits, &apos;_&apos;, &apos;-&apos; and &apos;.&apos;; it was given &quot;%1&quot;.</source>
+        <translation>--set 的格式为 NAME=VALUE，名称由字母、数字、&apos;_&apos;、&apos;-&apos; 和 &apos;.&apos; 组成；给出的是“%1”。</translation>
+    </message>
+    <message>
+        <source>A value is set as NAME=VALUE, the name made of letters, digits, &apos;_&apos;, &apos;-&apos; and &apos;.&apos;; &quot;%1&quot; is not.</source>
+        <translation>值的格式为 NAME=VALUE，名称由字母、数字、&apos;_&apos;、&apos;-&apos; 和 &apos;.&apos; 组成；“%1”不符合。</translation>
+    </message>
+    <message>
+        <source>There is no text for the QR code.</source>
+        <translation>二维码没有文字内容。</translation>
+    </message>
+    <message>
+        <source>The text is %1 bytes long (as UTF-8), more than a QR code holds: %2 bytes, or %3 digits.</source>
+        <translation>文字长 %1 字节（UTF-8），超过了二维码的容量：%2 字节，或 %3 个数字。</translation>
+    </message>
+    <message>
+        <source>The QR code needs %1 x %1 dots with its quiet zone, and there are only %2 x %2 dots for it.</source>
+        <translation>二维码连同静区需要 %1 x %1 点，而可用的只有 %2 x %2 点。</translation>
     </message>
 </context>
 <context>
@@ -1016,6 +1237,24 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>The picture folder %1 was created.</source>
         <translation>图片文件夹为：%1创建成功!</translation>
     </message>
+    <message>
+        <source>its PNG data is cut short</source>
+        <translation>其 PNG 数据不完整</translation>
+    </message>
+    <message>
+        <source>its dots name colours that its colour table does not have</source>
+        <translation>其像素引用了颜色表中没有的颜色</translation>
+    </message>
+    <message>
+        <source>it would take too long to load: the images of its first frame hold more than %1 million dots in all; save it again with fewer or smaller images</source>
+        <translation>载入将耗时过长：其第一帧的图像总共超过 %1 百万点；请用更少或更小的图像重新保存</translation>
+    </message>
+    <message numerus="yes">
+        <source>it would take too long to show whole: its images hold more than %1 million dots in all, and only its first %n frame(s) come within that; save it again with fewer or smaller frames</source>
+        <translation>
+            <numerusform>完整显示将耗时过长：其图像总共超过 %1 百万点，只有前 %n 帧在此之内；请用更少或更小的帧重新保存</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>PortMenu</name>
@@ -1194,10 +1433,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>文字：字号，以点计，%1 到 %2（默认：放得下的最大字号）。</translation>
     </message>
     <message>
-        <source>Text: the font family (default: %1).</source>
-        <translation>文字：字体（默认：%1）。</translation>
-    </message>
-    <message>
         <source>Send a test pattern instead of a picture: checker, stripes, border, grid, ramp, corners, black or white.</source>
         <translation>发送测试图案而不是图片：checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
     </message>
@@ -1240,10 +1475,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>--pattern &quot;%1&quot; is not known: give checker, stripes, border, grid, ramp, corners, black or white.</source>
         <translation>--pattern“%1”未知：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
-    </message>
-    <message>
-        <source>--font &quot;%1&quot; is not installed (fc-list lists the fonts there are).</source>
-        <translation>--font“%1”没有安装（fc-list 列出已安装的字体）。</translation>
     </message>
     <message>
         <source>--text: the text on standard input is longer than %1 characters.</source>
@@ -1359,6 +1590,70 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from %2 to %3 and H from %4 to %5, such as %6x%7.</source>
         <translation>画面尺寸“%1”无效：请按 WxH 给出，W 为 %2 到 %3，H 为 %4 到 %5，例如 %6x%7。</translation>
     </message>
+    <message>
+        <source>Text: the font family, with one of its styles if wanted, such as &quot;DejaVu Sans Bold&quot; (default: a font made for pixels from %1 to %2 dots, a plain sans at other sizes).</source>
+        <translation>文字：字体族，需要时可带其中一种样式，例如“DejaVu Sans Bold”（默认：%1 到 %2 点用为像素设计的点阵字体，其他大小用简洁的无衬线字体）。</translation>
+    </message>
+    <message>
+        <source>Text: bold letters (a font without a bold face is drawn with wider strokes).</source>
+        <translation>文字：粗体（没有粗体字形的字体以加宽笔画绘制）。</translation>
+    </message>
+    <message>
+        <source>Text: keep DOTS clear along each edge of the frame, 0 to %1 (default 0).</source>
+        <translation>文字：在画面每条边留出 DOTS 点空白，0 到 %1（默认 0）。</translation>
+    </message>
+    <message>
+        <source>--margin &quot;%1&quot; is not valid: give dots from 0 to %2.</source>
+        <translation>--margin“%1”无效：请给出 0 到 %2 之间的点数。</translation>
+    </message>
+    <message>
+        <source>--font &quot;%1&quot; is not installed: give an installed family, with one of its styles if wanted, such as &quot;DejaVu Sans Bold&quot; (fc-list : family style lists them).</source>
+        <translation>--font“%1”未安装：请给出已安装的字体族，需要时可带其中一种样式，例如“DejaVu Sans Bold”（fc-list : family style 可列出它们）。</translation>
+    </message>
+    <message>
+        <source>Warning: only %1 dots will show dark, of %2 dark pixels in the frame. As drawn (the default) only pure black is sent as black, and most of this picture&apos;s dark pixels are not pure black (a JPEG&apos;s edges, smoothed lines). Convert it: --convert threshold for drawings and screenshots, --convert floyd for photos.</source>
+        <translation>警告：只有 %1 个点会显示为深色，而画面内深色像素有 %2 个。按原样发送（默认）时只有纯黑才作为黑点发送，而此图片的深色像素大多不是纯黑（JPEG 的边缘、平滑的线条）。请转换：线稿和截图用 --convert threshold，照片用 --convert floyd。</translation>
+    </message>
+    <message>
+        <source>Warning: the picture (%1x%2) is larger than the frame (%3x%4); at actual size (the default) only its top-left %5 % shows. Show it whole with --fit fit.</source>
+        <translation>警告：图片（%1x%2）比画面（%3x%4）大；按实际大小（默认）只显示其左上角的 %5 %。用 --fit fit 完整显示。</translation>
+    </message>
+    <message>
+        <source>Warning: %1</source>
+        <translation>警告：%1</translation>
+    </message>
+    <message>
+        <source>Send a QR code of TEXT instead of a picture, as large as fits.</source>
+        <translation>发送 TEXT 的二维码而不是图片，尽可能大。</translation>
+    </message>
+    <message>
+        <source>Send the layout FILE (JSON: texts, lines, boxes, bars, QR codes, pictures, clocks) instead of a picture; with --watch, again when it, its values or its pictures change, and when a clock&apos;s minute changes.</source>
+        <translation>发送布局文件 FILE（JSON：文字、线、框、条、二维码、图片、时钟）而不是图片；配合 --watch，在它、它的值或它的图片改变时以及时钟的分钟改变时再次发送。</translation>
+    </message>
+    <message>
+        <source>Layout: the value of a {NAME} placeholder (given again for others; over --values).</source>
+        <translation>布局：占位符 {NAME} 的值（可再次给出以设置其他占位符；优先于 --values）。</translation>
+    </message>
+    <message>
+        <source>Layout: the placeholders&apos; values from FILE (a JSON object).</source>
+        <translation>布局：从 FILE（一个 JSON 对象）读取占位符的值。</translation>
+    </message>
+    <message>
+        <source>Print each frame in braille on standard error before it is sent (with -o /dev/null: a dry run).</source>
+        <translation>每帧发送前以盲文字符打印到标准错误（配合 -o /dev/null：试运行）。</translation>
+    </message>
+    <message>
+        <source>Give --%1 or --%2, not both.</source>
+        <translation>请给出 --%1 或 --%2，不要同时给出。</translation>
+    </message>
+    <message>
+        <source>--%1 applies to --layout only.</source>
+        <translation>--%1 只适用于 --layout。</translation>
+    </message>
+    <message>
+        <source>--qr is empty: give the text to encode.</source>
+        <translation>--qr 为空：请给出要编码的文字。</translation>
+    </message>
 </context>
 <context>
     <name>SourceKinds</name>
@@ -1374,6 +1669,14 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>Test pattern</source>
         <translation>测试图案</translation>
     </message>
+    <message>
+        <source>QR code…</source>
+        <translation>二维码…</translation>
+    </message>
+    <message>
+        <source>Layout…</source>
+        <translation>布局…</translation>
+    </message>
 </context>
 <context>
     <name>SourceMessages</name>
@@ -1388,6 +1691,136 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>%1 holds no text: give the words to show.</source>
         <translation>%1 中没有文字：请给出要显示的文字。</translation>
+    </message>
+</context>
+<context>
+    <name>TextDialog</name>
+    <message>
+        <source>Text</source>
+        <translation>文字</translation>
+    </message>
+    <message>
+        <source>Text to show</source>
+        <translation>要显示的文字</translation>
+    </message>
+    <message>
+        <source>Font</source>
+        <translation>字体</translation>
+    </message>
+    <message>
+        <source>Default: made for pixels when small</source>
+        <translation>默认：小字用点阵字体</translation>
+    </message>
+    <message>
+        <source>From %1 to %2 dots the default is a font made for pixels, at other sizes a plain sans</source>
+        <translation>%1 到 %2 点默认用为像素设计的点阵字体，其他大小用简洁的无衬线字体</translation>
+    </message>
+    <message>
+        <source>Font style</source>
+        <translation>字体样式</translation>
+    </message>
+    <message>
+        <source>Size in dots</source>
+        <translation>大小（点）</translation>
+    </message>
+    <message>
+        <source>Largest that fits</source>
+        <translation>能容纳的最大字号</translation>
+    </message>
+    <message>
+        <source> dots</source>
+        <translation> 点</translation>
+    </message>
+    <message>
+        <source>Alignment</source>
+        <translation>对齐</translation>
+    </message>
+    <message>
+        <source>Left</source>
+        <translation>靠左</translation>
+    </message>
+    <message>
+        <source>Centre</source>
+        <translation>居中</translation>
+    </message>
+    <message>
+        <source>Right</source>
+        <translation>靠右</translation>
+    </message>
+    <message>
+        <source>&amp;Bold</source>
+        <translation>粗体(&amp;B)</translation>
+    </message>
+    <message>
+        <source>Bold</source>
+        <translation>粗体</translation>
+    </message>
+    <message>
+        <source>Margin in dots</source>
+        <translation>边距（点）</translation>
+    </message>
+    <message>
+        <source>Dots kept clear along each edge of the frame</source>
+        <translation>画面每条边留出的空白点数</translation>
+    </message>
+    <message>
+        <source>&amp;Text (a new line starts a new line):</source>
+        <translation>文字(&amp;T)（换行即另起一行）：</translation>
+    </message>
+    <message>
+        <source>&amp;Font:</source>
+        <translation>字体(&amp;F)：</translation>
+    </message>
+    <message>
+        <source>St&amp;yle:</source>
+        <translation>样式(&amp;Y)：</translation>
+    </message>
+    <message>
+        <source>&amp;Size:</source>
+        <translation>大小(&amp;S)：</translation>
+    </message>
+    <message>
+        <source>&amp;Alignment:</source>
+        <translation>对齐(&amp;A)：</translation>
+    </message>
+    <message>
+        <source>&amp;Margin:</source>
+        <translation>边距(&amp;M)：</translation>
+    </message>
+    <message>
+        <source>Regular</source>
+        <translation>常规</translation>
+    </message>
+</context>
+<context>
+    <name>TextMessages</name>
+    <message>
+        <source>The text does not fit the frame at any size: nothing of it would show. Shorten it, or give a smaller --margin.</source>
+        <translation>文字在任何字号下都放不进画面：一点也显示不出来。请缩短文字，或给出更小的 --margin。</translation>
+    </message>
+    <message>
+        <source>The text does not fit the frame at any size: nothing of it would show. Shorten it, or choose a smaller margin.</source>
+        <translation>文字在任何字号下都放不进画面：一点也显示不出来。请缩短文字，或选择更小的边距。</translation>
+    </message>
+    <message>
+        <source>The text does not fit the frame at --font-size %1: nothing of it would show. It fits at %2 dots: give --font-size %2 or less, or leave --font-size out for the largest that fits.</source>
+        <translation>文字在 --font-size %1 时放不进画面：一点也显示不出来。%2 点时可以放下：请给出 --font-size %2 或更小，或省略 --font-size 以取能容纳的最大字号。</translation>
+    </message>
+    <message>
+        <source>The text does not fit the frame at %1 dots: nothing of it would show. It fits at %2 dots: choose %2 or less, or &quot;Largest that fits&quot;.</source>
+        <translation>文字在 %1 点时放不进画面：一点也显示不出来。%2 点时可以放下：请选择 %2 或更小，或选“能容纳的最大字号”。</translation>
+    </message>
+    <message>
+        <source>--margin %1 leaves no room for the text in a frame of %2 x %3 dots: give %4 or less.</source>
+        <translation>--margin %1 在 %2 x %3 点的画面中没有给文字留下空间：请给出 %4 或更小。</translation>
+    </message>
+    <message>
+        <source>A margin of %1 dots leaves no room for the text in a frame of %2 x %3 dots: choose %4 or less.</source>
+        <translation>%1 点的边距在 %2 x %3 点的画面中没有给文字留下空间：请选择 %4 或更小。</translation>
+    </message>
+    <message>
+        <source>The text has no letter that shows: give the words to show.</source>
+        <translation>文字中没有能显示出来的字：请给出要显示的文字。</translation>
     </message>
 </context>
 <context>

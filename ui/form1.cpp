@@ -18,6 +18,7 @@
 #include "messages/picturemessages.h"
 #include "messages/sourcemessages.h"
 #include "portmenu.h"
+#include "textdialog.h"
 #include "tonedialog.h"
 
 #include "engine/framesize.h"
@@ -751,14 +752,14 @@ void Form1::AskSource(SourceKind kind)
 void Form1::AskText()
 {
     const Source &current = m_session.CurrentSource();
-    bool ok = false;
-    const QString text = QInputDialog::getMultiLineText(
-        this, QString::fromLatin1(kTitle),
-        tr("Text to show, black on white, as large as it fits (a new line starts a new "
-           "line):"),
-        current.kind == SourceKind::Text ? current.text : QString(), &ok);
-    if (ok && !text.trimmed().isEmpty())
-        ShowText(text);
+    auto *dialog = new TextDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const bool text = current.kind == SourceKind::Text;
+    dialog->Prepare(text ? current.text : QString(), text ? current.style : Content::TextStyle {},
+                    Content::UprightSize(m_session.FrameArea(), m_prefs.conversion.rotation));
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { ShowText(dialog->Text(), dialog->Style()); });
+    dialog->open();
 }
 
 void Form1::AskPlainText(SourceKind kind)
@@ -774,7 +775,7 @@ void Form1::AskPlainText(SourceKind kind)
     Source source;
     source.kind = kind;
     source.text = text;
-    m_session.SetSource(source);
+    ShowContent(source);
 }
 
 void Form1::AskFile(SourceKind kind)
@@ -786,7 +787,7 @@ void Form1::AskFile(SourceKind kind)
     Source source;
     source.kind = kind;
     source.path = path;
-    m_session.SetSource(source, SendSession::Follow::Yes);
+    ShowContent(source);
 }
 
 void Form1::Initialise(SplashWindow *splash)
@@ -870,6 +871,15 @@ void Form1::LoadPictureFile(const PictureFile &file)
     m_session.SetSource(Source::Picture(file), SendSession::Follow::Yes);
 }
 
+void Form1::OpenFile(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".json"), Qt::CaseInsensitive)) {
+        ShowContent(Source::Layout(path));
+        return;
+    }
+    LoadPictureFile(PictureFile::FromPath(path));
+}
+
 void Form1::LoadPictureBytes(const QByteArray &data, const QString &origin)
 {
     // Decoded off this thread like a file: a large paste must not stop the window.
@@ -881,7 +891,7 @@ bool Form1::LoadFromMime(const QMimeData &mime, const QString &origin)
     const QList<QUrl> urls = mime.urls();
     if (!urls.isEmpty() && urls.first().isLocalFile()) {
         // A folder or a file that is no picture is refused by the loader, as from the list.
-        LoadPictureFile(PictureFile::FromPath(urls.first().toLocalFile()));
+        OpenFile(urls.first().toLocalFile());
         return true;
     }
     // The bytes as the other program gave them: the loader judges them as it judges a file.
@@ -1001,9 +1011,14 @@ void Form1::ShowPattern(Content::Pattern pattern)
     m_session.SetSource(Source::Pattern(pattern));
 }
 
-void Form1::ShowText(const QString &text)
+void Form1::ShowText(const QString &text, const Content::TextStyle &style)
 {
-    m_session.SetSource(Source::Text(text));
+    m_session.SetSource(Source::Text(text, style));
+}
+
+void Form1::ShowContent(const Source &source)
+{
+    m_session.SetSource(source, SendSession::Follow::Yes);
 }
 
 void Form1::ShowToneDialog()

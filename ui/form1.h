@@ -90,6 +90,9 @@ public:
     void RefreshList(); // Label16 "RE"
     void LoadSourcePicture(const QString &name); // File2, a click on a name
     void LoadPictureFile(const PictureFile &file);
+    // A file from anywhere (named on the command line, dropped, handed over): a layout
+    // (*.json) followed as it changes, else a picture.
+    void OpenFile(const QString &path);
     // A picture that is no file of its own (dropped or pasted image data): the same loader
     // and checks as a file; origin names it in messages and in the panel's tooltip.
     void LoadPictureBytes(const QByteArray &data, const QString &origin);
@@ -117,7 +120,9 @@ public:
     // Instead of a picture, a test pattern or a text, drawn as `morvane send --pattern` and
     // `--text` draw them for the same frame size and orientation.
     void ShowPattern(Content::Pattern pattern);
-    void ShowText(const QString &text);
+    void ShowText(const QString &text, const Content::TextStyle &style = {});
+    // Any kind of source, as its menu entry shows it: a file it is drawn from is followed.
+    void ShowContent(const Source &source);
     const Preferences &Choices() const { return m_prefs; }
 
 protected:

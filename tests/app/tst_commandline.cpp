@@ -312,6 +312,28 @@ void TestCommandLine::contentEqualsTheWindow_data()
                f.SetTone(tone);
                f.LoadSourcePicture(QStringLiteral("fixture.png"));
            });
+    QTest::newRow("a QR code, turned 90")
+        << QStringList { "--qr", "WIFI:S:home;T:WPA;P:secret;;", "--rotate", "90" }
+        << QSize(240, 128) << false << std::function<void(Form1 &)>([](Form1 &f) {
+               Convert::Choice turned;
+               turned.rotation = 90;
+               f.SetConversion(turned);
+               f.ShowContent(Source::Qr(QStringLiteral("WIFI:S:home;T:WPA;P:secret;;")));
+           });
+    // Opened as a file is, named on the command line or dropped.
+    const QString layout = m_dir.filePath(QStringLiteral("status.json"));
+    QFile file(layout);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(R"({"elements": [
+        {"type": "text", "x": 0, "y": 0, "w": 160, "h": 40, "text": "21.5 °C", "size": "fit"},
+        {"type": "bar", "x": 0, "y": 50, "w": 160, "h": 12, "value": 40},
+        {"type": "line", "x1": 0, "y1": 70, "x2": 159, "y2": 127},
+        {"type": "rect", "x": 0, "y": 100, "w": 50, "h": 20, "fill": true},
+        {"type": "qr", "x": 170, "y": 0, "text": "morvane"}]})");
+    file.close();
+    QTest::newRow("a layout, inverted")
+        << QStringList { "--layout", layout } << QSize(240, 128) << true
+        << std::function<void(Form1 &)>([layout](Form1 &f) { f.OpenFile(layout); });
     QTest::newRow("a photo, threshold, toned, 100 x 60")
         << QStringList { "PICTURE", "--convert", "threshold=120", "--fit", "fit", "--gamma", "0.7" }
         << QSize(100, 60) << true << std::function<void(Form1 &)>([](Form1 &f) {
@@ -414,6 +436,21 @@ void TestCommandLine::badInvocations_data()
     QTest::newRow("unknown font") << QStringList { "send",         "--text", "hello", "--font",
                                                    "No Such Font", "--port", "PTY" }
                                   << 1 << "--font \"No Such Font\"";
+    QTest::newRow("a style the font has not")
+        << QStringList { "send", "--text", "hello", "--font", "DejaVu Sans Heavy", "--port", "PTY" }
+        << 1 << "--font \"DejaVu Sans Heavy\" is not installed";
+    QTest::newRow("a text too large to show at all")
+        << QStringList { "send", "--text", "W", "--font-size", "230", "--port", "PTY" } << 1
+        << "does not fit the frame at --font-size 230: nothing of it would show. It fits at ";
+    QTest::newRow("a margin that leaves no room")
+        << QStringList { "send", "--text", "hello", "--margin", "64", "--port", "PTY" } << 1
+        << "--margin 64 leaves no room for the text in a frame of 240 x 128 dots: give 63 or less";
+    QTest::newRow("a margin past the largest")
+        << QStringList { "send", "--text", "hello", "--margin", "121", "--port", "PTY" } << 1
+        << "--margin \"121\" is not valid";
+    QTest::newRow("bold without a text")
+        << QStringList { "send", picture, "--bold", "--port", "PTY" } << 1
+        << "--bold applies to --text only";
     QTest::newRow("font size too small")
         << QStringList { "send", "--text", "hello", "--font-size", "3", "--port", "PTY" } << 1
         << "--font-size \"3\"";
@@ -639,6 +676,23 @@ void TestCommandLine::textGoesOutAsDrawn()
         = Content::DrawText(QStringLiteral("Line one\nline 2"), QSize(240, 128), {});
     const QString differ = BlackDotsDiffer(QImage(out), drawn.image);
     QVERIFY2(differ.isEmpty(), qPrintable(differ));
+
+    // A font with its style, bold and a margin: the frame the library draws with that style.
+    const Run styled
+        = RunProgram({ "send", "--text", "Door A\\n21.5 °C", "--font", "dejavu sans bold", "--bold",
+                       "--margin", "6", "--align", "left", "-o", stream, "-q" });
+    QVERIFY2(styled.status == 0, styled.err.constData());
+    QCOMPARE(RunProgram({ "decode", stream, "-o", out }).status, 0);
+    Content::TextStyle style;
+    style.align = Content::Align::Left;
+    style.family = QStringLiteral("DejaVu Sans");
+    style.fontStyle = QStringLiteral("Bold");
+    style.bold = true;
+    style.margin = 6;
+    const Content::TextFrame styledDrawn
+        = Content::DrawText(QStringLiteral("Door A\n21.5 °C"), QSize(240, 128), style);
+    const QString styledDiffer = BlackDotsDiffer(QImage(out), styledDrawn.image);
+    QVERIFY2(styledDiffer.isEmpty(), qPrintable(styledDiffer));
 
     // A word too wide for the frame is cut, and said so; the frame goes out.
     const Run cut = RunProgram({ "send", "--text", "Incomprehensibilities", "--font-size", "60",
@@ -878,7 +932,7 @@ void TestCommandLine::usageErrorIsTheProblemAndAPointer_data()
         << QStringList { "ports", "all" } << "\"ports\" takes no arguments."
         << "Try 'morvane ports --help'.";
     QTest::newRow("decode, no output")
-        << QStringList { "decode", "stream.txt" } << "Say where the picture goes: -o OUT.png."
+        << QStringList { "decode", "stream.txt" } << "Say where the picture goes: -o OUT.png; or see the frames with --show."
         << "Try 'morvane decode --help'.";
     QTest::newRow("display, bad size")
         << QStringList { "display", "--headless", "--size", "0x1" }

@@ -37,7 +37,8 @@ de|decode
 # options of the window and of a command, "=" after those that take a value
 --r|--row-delay=
 ports --|--help --help-all --json
-display --s|--save= --size=
+display --s|--save= --show --size=
+decode --sh|--show
 # the words an option takes, given apart or after "="
 send --convert |atkinson bayer exact floyd threshold threshold=
 send --convert=fl|floyd
@@ -53,7 +54,18 @@ send pictures/logo.PNG -o fr|frame.txt
 # any file for the text of --text-file
 send --text-file fr|frame.txt
 send --text-f|--text-file=
+# the text's bold and margin
+send --bol|--bold
+send --mar|--margin=
+send --margin |0 1 2 4 8
 CASES
+
+# A font's family with one of its styles, a space typed as "\ ".
+got=$(candidates send --font 'DejaVu\ Sans\ Bold\ Obl')
+if [[ $got != 'DejaVu\ Sans\ Bold\ Oblique' ]]; then
+    printf 'morvane send --font DejaVu\\ Sans\\ Bold\\ Obl<Tab>\n  offers: %s\n' "$got" >&2
+    failed=1
+fi
 
 if command -v zsh >/dev/null && ! zsh -n "$dir/_morvane"; then
     echo "the zsh completion does not parse" >&2

@@ -2,6 +2,8 @@
 #include "content/pattern.h"
 #include "content/textframe.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QtTest>
 
@@ -82,8 +84,15 @@ private slots:
     void lineBreaksAndWrapping_data();
     void lineBreaksAndWrapping();
     void wordTooWideIsCut();
-    void chineseIsDrawnWithTheSetUpsFont();
-    void escapesAndFamilies();
+    void defaultFacesFollowTheSize_data();
+    void defaultFacesFollowTheSize();
+    void stylesGiveWhatTheySay_data();
+    void stylesGiveWhatTheySay();
+    void boldIsWider_data();
+    void boldIsWider();
+    void fontNamesWithStyles_data();
+    void fontNamesWithStyles();
+    void escapesAndAlignments();
 };
 
 void TestContent::patternsDrawWhatTheySay_data()
@@ -220,7 +229,7 @@ void TestContent::textFillsTheFrameAndIsAligned()
     QFETCH(Align, align);
     QFETCH(int, lines);
     const QSize frame(240, 128);
-    const TextFrame drawn = DrawText(text, frame, { align, 0, {} });
+    const TextFrame drawn = DrawText(text, frame, { .align = align });
     QCOMPARE(drawn.image.size(), frame);
     QCOMPARE(NotBlackAndWhite(drawn.image), QString());
     QVERIFY(drawn.cutWords.isEmpty());
@@ -246,8 +255,7 @@ void TestContent::textFillsTheFrameAndIsAligned()
 
 void TestContent::textAtAGivenSize()
 {
-    const TextFrame small
-        = DrawText(QStringLiteral("Hello"), QSize(240, 128), { Align::Centre, 16, {} });
+    const TextFrame small = DrawText(QStringLiteral("Hello"), QSize(240, 128), { .size = 16 });
     QCOMPARE(small.size, 16);
     const QRect ink = Ink(small.image);
     QVERIFY2(ink.height() >= 8 && ink.height() <= 16, qPrintable(QString::number(ink.height())));
@@ -273,7 +281,7 @@ void TestContent::lineBreaksAndWrapping()
     QFETCH(QString, text);
     QFETCH(int, size);
     QFETCH(int, lines);
-    const TextFrame drawn = DrawText(text, QSize(240, 128), { Align::Centre, size, {} });
+    const TextFrame drawn = DrawText(text, QSize(240, 128), { .size = size });
     QVERIFY(drawn.cutWords.isEmpty());
     QCOMPARE(drawn.cutLines, 0);
     QCOMPARE(InkBands(drawn.image).size(), lines);
@@ -283,8 +291,7 @@ void TestContent::lineBreaksAndWrapping()
 void TestContent::wordTooWideIsCut()
 {
     const QString word = QStringLiteral("Supercalifragilisticexpialidocious");
-    const TextFrame drawn
-        = DrawText(QStringLiteral("a ") + word, QSize(240, 128), { Align::Centre, 40, {} });
+    const TextFrame drawn = DrawText(QStringLiteral("a ") + word, QSize(240, 128), { .size = 40 });
     QCOMPARE(drawn.cutWords, QStringList { word });
     // Its beginning shows, from the left edge; the rest runs off the right edge.
     QVERIFY(CountBlack(drawn.image, QRect(0, 0, 6, 128)) > 0);
@@ -292,30 +299,260 @@ void TestContent::wordTooWideIsCut()
 
     // Too many lines at that size: those below the frame are left out, not squeezed.
     const TextFrame tall
-        = DrawText(QStringLiteral("1\n2\n3\n4\n5\n6"), QSize(240, 128), { Align::Centre, 40, {} });
+        = DrawText(QStringLiteral("1\n2\n3\n4\n5\n6"), QSize(240, 128), { .size = 40 });
     QVERIFY(tall.cutLines >= 3);
     QCOMPARE(InkBands(tall.image).size(), 6 - tall.cutLines);
 }
 
-void TestContent::chineseIsDrawnWithTheSetUpsFont()
+void TestContent::defaultFacesFollowTheSize_data()
 {
-    const QString family = DefaultFamily();
-    QVERIFY2(family.startsWith(QStringLiteral("AR PL UMing")), qPrintable(family));
-    const QFontMetrics metrics { QFont(family) };
-    for (const QChar c : QStringLiteral("温度湿度"))
-        QVERIFY(metrics.inFont(c));
-    const TextFrame drawn = DrawText(QStringLiteral("温度"), QSize(240, 128), {});
-    QVERIFY(Ink(drawn.image).height() > 80);
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("pixels");
+    QTest::newRow("Latin, 12 dots") << "Door A 21.5" << 12 << true;
+    QTest::newRow("Latin, largest pixel size") << "Door A 21.5" << kPixelFontBelow - 1 << true;
+    QTest::newRow("Latin, from the switch on") << "Door A 21.5" << kPixelFontBelow << false;
+    QTest::newRow("Latin, below the pixel sizes") << "Door A 21.5" << kPixelFontFrom - 1 << false;
+    QTest::newRow("Chinese, 12 dots") << "温度湿度" << 12 << true;
+    QTest::newRow("Chinese, 16 dots") << "温度湿度" << 16 << true;
+    QTest::newRow("Chinese, large") << "温度湿度" << 40 << false;
+    QTest::newRow("mixed, 14 dots") << "温度 21.5 °C" << 14 << true;
 }
 
-void TestContent::escapesAndFamilies()
+// Small text is drawn with a font made for pixels, at a size it has (never scaled, so every
+// stroke is whole dots), larger text with a plain sans; Chinese has a face of each kind too.
+void TestContent::defaultFacesFollowTheSize()
+{
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    QFETCH(bool, pixels);
+    const QStringList families = DefaultFamilies(size);
+    QVERIFY(!families.isEmpty());
+    const QFont font = CrispFont(families, {}, size, false);
+    const QFontInfo info(font);
+    QCOMPARE(QFontDatabase::isSmoothlyScalable(info.family(), info.styleName()), !pixels);
+    QVERIFY2(info.pixelSize() <= size, qPrintable(QString::number(info.pixelSize())));
+    const QFontMetrics metrics(font);
+    for (const QChar c : text)
+        QVERIFY2(c.isSpace() || metrics.inFontUcs4(c.unicode()),
+                 qPrintable(QStringLiteral("%1 has no %2").arg(families.join(u',')).arg(c)));
+
+    const TextFrame drawn = DrawText(text, QSize(240, 128), { .size = size });
+    QCOMPARE(NotBlackAndWhite(drawn.image), QString());
+    QVERIFY(drawn.problem.IsNone());
+    const QRect ink = Ink(drawn.image);
+    QVERIFY2(ink.height() > size / 2 && ink.height() <= size + 2,
+             qPrintable(QString::number(ink.height())));
+}
+
+void TestContent::stylesGiveWhatTheySay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("font"); // as --font takes it
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("margin");
+    QTest::addColumn<Align>("align");
+    QTest::addColumn<int>("problem"); // TextProblem::Kind
+    QTest::addColumn<QSize>("frame");
+    const int none = int(TextProblem::Kind::None);
+    const QSize display(240, 128);
+    QTest::newRow("largest that fits") << "Door A"
+                                       << "" << 0 << 0 << Align::Centre << none << display;
+    QTest::newRow("largest inside a margin") << "Door A"
+                                             << "" << 0 << 20 << Align::Centre << none << display;
+    QTest::newRow("margin, left") << "21.5 °C"
+                                  << "" << 24 << 10 << Align::Left << none << display;
+    QTest::newRow("margin, right") << "21.5 °C"
+                                   << "" << 24 << 10 << Align::Right << none << display;
+    QTest::newRow("pixel size inside a margin") << "温度 21.5"
+                                                << "" << 14 << 3 << Align::Left << none << display;
+    QTest::newRow("a family with a style")
+        << "Door A"
+        << "DejaVu Sans Bold" << 30 << 0 << Align::Centre << none << display;
+    QTest::newRow("a bitmap family")
+        << "Door A"
+        << "WenQuanYi Bitmap Song" << 16 << 2 << Align::Centre << none << display;
+    QTest::newRow("too large: W at 230")
+        << "W"
+        << "" << 230 << 0 << Align::Centre << int(TextProblem::Kind::TooLarge) << display;
+    QTest::newRow("too large inside a margin")
+        << "W"
+        << "" << 100 << 30 << Align::Centre << int(TextProblem::Kind::TooLarge) << display;
+    QTest::newRow("too large in a small frame")
+        << "12:30"
+        << "DejaVu Sans" << 40 << 0 << Align::Centre << int(TextProblem::Kind::TooLarge)
+        << QSize(60, 20);
+    QTest::newRow("a margin that leaves no room")
+        << "Door A"
+        << "" << 0 << 64 << Align::Centre << int(TextProblem::Kind::NoRoom) << display;
+    QTest::newRow("nothing that shows")
+        << QStringLiteral("\u200b") << "" << 20 << 0 << Align::Centre
+        << int(TextProblem::Kind::NoInk) << display;
+}
+
+// Whatever the style, the frame is black and white and the text keeps inside the margin; a
+// text none of which would show is a problem that names the size that would, never a blank
+// frame.
+void TestContent::stylesGiveWhatTheySay()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, font);
+    QFETCH(int, size);
+    QFETCH(int, margin);
+    QFETCH(Align, align);
+    QFETCH(int, problem);
+    QFETCH(QSize, frame);
+    TextStyle style { .align = align, .size = size, .margin = margin };
+    if (!font.isEmpty()) {
+        const auto face = InstalledFont(font);
+        QVERIFY2(face, qPrintable(font));
+        style.family = face->family;
+        style.fontStyle = face->style;
+    }
+    const TextFrame drawn = DrawText(text, frame, style);
+    QCOMPARE(drawn.image.size(), frame);
+    QCOMPARE(NotBlackAndWhite(drawn.image), QString());
+    QCOMPARE(int(drawn.problem.kind), problem);
+    if (problem != int(TextProblem::Kind::None)) {
+        QCOMPARE(Ink(drawn.image), QRect());
+        if (drawn.problem.kind == TextProblem::Kind::TooLarge) {
+            QCOMPARE(drawn.problem.size, size);
+            // The size named fits the whole text, and is below the one asked.
+            const int fitting = drawn.problem.fittingSize;
+            QVERIFY2(fitting >= kMinTextSize && fitting < size,
+                     qPrintable(QString::number(fitting)));
+            TextStyle smaller = style;
+            smaller.size = fitting;
+            const TextFrame fits = DrawText(text, frame, smaller);
+            QVERIFY(fits.problem.IsNone());
+            QCOMPARE(fits.cutLines, 0);
+            QVERIFY(fits.cutWords.isEmpty());
+        }
+        if (drawn.problem.kind == TextProblem::Kind::NoRoom) {
+            QCOMPARE(drawn.problem.margin, margin);
+            QCOMPARE(drawn.problem.frame, frame);
+        }
+        return;
+    }
+    QCOMPARE(drawn.cutLines, 0);
+    QVERIFY(drawn.cutWords.isEmpty());
+    const QRect inside = QRect(QPoint(0, 0), frame).adjusted(margin, margin, -margin, -margin);
+    const QRect ink = Ink(drawn.image);
+    QVERIFY2(inside.contains(ink),
+             qPrintable(QStringLiteral("ink %1,%2 %3x%4")
+                            .arg(ink.x())
+                            .arg(ink.y())
+                            .arg(ink.width())
+                            .arg(ink.height())));
+    if (align == Align::Left)
+        QVERIFY2(ink.left() - margin <= 2, qPrintable(QString::number(ink.left())));
+    if (align == Align::Right)
+        QVERIFY2(inside.right() - ink.right() <= 2, qPrintable(QString::number(ink.right())));
+    if (size == 0) // the largest that fits reaches the margin on one side at least
+        QVERIFY(ink.width() > 0.9 * inside.width() || ink.height() > 0.9 * inside.height());
+}
+
+void TestContent::boldIsWider_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("size");
+    QTest::newRow("default, 12 dots") << "Door 21"
+                                      << "" << 12;
+    QTest::newRow("default, 14 dots") << "Door 21"
+                                      << "" << 14;
+    QTest::newRow("default, 16 dots, Chinese") << "温度湿度"
+                                               << "" << 16;
+    QTest::newRow("default, large") << "Door 21"
+                                    << "" << 40;
+    QTest::newRow("default, large, Chinese") << "温度 21"
+                                             << "" << 40;
+    QTest::newRow("a bold face") << "Door 21"
+                                 << "DejaVu Sans" << 20;
+    QTest::newRow("a bitmap face without bold") << "Door 21"
+                                                << "WenQuanYi Bitmap Song" << 13;
+    QTest::newRow("an outline face without bold") << "温度 Door"
+                                                  << "AR PL UMing CN" << 24;
+}
+
+// Bold has more black dots and is at least as wide, in black and white, whatever the face:
+// its own bold, or strokes made wider as dots where it has none.
+void TestContent::boldIsWider()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(int, size);
+    TextStyle style { .align = Align::Left, .size = size, .family = family };
+    const TextFrame regular = DrawText(text, QSize(240, 128), style);
+    style.bold = true;
+    const TextFrame bold = DrawText(text, QSize(240, 128), style);
+    QCOMPARE(NotBlackAndWhite(bold.image), QString());
+    QVERIFY(bold.problem.IsNone());
+    QVERIFY(bold.cutWords.isEmpty());
+    const QRect frame(0, 0, 240, 128);
+    const int thin = CountBlack(regular.image, frame);
+    const int thick = CountBlack(bold.image, frame);
+    QVERIFY2(thick > thin * 1.15, qPrintable(QStringLiteral("%1 against %2").arg(thick).arg(thin)));
+    QVERIFY(Ink(bold.image).width() >= Ink(regular.image).width());
+}
+
+void TestContent::fontNamesWithStyles_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family"); // empty: refused
+    QTest::addColumn<QString>("style");
+    QTest::newRow("a family, in any case") << "dejavu sans"
+                                           << "DejaVu Sans"
+                                           << "";
+    QTest::newRow("a family and its style") << "DejaVu Sans Bold"
+                                            << "DejaVu Sans"
+                                            << "Bold";
+    QTest::newRow("a style in any case") << "dejavu sans bold oblique"
+                                         << "DejaVu Sans"
+                                         << "Bold Oblique";
+    QTest::newRow("the longest family wins") << "DejaVu Sans Condensed Bold"
+                                             << "DejaVu Sans Condensed"
+                                             << "Bold";
+    QTest::newRow("spaces as typed") << "  DejaVu   Sans  Bold "
+                                     << "DejaVu Sans"
+                                     << "Bold";
+    QTest::newRow("a pixel font") << "wenquanyi bitmap song"
+                                  << "WenQuanYi Bitmap Song"
+                                  << "";
+    QTest::newRow("a style it has not") << "DejaVu Sans Heavy"
+                                        << ""
+                                        << "";
+    QTest::newRow("a family not installed") << "No Such Font 12345"
+                                            << ""
+                                            << "";
+    QTest::newRow("a style alone") << "Bold"
+                                   << ""
+                                   << "";
+    QTest::newRow("nothing") << ""
+                             << ""
+                             << "";
+}
+
+void TestContent::fontNamesWithStyles()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    QFETCH(QString, style);
+    const std::optional<FontFace> face = InstalledFont(name);
+    if (family.isEmpty()) {
+        QVERIFY2(!face, qPrintable(face ? face->family + u'/' + face->style : QString()));
+        return;
+    }
+    QVERIFY(face);
+    QCOMPARE(face->family, family);
+    QCOMPARE(face->style, style);
+}
+
+void TestContent::escapesAndAlignments()
 {
     QCOMPARE(Unescaped(QStringLiteral("A\\nB")), QStringLiteral("A\nB"));
     QCOMPARE(Unescaped(QStringLiteral("C:\\\\new")), QStringLiteral("C:\\new"));
     QCOMPARE(Unescaped(QStringLiteral("50\\% \\")), QStringLiteral("50\\% \\"));
-    QCOMPARE(InstalledFamily(QStringLiteral("ar pl uming cn")), QStringLiteral("AR PL UMing CN"));
-    QCOMPARE(InstalledFamily(QStringLiteral("No Such Font 12345")), std::nullopt);
-    QCOMPARE(InstalledFamily(QString()), std::nullopt);
     QCOMPARE(ParseAlign(u"center"), Align::Centre);
     QCOMPARE(ParseAlign(u"middle"), std::nullopt);
 }

@@ -62,6 +62,22 @@ QString HeadlessDisplay::WaitForLine(const QString &prefix, int timeoutMs)
     }
 }
 
+QStringList HeadlessDisplay::WaitForLines(const QString &prefix, int after, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        Collect();
+        for (qsizetype i = 0; i < m_lines.size(); ++i)
+            if (m_lines[i].startsWith(prefix) && m_lines.size() > i + after)
+                return m_lines.mid(i, after + 1);
+        const qint64 left = timeoutMs - clock.elapsed();
+        if (left <= 0 || m_process.state() == QProcess::NotRunning)
+            return {};
+        m_process.waitForReadyRead(int(std::min<qint64>(left, 100)));
+    }
+}
+
 int HeadlessDisplay::Stop(int signalNumber, int timeoutMs)
 {
     if (m_process.state() == QProcess::NotRunning)
@@ -148,4 +164,32 @@ QString BlackDotsDiffer(const QImage &actual, const QImage &expected)
                          e ? QStringLiteral("black") : QStringLiteral("white"));
         }
     return {};
+}
+
+QImage BrailleFrame(const QStringList &lines, QSize size)
+{
+    // Unicode's braille dots: down the left column, down the right, then the bottom row.
+    constexpr int kBit[4][2] = { { 0x01, 0x08 }, { 0x02, 0x10 }, { 0x04, 0x20 }, { 0x40, 0x80 } };
+    if (lines.size() < (size.height() + 3) / 4)
+        return {};
+    QImage picture(size, QImage::Format_Mono);
+    picture.setColorTable({ qRgb(255, 255, 255), qRgb(0, 0, 0) });
+    picture.fill(0);
+    for (int row = 0; row < (size.height() + 3) / 4; ++row) {
+        const QString &line = lines[row];
+        if (line.size() != (size.width() + 1) / 2)
+            return {};
+        for (int column = 0; column < line.size(); ++column) {
+            const int bits = line[column].unicode() - 0x2800;
+            if (bits < 0 || bits > 0xff)
+                return {};
+            for (int dy = 0; dy < 4; ++dy)
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int x = column * 2 + dx, y = row * 4 + dy;
+                    if (bits & kBit[dy][dx] && x < size.width() && y < size.height())
+                        picture.setPixel(x, y, 1);
+                }
+        }
+    }
+    return picture;
 }

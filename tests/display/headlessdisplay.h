@@ -28,6 +28,9 @@ public:
     // The first line of standard output that starts with prefix, waiting up to timeoutMs;
     // empty if none came or the program ended first.
     QString WaitForLine(const QString &prefix, int timeoutMs);
+    // The first line that starts with prefix and the `after` lines that follow it, waiting up
+    // to timeoutMs for them all; empty if they did not all come.
+    QStringList WaitForLines(const QString &prefix, int after, int timeoutMs);
     // Sends the signal and waits for the end; the exit code, or -1 if it did not end
     // normally in time.
     int Stop(int signalNumber, int timeoutMs = 10000);
@@ -58,6 +61,11 @@ QImage PatternPicture(int width, int height);
 // The frame the sender writes for the picture: the start command, then each row line.
 // inverted: a black dot goes as '1', else as '0'.
 QByteArray FrameStream(const QImage &picture, bool inverted);
+
+// Braille lines (2 x 4 dots a character) read back as a picture of width x height dots: black
+// where a dot is raised. A null picture if a line is not all braille or the lines are not
+// enough for the size.
+QImage BrailleFrame(const QStringList &lines, QSize size);
 
 // Where two pictures differ in their black dots: "" if nowhere, else the first dot that does.
 QString BlackDotsDiffer(const QImage &actual, const QImage &expected);

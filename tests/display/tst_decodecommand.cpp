@@ -67,6 +67,8 @@ private slots:
     void initTestCase();
     void writesTheFramesBlackDots_data();
     void writesTheFramesBlackDots();
+    void showsTheFramesInBraille_data();
+    void showsTheFramesInBraille();
     void reportsFindingsWithOffsets_data();
     void reportsFindingsWithOffsets();
     void refusesBadInvocations_data();
@@ -133,6 +135,57 @@ void TestDecodeCommand::writesTheFramesBlackDots()
         QVERIFY2(differs.isEmpty(), qPrintable(name + QStringLiteral(": ") + differs));
     }
     QCOMPARE(QFileInfo::exists(out), frames == 1);
+}
+
+void TestDecodeCommand::showsTheFramesInBraille_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<int>("frames");
+    QTest::addColumn<bool>("picture"); // -o as well
+    QTest::newRow("normal, two frames, shown only") << QSize(240, 128) << false << 2 << false;
+    QTest::newRow("inverted 37x9, shown and written") << QSize(37, 9) << true << 1 << true;
+}
+
+// --show: each frame on standard error in braille, an empty line after it, its raised dots
+// the frame's black ones; with -o the pictures are written as well.
+void TestDecodeCommand::showsTheFramesInBraille()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, inverted);
+    QFETCH(int, frames);
+    QFETCH(bool, picture);
+    QTemporaryDir folder;
+    QList<QImage> pictures;
+    QByteArray stream;
+    for (int i = 0; i < frames; ++i) {
+        pictures << PatternPicture(size.width(), size.height()).mirrored(i % 2, false);
+        stream += FrameStream(pictures.last(), inverted);
+    }
+    QStringList arguments { QStringLiteral("--show"), QStringLiteral("--size"),
+                            QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) };
+    if (inverted)
+        arguments << QStringLiteral("--invert");
+    const QString out = folder.filePath(QStringLiteral("out.png"));
+    if (picture)
+        arguments << QStringLiteral("-o") << out;
+
+    const Run run = Decode(arguments, stream);
+    QCOMPARE(run.status, 0);
+    QStringList lines = run.errors.split(u'\n');
+    const int rows = (size.height() + 3) / 4;
+    QCOMPARE(lines.size(), frames * (rows + 1) + 1);
+    for (int i = 0; i < frames; ++i) {
+        const QStringList block = lines.mid(i * (rows + 1), rows + 1);
+        QCOMPARE(block.last(), QString());
+        const QImage shown = BrailleFrame(block, size);
+        QVERIFY2(!shown.isNull(), qPrintable(block.join(u'\n')));
+        const QString differs = BlackDotsDiffer(shown, pictures[i]);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs));
+    }
+    QCOMPARE(QFileInfo::exists(out), picture);
+    if (picture)
+        QVERIFY(BlackDotsDiffer(QImage(out), pictures[0]).isEmpty());
 }
 
 void TestDecodeCommand::reportsFindingsWithOffsets_data()

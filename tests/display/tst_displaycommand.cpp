@@ -110,6 +110,8 @@ private slots:
     void initTestCase();
     void savedFramesEqualTheStream_data();
     void savedFramesEqualTheStream();
+    void showsTheFramesInBraille_data();
+    void showsTheFramesInBraille();
     void receivesWhatSendSends_data();
     void receivesWhatSendSends();
     void readsNoFasterThanTheLine();
@@ -173,6 +175,41 @@ void TestDisplayCommand::savedFramesEqualTheStream()
     QVERIFY2(one.isEmpty(), qPrintable(one));
     const QString two = BlackDotsDiffer(QImage(folder.filePath("frame-0002.png")), second);
     QVERIFY2(two.isEmpty(), qPrintable(two));
+}
+
+void TestDisplayCommand::showsTheFramesInBraille_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("inverted");
+    QTest::newRow("normal 240x128") << QSize(240, 128) << false;
+    QTest::newRow("inverted 17x5") << QSize(17, 5) << true;
+}
+
+// --show: after each frame's line, the frame in braille and an empty line; a raised dot for
+// each dot shown dark.
+void TestDisplayCommand::showsTheFramesInBraille()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, inverted);
+    QStringList options { QStringLiteral("--show"), QStringLiteral("--size"),
+                          QStringLiteral("%1x%2").arg(size.width()).arg(size.height()) };
+    if (inverted)
+        options << QStringLiteral("--invert");
+    HeadlessDisplay display;
+    QVERIFY2(display.Start(options), qPrintable(display.Log()));
+    const QImage first = PatternPicture(size.width(), size.height());
+    const QImage second = first.mirrored(true, true);
+    QVERIFY(SendToDevice(display.DevicePath(),
+                         FrameStream(first, inverted) + FrameStream(second, inverted)));
+    const int rows = (size.height() + 3) / 4;
+    for (const auto &[prefix, picture] : { std::pair(QStringLiteral("frame 1:"), first),
+                                           std::pair(QStringLiteral("frame 2:"), second) }) {
+        const QStringList lines = display.WaitForLines(prefix, rows + 1, 10000);
+        QVERIFY2(!lines.isEmpty(), qPrintable(display.Log()));
+        QCOMPARE(lines.last(), QString());
+        const QString differs = BlackDotsDiffer(BrailleFrame(lines.mid(1), size), picture);
+        QVERIFY2(differs.isEmpty(), qPrintable(differs + QStringLiteral("\n") + display.Log()));
+    }
 }
 
 void TestDisplayCommand::receivesWhatSendSends_data()

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <QBuffer>
+#include <QHash>
 
 #include <zlib.h>
 
@@ -211,25 +212,82 @@ QByteArray Png16(const QStringList &mask)
     return bytes;
 }
 
-namespace {
+QByteArray PngChunk(const char *type, const QByteArray &data, qint64 claimedLength)
+{
+    QByteArray out;
+    PutChunk(out, type, data);
+    if (claimedLength >= 0) {
+        QByteArray length;
+        PutBig32(length, quint32(claimedLength));
+        out.replace(0, 4, length);
+    }
+    return out;
+}
 
-QByteArray PngStart(int width, int height, bool interlaced = false)
+QByteArray PngStart(int width, int height, int depth, int colourType, bool interlaced)
 {
     QByteArray header;
     PutBig32(header, quint32(width));
     PutBig32(header, quint32(height));
-    header.append("\x08\x02\x00\x00", 4); // 8 bits, RGB, usual compression and filters
+    header.append(char(depth));
+    header.append(char(colourType));
+    header.append("\x00\x00", 2); // the usual compression and filters
     header.append(char(interlaced ? 1 : 0));
     QByteArray out("\x89PNG\r\n\x1a\n", 8);
     PutChunk(out, "IHDR", header);
     return out;
 }
 
-} // namespace
+QByteArray Deflated(const QByteArray &bytes)
+{
+    QByteArray packed(qsizetype(compressBound(uLong(bytes.size()))), '\0');
+    uLongf packedSize = uLongf(packed.size());
+    if (compress(reinterpret_cast<Bytef *>(packed.data()), &packedSize,
+                 reinterpret_cast<const Bytef *>(bytes.constData()), uLong(bytes.size()))
+        != Z_OK)
+        qFatal("fixture: cannot deflate");
+    packed.resize(qsizetype(packedSize));
+    return packed;
+}
+
+QByteArray PngRowsAndEnd(int width, int height, int depth, int channels, bool interlaced,
+                         const QList<quint16> &samples)
+{
+    // The seven passes of the interlace, or one pass of every dot.
+    static constexpr int kStart[7][2]
+        = { { 0, 0 }, { 4, 0 }, { 0, 4 }, { 2, 0 }, { 0, 2 }, { 1, 0 }, { 0, 1 } };
+    static constexpr int kStep[7][2]
+        = { { 8, 8 }, { 8, 8 }, { 4, 8 }, { 4, 4 }, { 2, 4 }, { 2, 2 }, { 1, 2 } };
+    QByteArray raw;
+    for (int pass = 0; pass < (interlaced ? 7 : 1); ++pass) {
+        const int x0 = interlaced ? kStart[pass][0] : 0;
+        const int y0 = interlaced ? kStart[pass][1] : 0;
+        const int dx = interlaced ? kStep[pass][0] : 1;
+        const int dy = interlaced ? kStep[pass][1] : 1;
+        if (x0 >= width)
+            continue; // an empty pass has no rows
+        for (int y = y0; y < height; y += dy) {
+            raw.append(char(0));
+            for (int x = x0; x < width; x += dx) {
+                for (int c = 0; c < channels; ++c) {
+                    const quint16 sample = samples[(qsizetype(y) * width + x) * channels + c];
+                    if (depth == 16)
+                        PutBig16(raw, sample);
+                    else
+                        raw.append(char(sample));
+                }
+            }
+        }
+    }
+    QByteArray out;
+    PutChunk(out, "IDAT", Deflated(raw));
+    PutChunk(out, "IEND", {});
+    return out;
+}
 
 QByteArray PngHeaderOnly(int width, int height)
 {
-    QByteArray out = PngStart(width, height);
+    QByteArray out = PngStart(width, height, 8, 2);
     PutChunk(out, "IDAT", {});
     PutChunk(out, "IEND", {});
     return out;
@@ -264,7 +322,7 @@ QByteArray BlackPng(int width, int height, bool interlaced, int extraBytes)
         != Z_OK)
         qFatal("fixture: cannot deflate");
     packed.resize(qsizetype(packedSize));
-    QByteArray out = PngStart(width, height, interlaced);
+    QByteArray out = PngStart(width, height, 8, 2, interlaced);
     PutChunk(out, "IDAT", packed);
     PutChunk(out, "IEND", {});
     return out;
@@ -295,7 +353,7 @@ QByteArray InflatingPng(int width, int height, qint64 inflatedBytes)
     } while (left > 0 || result != Z_STREAM_END);
     deflateEnd(&stream);
 
-    QByteArray out = PngStart(width, height);
+    QByteArray out = PngStart(width, height, 8, 2);
     PutChunk(out, "IDAT", packed);
     PutChunk(out, "IEND", {});
     return out;
@@ -356,6 +414,270 @@ QByteArray BmpRle(int width, int height, int compression, const QList<QRgb> &pal
         PutBgr0(out, colour);
     out.append(stream);
     return out;
+}
+
+QByteArray BmpBitFields(int width, int height, int bitsPerDot, const QList<quint32> &masks,
+                        int infoSize, int compression, const QList<quint32> &dots)
+{
+    const int rowBytes = (width * bitsPerDot + 31) / 32 * 4;
+    const int maskBytes = infoSize == 40 ? (compression == 6 ? 16 : 12) : 0;
+    const quint32 pixelOffset = quint32(14 + infoSize + maskBytes);
+    QByteArray out("BM");
+    Put32(out, quint32(pixelOffset + rowBytes * height));
+    Put32(out, 0);
+    Put32(out, pixelOffset);
+    Put32(out, quint32(infoSize));
+    Put32(out, quint32(width));
+    Put32(out, quint32(height));
+    Put16(out, 1);
+    Put16(out, quint32(bitsPerDot));
+    Put32(out, quint32(compression));
+    Put32(out, quint32(rowBytes * height));
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, 0);
+    Put32(out, 0);
+    // The masks, after the short header or as the longer header's next fields; a longer
+    // header's remaining fields (colour space, end points, gamma, intent, profile) are zero.
+    const int masksWritten = infoSize == 40 ? maskBytes / 4 : std::min(4, (infoSize - 40) / 4);
+    for (int i = 0; i < masksWritten; ++i)
+        Put32(out, masks.value(i));
+    out.append(QByteArray(qsizetype(pixelOffset) - out.size(), '\0'));
+    for (int y = 0; y < height; ++y) {
+        QByteArray row;
+        for (int x = 0; x < width; ++x) {
+            const quint32 dot = dots[qsizetype(y) * width + x];
+            if (bitsPerDot == 16)
+                Put16(row, dot);
+            else
+                Put32(row, dot);
+        }
+        row.append(QByteArray(rowBytes - row.size(), '\0'));
+        out.append(row);
+    }
+    return out;
+}
+
+QByteArray BmpIndexed(int width, int height, int bitsPerDot, const QList<QRgb> &palette,
+                      const QList<int> &indices)
+{
+    const int rowBytes = (width * bitsPerDot + 31) / 32 * 4;
+    QByteArray out
+        = BmpHeaders(width, height, bitsPerDot, 0, int(palette.size()), qint64(rowBytes) * height);
+    for (QRgb colour : palette)
+        PutBgr0(out, colour);
+    for (int y = height - 1; y >= 0; --y) { // bottom row first
+        QByteArray row(rowBytes, '\0');
+        for (int x = 0; x < width; ++x) {
+            const int bit = x * bitsPerDot;
+            const int index = indices[y * width + x];
+            row[bit / 8] = char(row[bit / 8] | index << (8 - bitsPerDot - bit % 8));
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+namespace {
+
+// LZW with 2-bit dots: 3-bit codes, clear code 4, end code 5. A clear code before every
+// second dot keeps the decoder's table from growing, so every code stays 3 bits and each dot
+// is its own code. Returned as sub-blocks after the first code size, ending with an empty one.
+QByteArray GifImageData(const QList<int> &dots)
+{
+    QByteArray out(1, char(2));
+    QByteArray codes;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    const auto putCode = [&](quint32 code) {
+        pending |= code << pendingBits;
+        pendingBits += 3;
+        while (pendingBits >= 8) {
+            codes.append(char(pending & 0xff));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    };
+    for (int i = 0; i < dots.size(); ++i) {
+        if (i % 2 == 0)
+            putCode(4);
+        putCode(quint32(dots[i]));
+    }
+    putCode(5);
+    if (pendingBits > 0)
+        codes.append(char(pending & 0xff));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        out.append(char(block.size()));
+        out.append(block);
+    }
+    out.append(char(0));
+    return out;
+}
+
+// A palette of 2 or 4 colours as the file holds it, and its size in the flags' terms.
+QByteArray GifPalette(const QList<QRgb> &palette, int &sizeBits)
+{
+    const int entries = palette.size() <= 2 ? 2 : 4;
+    sizeBits = entries == 2 ? 0 : 1;
+    QByteArray out;
+    for (int i = 0; i < entries; ++i) {
+        const QRgb colour = i < palette.size() ? palette[i] : 0;
+        out.append(char(qRed(colour)));
+        out.append(char(qGreen(colour)));
+        out.append(char(qBlue(colour)));
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray GifOf(QSize screen, const QList<QRgb> &palette, const QList<GifImage> &images,
+                 bool loops)
+{
+    QByteArray out("GIF89a");
+    Put16(out, quint32(screen.width()));
+    Put16(out, quint32(screen.height()));
+    int sizeBits = 0;
+    const QByteArray global = GifPalette(palette, sizeBits);
+    out.append(char(0xf0 | sizeBits));
+    out.append(char(0)); // background colour index: browsers show clear dots instead
+    out.append(char(0));
+    out.append(global);
+    if (loops)
+        out.append("\x21\xff\x0bNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+    for (const GifImage &image : images) {
+        if (image.control) {
+            out.append("\x21\xf9\x04", 3);
+            out.append(char((image.disposal & 7) << 2 | (image.transparent >= 0 ? 1 : 0)));
+            Put16(out, quint32(image.delay));
+            out.append(char(std::max(image.transparent, 0)));
+            out.append(char(0));
+        }
+        out.append(char(0x2c));
+        Put16(out, quint32(image.placed.x()));
+        Put16(out, quint32(image.placed.y()));
+        Put16(out, quint32(image.placed.width()));
+        Put16(out, quint32(image.placed.height()));
+        int localBits = 0;
+        const QByteArray local = image.localPalette.isEmpty()
+            ? QByteArray()
+            : GifPalette(image.localPalette, localBits);
+        out.append(char((local.isEmpty() ? 0 : 0x80 | localBits) | (image.interlaced ? 0x40 : 0)));
+        out.append(local);
+        QList<int> stored = image.dots;
+        if (image.interlaced) {
+            // Every 8th row from 0, every 8th from 4, every 4th from 2, every 2nd from 1.
+            stored.clear();
+            const int width = image.placed.width();
+            static constexpr int kStart[4] = { 0, 4, 2, 1 };
+            static constexpr int kStep[4] = { 8, 8, 4, 2 };
+            for (int pass = 0; pass < 4; ++pass) {
+                for (int y = kStart[pass]; y < image.placed.height(); y += kStep[pass])
+                    stored.append(image.dots.mid(qsizetype(y) * width, width));
+            }
+        }
+        out.append(GifImageData(stored));
+    }
+    out.append(char(0x3b));
+    return out;
+}
+
+QByteArray GifPacked(QSize size, const QList<QRgb> &palette, const QList<int> &dots,
+                     bool clearWhenFull)
+{
+    int paletteBits = 1;
+    while ((1 << paletteBits) < palette.size())
+        ++paletteBits;
+    const int rootBits = std::max(2, paletteBits);
+    QByteArray out("GIF89a");
+    Put16(out, quint32(size.width()));
+    Put16(out, quint32(size.height()));
+    out.append(char(0xf0 | (paletteBits - 1)));
+    out.append(char(0));
+    out.append(char(0));
+    for (int i = 0; i < (1 << paletteBits); ++i) {
+        const QRgb colour = palette.value(i);
+        out.append(char(qRed(colour)));
+        out.append(char(qGreen(colour)));
+        out.append(char(qBlue(colour)));
+    }
+    out.append(char(0x2c));
+    Put32(out, 0);
+    Put16(out, quint32(size.width()));
+    Put16(out, quint32(size.height()));
+    out.append(char(0));
+    out.append(char(rootBits));
+
+    // The encoder adds each string one code ahead of the decoder, so it widens its codes one
+    // entry later than the decoder's table reaches the next power of two.
+    const int clear = 1 << rootBits;
+    QByteArray codes;
+    quint32 pending = 0;
+    int pendingBits = 0;
+    int bits = rootBits + 1;
+    const auto put = [&](int code) {
+        pending |= quint32(code) << pendingBits;
+        pendingBits += bits;
+        while (pendingBits >= 8) {
+            codes.append(char(pending & 0xff));
+            pending >>= 8;
+            pendingBits -= 8;
+        }
+    };
+    QHash<quint32, int> table;
+    int next = clear + 2;
+    put(clear);
+    int prefix = dots.first();
+    for (qsizetype i = 1; i < dots.size(); ++i) {
+        const quint32 key = quint32(prefix) << 8 | quint32(dots[i]);
+        if (const auto found = table.constFind(key); found != table.constEnd()) {
+            prefix = found.value();
+            continue;
+        }
+        put(prefix);
+        if (next < 4096) {
+            table.insert(key, next++);
+            if (next == (1 << bits) + 1 && bits < 12)
+                ++bits;
+        } else if (clearWhenFull) {
+            put(clear);
+            table.clear();
+            next = clear + 2;
+            bits = rootBits + 1;
+        }
+        prefix = dots[i];
+    }
+    put(prefix);
+    put(clear + 1);
+    if (pendingBits > 0)
+        codes.append(char(pending & 0xff));
+    for (qsizetype at = 0; at < codes.size(); at += 255) {
+        const QByteArray block = codes.mid(at, 255);
+        out.append(char(block.size()));
+        out.append(block);
+    }
+    out.append(char(0));
+    out.append(char(0x3b));
+    return out;
+}
+
+GifImage GifAt(QRect placed, const QStringList &mask)
+{
+    GifImage image;
+    image.placed = placed;
+    image.dots = GifDots(mask);
+    return image;
+}
+
+QList<int> GifDots(const QStringList &mask)
+{
+    QList<int> dots;
+    for (const QString &row : mask) {
+        for (QChar dot : row)
+            dots << (dot == u'#' ? 0 : dot == u'r' ? 2 : dot == u't' ? 3 : 1);
+    }
+    return dots;
 }
 
 QByteArray Gif(int width, int height, const QList<QRgb> &palette, const QList<GifFrame> &frames)

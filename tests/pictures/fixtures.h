@@ -2,6 +2,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRgb>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -33,6 +34,18 @@ QByteArray BlackPng(int width, int height, bool interlaced, int extraBytes = 0);
 // size needs (width * 3 + 1 a row).
 QByteArray InflatingPng(int width, int height, qint64 inflatedBytes);
 
+// A PNG chunk: its length, type, data and checksum. claimedLength, when given, is written as
+// its length instead of the data's.
+QByteArray PngChunk(const char *type, const QByteArray &data, qint64 claimedLength = -1);
+// The PNG signature and a header chunk: size, bits a channel, colour type, interlace.
+QByteArray PngStart(int width, int height, int depth, int colourType, bool interlaced = false);
+// Rows of samples (filter byte 0 put before each, passes laid out when interlaced), packed
+// as image data and followed by the end chunk. samples: one value a channel, row by row.
+QByteArray PngRowsAndEnd(int width, int height, int depth, int channels, bool interlaced,
+                         const QList<quint16> &samples);
+// The same rows packed by zlib alone: what an ancillary chunk of compressed text holds.
+QByteArray Deflated(const QByteArray &bytes);
+
 // A 1-bit BMP whose palette has white first and black second: a set bit is black.
 QByteArray Bmp1Bit(const QStringList &mask);
 // A 24-bit BMP stored top row first (negative height).
@@ -44,6 +57,16 @@ QByteArray BmpHeaderOnly(int width, int height, int bitsPerDot);
 QByteArray BmpRle(int width, int height, int compression, const QList<QRgb> &palette,
                   const QByteArray &stream);
 
+// A BMP of 16 or 32 bits a dot with colour masks (red, green, blue, alpha): infoSize 40 with
+// compression 3 (three masks after the header) or 6 (four), or a longer header (52, 56, 108,
+// 124) holding them, with compression 3. Dots bottom row first as stored, one value each.
+QByteArray BmpBitFields(int width, int height, int bitsPerDot, const QList<quint32> &masks,
+                        int infoSize, int compression, const QList<quint32> &dots);
+// An uncompressed BMP of 1, 4 or 8 bits a dot: the palette, then one index a dot, top row
+// first in the list (stored bottom row first).
+QByteArray BmpIndexed(int width, int height, int bitsPerDot, const QList<QRgb> &palette,
+                      const QList<int> &indices);
+
 // A GIF89a with a global palette of up to 4 colours; frames give one palette index a dot,
 // row by row, and a transparent index or -1. Several frames make an animation.
 struct GifFrame
@@ -52,6 +75,36 @@ struct GifFrame
     int transparent = -1;
 };
 QByteArray Gif(int width, int height, const QList<QRgb> &palette, const QList<GifFrame> &frames);
+
+// One image of a GIF as a browser composes it: where it is placed, its dots (palette indices,
+// row by row, 0 to 3), and the graphic control block before it, if any: disposal (0 or 1 keep,
+// 2 clear to the background, 3 put back what was under), delay in hundredths of a second,
+// transparent index or -1. A local palette of 2 or 4 colours when given.
+struct GifImage
+{
+    QRect placed;
+    QList<int> dots;
+    bool control = true;
+    int disposal = 1;
+    int delay = 10;
+    int transparent = -1;
+    QList<QRgb> localPalette;
+    bool interlaced = false; // dots stay row by row here; the file holds them interlaced
+};
+// A GIF89a of those images on a screen of that size, with a global palette of 2 or 4 colours
+// (indices past it name no colour), looping for ever when loops.
+QByteArray GifOf(QSize screen, const QList<QRgb> &palette, const QList<GifImage> &images,
+                 bool loops);
+// A GIF image's dots from a mask: '#' 0, '.' 1, 'r' 2, 't' 3.
+QList<int> GifDots(const QStringList &mask);
+// A GIF of one image filling its screen, packed as encoders pack it: the LZW table grows
+// with the codes up to 12 bits; when it is full, a clear code starts it afresh, or (without
+// clearWhenFull) the codes go on without new entries, as some encoders leave it. palette: 2 to
+// 256 colours; dots: indices into it, row by row.
+QByteArray GifPacked(QSize size, const QList<QRgb> &palette, const QList<int> &dots,
+                     bool clearWhenFull);
+// An image of the mask's dots at that place, shown for 0.1 s, kept when the next is drawn.
+GifImage GifAt(QRect placed, const QStringList &mask);
 // A GIF's frame as palette indices from a mask, with palette {black, white, red, black}.
 GifFrame GifFromMask(const QStringList &mask);
 inline const QList<QRgb> kGifPalette

@@ -90,6 +90,59 @@ QStringList LargeMask()
     return mask;
 }
 
+// A 16-bit RGB PNG whose tRNS chunk makes (257, 257, 257) transparent: 't' dots hold that
+// colour; 'n' dots hold (256, 257, 257), the same near black at 8 bits, and stay opaque.
+QByteArray Png16WithTransparentColour(const QStringList &mask, bool interlaced)
+{
+    const int width = int(mask.first().size());
+    const int height = int(mask.size());
+    QList<quint16> samples;
+    for (const QString &row : mask) {
+        for (QChar dot : row) {
+            switch (dot.toLatin1()) {
+            case 't':
+                samples << 257 << 257 << 257;
+                break;
+            case 'n':
+                samples << 256 << 257 << 257;
+                break;
+            default: {
+                const QRgb colour = MaskColour(dot);
+                samples << quint16(qRed(colour) * 257) << quint16(qGreen(colour) * 257)
+                        << quint16(qBlue(colour) * 257);
+            }
+            }
+        }
+    }
+    QByteArray key;
+    for (int i = 0; i < 3; ++i)
+        key.append("\x01\x01", 2);
+    return PngStart(width, height, 16, 2, interlaced) + PngChunk("tRNS", key)
+        + PngRowsAndEnd(width, height, 16, 3, interlaced, samples);
+}
+
+// An 8-bit RGB PNG of the mask with the chunks given before its image data.
+QByteArray PngWithChunks(const QStringList &mask, const QByteArray &chunks)
+{
+    const int width = int(mask.first().size());
+    const int height = int(mask.size());
+    QList<quint16> samples;
+    for (const QString &row : mask) {
+        for (QChar dot : row) {
+            const QRgb colour = MaskColour(dot);
+            samples << quint16(qRed(colour)) << quint16(qGreen(colour)) << quint16(qBlue(colour));
+        }
+    }
+    return PngStart(width, height, 8, 2) + chunks
+        + PngRowsAndEnd(width, height, 8, 3, false, samples);
+}
+
+// An iCCP chunk: a name, its end, the compression method, then the packed profile.
+QByteArray IccChunk(const QByteArray &profile)
+{
+    return PngChunk("iCCP", QByteArray("icc\0\0", 5) + Deflated(profile));
+}
+
 // A small sound PNG at path.
 bool WriteSmallPng(const QString &path)
 {
@@ -115,10 +168,16 @@ private slots:
     void loadsPicturesAsDecoded();
     void decodesJpegAsQtDoes_data();
     void decodesJpegAsQtDoes();
+    void decodesGifDataAsQtDoes_data();
+    void decodesGifDataAsQtDoes();
     void appliesJpegColourProfiles_data();
     void appliesJpegColourProfiles();
     void refusesBrokenFiles_data();
     void refusesBrokenFiles();
+    void readsBmpChannelsAtTheirDepth_data();
+    void readsBmpChannelsAtTheirDepth();
+    void givesPngDecoderOnlyWhatMakesTheDots_data();
+    void givesPngDecoderOnlyWhatMakesTheDots();
     void refusesCostlyFilesQuickly_data();
     void refusesCostlyFilesQuickly();
     void checksBmpPixelsOnItsOwn_data();
@@ -207,6 +266,45 @@ void TestPictureLoader::loadsPicturesAsDecoded_data()
         QTest::newRow(name) << BlackPng(size.width(), size.height(), false) << "plain.png" << black
                             << 0;
     }
+
+    // Qt 6.4 decodes these with a quarter of each row left as whatever memory held.
+    const QStringList keyedMask = { "t#.nr", "n.tt#", "#tr.n" };
+    QTest::newRow("png 16-bit RGB with a transparent colour")
+        << Png16WithTransparentColour(keyedMask, false) << "keyed.png" << keyedMask << 0;
+    QTest::newRow("png 16-bit RGB with a transparent colour, interlaced")
+        << Png16WithTransparentColour(keyedMask, true) << "keyed.png" << keyedMask << 0;
+
+    // Text, metadata and private chunks are never handed to the decoder, however large:
+    // 4 MB of text, text and a profile that each inflate to 64 MB.
+    const QByteArray inflating = Deflated(QByteArray(64 << 20, 'x'));
+    QTest::newRow("png with large text, metadata and private chunks")
+        << PngWithChunks(
+               kOpaqueMask,
+               PngChunk("tEXt", "Comment" + QByteArray(1, '\0') + QByteArray(4 << 20, 'x'))
+                   + PngChunk("zTXt", QByteArray("Comment\0\0", 9) + inflating)
+                   + IccChunk(QByteArray(64 << 20, 'x')) + PngChunk("prVt", QByteArray(1000, 'p'))
+                   + PngChunk("sPLT", QByteArray("s\0\x08", 3) + QByteArray(600, 'c')))
+        << "annotated.png" << kOpaqueMask << 0;
+
+    // An 8-bit BMP of a 100-colour table whose dots all name one of them.
+    QList<QRgb> hundred(100, qRgb(255, 255, 255));
+    hundred[99] = qRgb(0, 0, 0);
+    QTest::newRow("bmp 8-bit, a short colour table, every index within it")
+        << BmpIndexed(3, 2, 8, hundred, { 99, 0, 99, 0, 0, 99 }) << "short-table.bmp"
+        << QStringList { "#.#", "..#" } << 0;
+
+    // The dots no image paints are clear, never black; images with no delay between them
+    // make the first frame together.
+    QTest::newRow("gif screen larger than its image")
+        << GifOf(QSize(4, 3), kGifPalette, { GifAt(QRect(1, 1, 2, 2), { "#.", ".r" }) }, false)
+        << "small-image.gif" << QStringList { "tttt", "t#.t", "t.rt" } << 0;
+    GifImage left = GifAt(QRect(0, 0, 2, 2), { "#.", ".#" });
+    left.control = false;
+    const GifImage right = GifAt(QRect(2, 0, 2, 2), { "rr", "#." });
+    const GifImage later = GifAt(QRect(0, 0, 4, 2), { "....", "...." });
+    QTest::newRow("gif first frame of two images, no delay between")
+        << GifOf(QSize(4, 2), kGifPalette, { left, right, later }, true) << "tiles.gif"
+        << QStringList { "#.rr", ".##." } << 0;
 
     QTest::newRow("png named .bmp") << opaque("png") << "png.bmp" << kOpaqueMask << 0;
     QTest::newRow("bmp named .GIF") << opaque("bmp") << "bmp.GIF" << kOpaqueMask << 0;
@@ -298,6 +396,53 @@ void TestPictureLoader::decodesJpegAsQtDoes()
     const QImage qt = QImage::fromData(bytes, "jpeg");
     QVERIFY(!qt.isNull());
     const QString difference = FirstDifference(picture.image, qt);
+    QVERIFY2(difference.isEmpty(), qPrintable(difference));
+}
+
+// GIF image data is decoded here; Qt's decoder, which composes frames its own way but reads
+// a single opaque image as any decoder must, is the reference for the codes: the table
+// growing to 12 bits, starting afresh or staying full, strings running across rows, a code
+// defined by its own use.
+void TestPictureLoader::decodesGifDataAsQtDoes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QList<QRgb> colours;
+    for (int i = 0; i < 256; ++i)
+        colours << qRgb(i, (i * 7) % 256, 255 - i);
+    const QSize size(320, 200);
+    QList<int> noisy;
+    quint32 seed = 12345;
+    for (int i = 0; i < size.width() * size.height(); ++i) {
+        seed = seed * 1103515245 + 12345;
+        // Mostly a few colours, so strings repeat and grow; now and then any colour.
+        noisy << int((seed >> 16) % 16 == 0 ? (seed >> 8) % 256 : (seed >> 20) % 4);
+    }
+    QTest::newRow("256 colours, the table started afresh when full")
+        << GifPacked(size, colours, noisy, true);
+    QTest::newRow("256 colours, the table left full") << GifPacked(size, colours, noisy, false);
+    QList<int> runs;
+    for (int i = 0; i < 97 * 61; ++i)
+        runs << ((i / 500) % 2);
+    QTest::newRow("2 colours in long runs")
+        << GifPacked(QSize(97, 61), colours.mid(0, 2), runs, true);
+    QList<int> column;
+    for (int i = 0; i < 3000; ++i)
+        column << (i * i / 7) % 16;
+    QTest::newRow("16 colours, one dot wide")
+        << GifPacked(QSize(1, 3000), colours.mid(0, 16), column, false);
+}
+
+void TestPictureLoader::decodesGifDataAsQtDoes()
+{
+    QFETCH(QByteArray, bytes);
+
+    const LoadedPicture picture = LoadPictureData(bytes, QStringLiteral("packed.gif"));
+    QVERIFY2(picture.Ok(), qPrintable(Describe(picture.problem)));
+    const QImage qt = QImage::fromData(bytes, "gif");
+    QVERIFY(!qt.isNull());
+    const QString difference
+        = FirstDifference(picture.image, qt.convertToFormat(QImage::Format_RGB32));
     QVERIFY2(difference.isEmpty(), qPrintable(difference));
 }
 
@@ -415,9 +560,25 @@ void TestPictureLoader::refusesBrokenFiles_data()
     QTest::newRow("xbm picture") << Encode(FromMask(kOpaqueMask, QImage::Format_Mono), "xbm")
                                  << "a.bmp" << xbm;
 
-    // Qt's own PNG reader refuses these; no check of ours is needed for them.
     QTest::newRow("png cut short")
-        << png.chopped(png.size() / 3) << "cut.png" << damaged(Damage::Undecodable);
+        << png.chopped(png.size() / 3) << "cut.png" << damaged(Damage::PngCutShort);
+    // A chunk claiming more than the file holds: each took seconds and gigabytes in the
+    // decoder, which set aside room for the claim before it found the file's end.
+    const QByteArray pngHeader = PngStart(1, 1, 8, 0);
+    const QByteArray claimsTwoGb = pngHeader + PngChunk("zTXt", QByteArray("a\0\0", 3), 0x7ffffff0);
+    QTest::newRow("png of 44 bytes, a zTXt chunk claiming 2 GB")
+        << claimsTwoGb.left(44) << "ztxt.png" << damaged(Damage::PngCutShort);
+    for (const char *type : { "tEXt", "zTXt", "iTXt", "pCAL", "sCAL", "sPLT" }) {
+        const QByteArray bytes
+            = pngHeader + PngChunk(type, QByteArray("k\0\0\0abcdefgh", 12), 0x7fffffff);
+        QTest::newRow(qPrintable(
+            QStringLiteral("png of 57 bytes, a %1 chunk claiming 2 GB").arg(QLatin1String(type))))
+            << bytes.left(57) << "claims.png" << damaged(Damage::PngCutShort);
+    }
+    QTest::newRow("png, a chunk length past the format's limit")
+        << pngHeader + PngChunk("tEXt", QByteArray("a\0b", 3), 0x80000003) << "limit.png"
+        << damaged(Damage::PngCutShort);
+    // Qt's own PNG reader refuses these; no check of ours is needed for them.
     QByteArray damagedPng = png;
     const qsizetype idat = damagedPng.indexOf("IDAT");
     damagedPng[idat + 6] = char(damagedPng[idat + 6] ^ 0x55);
@@ -457,6 +618,24 @@ void TestPictureLoader::refusesBrokenFiles_data()
     QTest::newRow("bmp 4-bit run-length cut inside its dots")
         << BmpRle(5, 2, 2, palette, QByteArray("\x00\x05\x11\x00", 4)) << "rle4.bmp"
         << damaged(Damage::BmpRunLengthCutShort);
+    // A dot naming a colour past the end of the table: such dots were drawn black.
+    QList<QRgb> hundred(100, qRgb(255, 255, 255));
+    QTest::newRow("bmp 8-bit, an index past its 100-entry colour table")
+        << BmpIndexed(3, 2, 8, hundred, { 0, 99, 100, 0, 0, 0 }) << "badindex.bmp"
+        << damaged(Damage::BmpIndexOutsidePalette);
+    QTest::newRow("bmp 4-bit, an index past its 3-entry colour table")
+        << BmpIndexed(5, 1, 4, { qRgb(0, 0, 0), qRgb(9, 9, 9), qRgb(255, 255, 255) },
+                      { 0, 1, 2, 15, 0 })
+        << "badindex.bmp" << damaged(Damage::BmpIndexOutsidePalette);
+    QTest::newRow("bmp 8-bit run-length, a run of an index past the table")
+        << BmpRle(6, 3, 1, palette, QByteArray("\x03\x02\x00\x01", 4)) << "rle8.bmp"
+        << damaged(Damage::BmpIndexOutsidePalette);
+    QTest::newRow("bmp 4-bit run-length, dots given one by one past the table")
+        << BmpRle(5, 2, 2, palette, QByteArray("\x00\x03\x10\x20\x00\x01", 6)) << "rle4.bmp"
+        << damaged(Damage::BmpIndexOutsidePalette);
+    QTest::newRow("bmp colour table past the file's end")
+        << BmpIndexed(3, 2, 8, QList<QRgb>(256, qRgb(0, 0, 0)), { 0, 0, 0, 0, 0, 0 }).left(400)
+        << "short.bmp" << damaged(Damage::BmpColourTable);
     PictureProblem rare = problem(Kind::UnsupportedKind);
     rare.unsupported = PictureProblem::Unsupported::BmpDepthOrCompression;
     QTest::newRow("bmp of a compression not read")
@@ -525,6 +704,131 @@ void TestPictureLoader::refusesBrokenFiles()
     // The decoder's own words travel with a damaged JPEG, for the message to name.
     if (got.damage == Damage::JpegCorrupt || got.damage == Damage::JpegCutShort)
         QVERIFY(!got.detail.isEmpty());
+}
+
+// BMP colour masks of any width, alpha of 1 to 4 bits among them: each channel scaled from
+// its own largest value, so that a full 4-bit or 1-bit alpha is opaque and a 10-bit red of
+// 1023 is 255. Pictures of two rows of two dots, the top row first in `shown`.
+void TestPictureLoader::readsBmpChannelsAtTheirDepth_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QList<QRgb>>("shown");
+
+    const auto bmp = [](int bits, const QList<quint32> &masks, int infoSize,
+                        const QList<quint32> &topRowFirst, int compression = 3) {
+        // Stored bottom row first.
+        const QList<quint32> stored = topRowFirst.mid(2, 2) + topRowFirst.mid(0, 2);
+        return BmpBitFields(2, 2, bits, masks, infoSize, compression, stored);
+    };
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb clear = qRgba(0, 0, 0, 0);
+
+    QTest::newRow("16-bit 4-4-4-4")
+        << bmp(16, { 0x0f00, 0x00f0, 0x000f, 0xf000 }, 108, { 0xf000, 0xffff, 0x0000, 0x8f00 })
+        << QList<QRgb> { black, white, clear, qRgba(255, 0, 0, 136) };
+    QTest::newRow("16-bit 5-5-5-1")
+        << bmp(16, { 0x7c00, 0x03e0, 0x001f, 0x8000 }, 124, { 0x8000, 0xffff, 0x7fff, 0xfc00 })
+        << QList<QRgb> { black, white, clear, qRgb(255, 0, 0) };
+    QTest::newRow("16-bit 1-9-2-4")
+        << bmp(16, { 0x0800, 0x07fc, 0x0003, 0xf000 }, 56, { 0xf000, 0xffff, 0xf7fc, 0x5801 })
+        << QList<QRgb> { black, white, qRgb(0, 255, 0), qRgba(255, 0, 85, 85) };
+    QTest::newRow("32-bit 10-10-10-2")
+        << bmp(32, { 0x3ff00000, 0x000ffc00, 0x000003ff, 0xc0000000 }, 56,
+               { 0xc0000000, 0xffffffff, 0x3ff00000, 0x60000000 })
+        << QList<QRgb> { black, white, clear, qRgba(128, 0, 0, 85) };
+    QTest::newRow("32-bit 6-17-5-4")
+        << bmp(32, { 0xfc000000, 0x03fffe00, 0x000001f0, 0x0000000f }, 108,
+               { 0x0000000f, 0xffffffff, 0x03fffe0f, 0x00000008 })
+        << QList<QRgb> { black, white, qRgb(0, 255, 0), qRgba(0, 0, 0, 136) };
+    QTest::newRow("32-bit 8-12-8-4") << bmp(32, { 0xff000000, 0x00fff000, 0x00000ff0, 0x0000000f },
+                                            124, { 0x0000000f, 0xffffffff, 0xff00000f, 0x00000000 })
+                                     << QList<QRgb> { black, white, qRgb(255, 0, 0), clear };
+    QTest::newRow("32-bit, alpha after the short header (compression 6)")
+        << bmp(32, { 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000 }, 40,
+               { 0xff000000, 0xffffffff, 0x00000000, 0x80ff0000 }, 6)
+        << QList<QRgb> { black, white, clear, qRgba(255, 0, 0, 128) };
+    // Writers that leave the alpha bits unset mean an opaque picture, as browsers show it.
+    QTest::newRow("32-bit with an alpha mask and every alpha 0")
+        << bmp(32, { 0x00ff0000, 0x0000ff00, 0x000000ff, 0xff000000 }, 124,
+               { 0x00000000, 0x00ffffff, 0x00ff0000, 0x00000000 })
+        << QList<QRgb> { black, white, qRgb(255, 0, 0), black };
+    QTest::newRow("16-bit 5-6-5, no alpha")
+        << bmp(16, { 0xf800, 0x07e0, 0x001f }, 40, { 0x0000, 0xffff, 0x07e0, 0x8000 })
+        << QList<QRgb> { black, white, qRgb(0, 255, 0), qRgb(132, 0, 0) };
+}
+
+void TestPictureLoader::readsBmpChannelsAtTheirDepth()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QList<QRgb>, shown);
+
+    const LoadedPicture picture = LoadPictureData(bytes, QStringLiteral("masks.bmp"));
+    QVERIFY2(picture.Ok(), qPrintable(Describe(picture.problem)));
+    QCOMPARE(picture.image.size(), QSize(2, 2));
+    const bool seeThrough
+        = std::any_of(shown.begin(), shown.end(), [](QRgb c) { return qAlpha(c) != 255; });
+    QCOMPARE(picture.image.format(), seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int i = 0; i < 4; ++i) {
+        const QRgb read = picture.image.pixel(i % 2, i / 2);
+        const QRgb expected = shown[i];
+        const QString where = QStringLiteral("dot (%1, %2) reads %3, expected %4")
+                                  .arg(i % 2)
+                                  .arg(i / 2)
+                                  .arg(DescribeDot(read), DescribeDot(expected));
+        // A clear dot has no colour to speak of.
+        QVERIFY2(qAlpha(read) == qAlpha(expected)
+                     && (qAlpha(expected) == 0 || (read & 0xffffff) == (expected & 0xffffff)),
+                 qPrintable(where));
+    }
+}
+
+// Which of a PNG's chunks the decoder is given: those that make the dots, each within its
+// size and once; nothing else, so no claim of size in the rest costs anything.
+void TestPictureLoader::givesPngDecoderOnlyWhatMakesTheDots_data()
+{
+    QTest::addColumn<QByteArray>("chunk");
+    QTest::addColumn<bool>("given");
+
+    const QByteArray icc = QColorSpace(QColorSpace::AdobeRgb).iccProfile();
+    QTest::newRow("text") << PngChunk("tEXt", QByteArray("Title\0x", 7)) << false;
+    QTest::newRow("compressed text")
+        << PngChunk("zTXt", QByteArray("T\0\0", 3) + Deflated("x")) << false;
+    QTest::newRow("international text") << PngChunk("iTXt", QByteArray("T\0\0\0\0\0x", 8)) << false;
+    QTest::newRow("private") << PngChunk("prVt", "secret") << false;
+    QTest::newRow("gamma") << PngChunk("gAMA", QByteArray("\0\0\xb1\x8f", 4)) << true;
+    QTest::newRow("gamma of the wrong size") << PngChunk("gAMA", QByteArray(5, '\1')) << false;
+    QTest::newRow("gamma twice") << PngChunk("gAMA", QByteArray("\0\0\xb1\x8f", 4))
+            + PngChunk("gAMA", "\0\1\0\0")
+                                 << true; // the first only: checked below by count
+    QTest::newRow("standard colour space") << PngChunk("sRGB", QByteArray(1, '\0')) << true;
+    QTest::newRow("colour profile") << IccChunk(icc) << true;
+    QTest::newRow("colour profile inflating past 4 MB")
+        << IccChunk(QByteArray(5 << 20, 'x')) << false;
+    QTest::newRow("colour profile cut short")
+        << PngChunk("iCCP", QByteArray("icc\0\0", 5) + Deflated(icc).left(40)) << false;
+    QTest::newRow("transparency of 8-bit RGB") << PngChunk("tRNS", QByteArray(6, '\0')) << true;
+}
+
+void TestPictureLoader::givesPngDecoderOnlyWhatMakesTheDots()
+{
+    QFETCH(QByteArray, chunk);
+    QFETCH(bool, given);
+
+    const QByteArray png = PngWithChunks(kOpaqueMask, chunk);
+    const PictureCheck::PngChunks chunks = PictureCheck::ReadPngChunks(png);
+    QVERIFY2(chunks.problem.IsNone(), qPrintable(Describe(chunks.problem)));
+    const QByteArray type = chunk.mid(4, 4);
+    QCOMPARE(chunks.forDecoder.count(type), given ? 1 : 0);
+    // The rest of the file as it was, in its order.
+    const QByteArray without = PngWithChunks(kOpaqueMask, {});
+    const qsizetype header = 8 + 25; // the signature and the header chunk
+    const qsizetype first = 12 + qsizetype(quint8(chunk[2]) << 8 | quint8(chunk[3]));
+    QCOMPARE(chunks.forDecoder,
+             given ? without.left(header) + chunk.left(first) + without.mid(header) : without);
+
+    const LoadedPicture picture = LoadPictureData(png, QStringLiteral("chunks.png"));
+    QVERIFY2(picture.Ok(), qPrintable(Describe(picture.problem)));
 }
 
 void TestPictureLoader::refusesCostlyFilesQuickly_data()

@@ -90,6 +90,32 @@ void TestPictureMessages::picturesInWords_data()
     inflating.work = PictureProblem::Work::PngImageData;
     inflating.limit = 310;
     inflating.size = QSize(10, 10);
+    PictureProblem cutPng = Problem(Kind::Damaged);
+    cutPng.damage = Damage::PngCutShort;
+    QTest::newRow("png chunk past the file's end")
+        << cutPng
+        << "the file is damaged (its PNG data is cut short); save it again from the program "
+           "that made it";
+    PictureProblem badIndex = Problem(Kind::Damaged);
+    badIndex.damage = Damage::BmpIndexOutsidePalette;
+    QTest::newRow("bmp index past its colour table")
+        << badIndex
+        << "the file is damaged (its dots name colours that its colour table does not have); "
+           "save it again from the program that made it";
+    PictureProblem gifFirst = Problem(Kind::TooMuchWork);
+    gifFirst.work = PictureProblem::Work::GifDots;
+    gifFirst.limit = 500'000'000;
+    QTest::newRow("gif dots past the budget in the first frame")
+        << gifFirst
+        << "it would take too long to load: the images of its first frame hold more than 500 "
+           "million dots in all; save it again with fewer or smaller images";
+    PictureProblem gifLater = gifFirst;
+    gifLater.count = 37;
+    QTest::newRow("gif dots past the budget after 37 frames")
+        << gifLater
+        << "it would take too long to show whole: its images hold more than 500 million dots in "
+           "all, and only its first 37 frame(s) come within that; save it again with fewer or "
+           "smaller frames";
     QTest::newRow("png data past its size")
         << inflating
         << "it would take too long to load: its PNG image data unpacks to more than the 310 bytes "
@@ -117,7 +143,8 @@ void TestPictureMessages::everyDamageHasItsOwnWords()
         QVERIFY2(!words.isEmpty() && !seen.contains(words), qPrintable(words));
         seen << words;
     }
-    for (int damage = int(Damage::NoValidSize); damage <= int(Damage::JpegCorrupt); ++damage) {
+    for (int damage = int(Damage::NoValidSize); damage <= int(Damage::BmpIndexOutsidePalette);
+         ++damage) {
         PictureProblem problem = Problem(Kind::Damaged);
         problem.damage = Damage(damage);
         const QString words = PictureMessage(problem);

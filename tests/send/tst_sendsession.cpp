@@ -208,6 +208,8 @@ void TestSendSession::currentSource()
     QTemporaryDir dir;
     const QString picture = dir.filePath(QStringLiteral("dot.png"));
     const QString text = dir.filePath(QStringLiteral("words.txt"));
+    const QString layout = dir.filePath(QStringLiteral("layout.json"));
+    const QString values = dir.filePath(QStringLiteral("values.json"));
     QVERIFY(WriteFile(picture, PngOf(DotAt(3))));
     QVERIFY(WriteFile(text, "Hello\n"));
     Source source;
@@ -228,6 +230,15 @@ void TestSendSession::currentSource()
         break;
     case SourceKind::Pattern:
         source = Source::Pattern(Content::Pattern::Border);
+        break;
+    case SourceKind::Qr:
+        source = Source::Qr(QStringLiteral("Hello"));
+        break;
+    case SourceKind::Layout:
+        QVERIFY(WriteFile(layout, R"({"elements": [{"type": "bar", "x": 0, "y": 0, "w": 50,
+                                     "h": 10, "value": "{v}"}]})"));
+        QVERIFY(WriteFile(values, R"({"v": 50})"));
+        source = Source::Layout(layout, values);
         break;
     }
     QVERIFY2(source.kind == SourceKind(kind), "a kind of the table has no case here");

@@ -1,0 +1,50 @@
+// {"type": "rect", "x", "y", "w", "h", "fill": true | false}: a one-dot outline, or filled.
+#include "element.h"
+
+namespace Content::Elements {
+
+namespace Rect {
+
+struct Spec
+{
+    QRect box;
+    bool fill = false;
+};
+
+constexpr Key kKeys[] = {
+    Dots(QLatin1StringView("x")),
+    Dots(QLatin1StringView("y")),
+    Extent(QLatin1StringView("w")),
+    Extent(QLatin1StringView("h")),
+    { QLatin1StringView("fill"), Takes::Flag },
+};
+
+std::optional<Spec> Read(ElementReader &reader)
+{
+    const std::optional<QRect> box = reader.Box();
+    const bool fill = reader.Flag(QLatin1StringView("fill")).value_or(false);
+    if (!box)
+        return std::nullopt;
+    return Spec { *box, fill };
+}
+
+void Draw(const Spec &spec, Canvas &canvas)
+{
+    const QRect &box = spec.box;
+    if (spec.fill) {
+        canvas.Fill(box, true);
+        return;
+    }
+    canvas.Fill(QRect(box.left(), box.top(), box.width(), 1), true);
+    canvas.Fill(QRect(box.left(), box.bottom(), box.width(), 1), true);
+    canvas.Fill(QRect(box.left(), box.top(), 1, box.height()), true);
+    canvas.Fill(QRect(box.right(), box.top(), 1, box.height()), true);
+}
+
+} // namespace Rect
+
+extern const ElementKind kRectElement;
+const ElementKind kRectElement
+    = { QLatin1StringView("rect"), Rect::kKeys, ReadThenDraw<Rect::Spec, Rect::Read, Rect::Draw> };
+
+} // namespace Content::Elements

@@ -1,0 +1,48 @@
+// {"type": "text", "x", "y", "w", "h", "text", "font", "size": dots | "fit", "align", "bold"}
+#include "textbox.h"
+
+namespace Content::Elements {
+
+namespace Text {
+
+struct Spec
+{
+    QRect box;
+    QString text;
+    TextBox::Look look;
+};
+
+constexpr Key kKeys[] = {
+    Dots(QLatin1StringView("x")),
+    Dots(QLatin1StringView("y")),
+    Extent(QLatin1StringView("w")),
+    Extent(QLatin1StringView("h")),
+    { QLatin1StringView("text"), Takes::Text, true },
+    TextBox::kFont,
+    TextBox::kSize,
+    TextBox::kAlign,
+    TextBox::kBold,
+};
+
+std::optional<Spec> Read(ElementReader &reader)
+{
+    const std::optional<QRect> box = reader.Box();
+    const std::optional<QString> text = reader.Text(QLatin1StringView("text"));
+    const std::optional<TextBox::Look> look = TextBox::ReadLook(reader);
+    if (!box || !text || !look)
+        return std::nullopt;
+    return Spec { *box, *text, *look };
+}
+
+void Draw(const Spec &spec, Canvas &canvas)
+{
+    TextBox::Draw(spec.text, spec.box, spec.look, QLatin1StringView("text"), canvas);
+}
+
+} // namespace Text
+
+extern const ElementKind kTextElement;
+const ElementKind kTextElement
+    = { QLatin1StringView("text"), Text::kKeys, ReadThenDraw<Text::Spec, Text::Read, Text::Draw> };
+
+} // namespace Content::Elements
