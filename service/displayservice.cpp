@@ -90,6 +90,10 @@ quint64 DisplayService::Show(const Source &source, const SourceLook &look, const
         Finish(older, Outcome::Replaced);
     }
     m_drawing = ticket.front();
+    if (source.kind == SourceKind::Layout) {
+        m_lastLayout = source;
+        m_lastLayoutLook = look;
+    }
     m_session.SetConversion(Choice(look));
     m_session.SetTone(look.tone);
     // Drawn at once for a text or a pattern, off this thread for a picture: OnDrawn() either way.

@@ -89,6 +89,9 @@ public:
                  SendSession::Follow follow = SendSession::Follow::No);
 
     const DisplayOptions &Options() const { return m_options; }
+    // The layout handed in last, with its look: values given later are merged into it.
+    std::optional<Source> LastLayout() const { return m_lastLayout; }
+    SourceLook LastLayoutLook() const { return m_lastLayoutLook; }
     State CurrentState() const;
     // The frame the display shows now, one pixel a dot; null before the first.
     QImage Frame() const { return m_frame; }
@@ -154,6 +157,8 @@ private:
     std::optional<Ticket> m_drawing; // handed in, being drawn
     std::optional<Ticket> m_drawn; // drawn; its dots wait for the send in progress
     SourceLook m_currentLook; // of the current source, put back when a newer gives no frame
+    std::optional<Source> m_lastLayout;
+    SourceLook m_lastLayoutLook;
     QString m_currentOrigin;
     std::optional<Dots> m_current; // the session's source now
     bool m_resend = false; // the display may not show what was last sent

@@ -2,7 +2,10 @@
 
 #include "bearertoken.h"
 
+#include "content/layout.h"
 #include "content/textfile.h"
+#include "content/textfonts.h"
+#include "messages/layoutmessages.h"
 #include "messages/sourcemessages.h"
 
 #include <QBuffer>
@@ -32,6 +35,16 @@ qint64 SmallBody()
 qint64 PictureBody()
 {
     return HttpDoor::kMaxPictureBytes;
+}
+
+qint64 LayoutBody()
+{
+    return Content::kMaxLayoutBytes;
+}
+
+qint64 ValuesBody()
+{
+    return Content::kMaxValuesBytes;
 }
 
 QString Size(qint64 bytes)
@@ -330,17 +343,9 @@ std::optional<HttpDoor::Response> HttpDoor::FramePicture(const QHttpServerReques
 
 std::optional<HttpDoor::Response> HttpDoor::Text(const QHttpServerRequest &request)
 {
-    QStringDecoder decode(QStringDecoder::Utf8);
-    QString text = decode(request.body());
-    if (decode.hasError())
-        return Error(400, tr("The text is not UTF-8."));
-    // The line breaks that end it start no new line, as with --text -.
-    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
-        text.chop(1);
-    if (text.size() > Content::kMaxTextChars)
-        return Error(400, tr("The text is longer than %1 characters.").arg(Content::kMaxTextChars));
-    if (text.trimmed().isEmpty())
-        return Error(400, tr("The text is empty: send the words to show."));
+    QString text;
+    if (std::optional<Response> refused = BodyText(request, text))
+        return refused;
     const QUrlQuery query(request.url());
     Content::TextStyle style;
     if (query.hasQueryItem(QStringLiteral("align"))) {
@@ -364,12 +369,89 @@ std::optional<HttpDoor::Response> HttpDoor::Text(const QHttpServerRequest &reque
     }
     if (query.hasQueryItem(QStringLiteral("font"))) {
         const QString font = query.queryItemValue(QStringLiteral("font"), QUrl::FullyDecoded);
-        const std::optional<QString> family = Content::InstalledFamily(font);
-        if (!family)
+        const std::optional<Content::FontFace> face = Content::InstalledFont(font);
+        if (!face)
             return Error(400, tr("font=\"%1\" is not installed here.").arg(font));
-        style.family = *family;
+        style.family = face->family;
+        style.fontStyle = face->style;
+    }
+    if (query.hasQueryItem(QStringLiteral("margin"))) {
+        const QString margin = query.queryItemValue(QStringLiteral("margin"));
+        bool ok = false;
+        style.margin = margin.toInt(&ok);
+        if (!ok || style.margin < 0 || style.margin > Content::kMaxTextMargin)
+            return Error(400,
+                         tr("margin=\"%1\" is not valid: give dots from 0 to %2.")
+                             .arg(margin)
+                             .arg(Content::kMaxTextMargin));
+    }
+    if (query.hasQueryItem(QStringLiteral("bold"))) {
+        const QString bold = query.queryItemValue(QStringLiteral("bold"));
+        if (bold != QLatin1String("yes") && bold != QLatin1String("no"))
+            return Error(400, tr("bold=\"%1\" is not valid: give yes or no.").arg(bold));
+        style.bold = bold == QLatin1String("yes");
     }
     return Show(Source::Text(text, style), {}, request);
+}
+
+// The body as a text to show: UTF-8, the line breaks that end it left out (as with --text -).
+std::optional<HttpDoor::Response> HttpDoor::BodyText(const QHttpServerRequest &request,
+                                                     QString &text)
+{
+    QStringDecoder decode(QStringDecoder::Utf8);
+    text = decode(request.body());
+    if (decode.hasError())
+        return Error(400, tr("The text is not UTF-8."));
+    while (text.endsWith(u'\n') || text.endsWith(u'\r'))
+        text.chop(1);
+    if (text.size() > Content::kMaxTextChars)
+        return Error(400, tr("The text is longer than %1 characters.").arg(Content::kMaxTextChars));
+    if (text.trimmed().isEmpty())
+        return Error(400, tr("The text is empty: send the words to show."));
+    return std::nullopt;
+}
+
+std::optional<HttpDoor::Response> HttpDoor::Qr(const QHttpServerRequest &request)
+{
+    QString text;
+    if (std::optional<Response> refused = BodyText(request, text))
+        return refused;
+    return Show(Source::Qr(text), {}, request);
+}
+
+// A layout's JSON. Files of this machine stay out of it: a picture element would have the
+// service read and show any picture it may read, to whoever can reach the door.
+std::optional<HttpDoor::Response> HttpDoor::Layout(const QHttpServerRequest &request)
+{
+    const Content::LayoutRead read
+        = Content::ParseLayout(request.body(), {}, tr("the layout sent over HTTP"));
+    if (!read.Ok())
+        return Error(400, LayoutMessage(read.problems.first(), Messages::Reader::CommandLine));
+    for (const Content::LayoutElement &element : read.layout.elements) {
+        if (element.type == QLatin1String("picture"))
+            return Error(400,
+                         tr("A layout sent over HTTP names no files of this machine: leave "
+                            "out its picture element (element %1).")
+                             .arg(element.index + 1));
+    }
+    Source layout;
+    layout.kind = SourceKind::Layout;
+    layout.bytes = request.body();
+    return Show(layout, {}, request);
+}
+
+// Values merged into the layout shown last (sent over HTTP, or the one serve started with),
+// which is shown again with them.
+std::optional<HttpDoor::Response> HttpDoor::Values(const QHttpServerRequest &request)
+{
+    const Content::ValuesRead read = Content::ParseValues(request.body(), tr("sent over HTTP"));
+    if (!read.Ok())
+        return Error(400, ValuesMessage(read.problem, Messages::Reader::CommandLine));
+    std::optional<Source> layout = m_service.LastLayout();
+    if (!layout)
+        return Error(409, tr("No layout has been shown yet: POST /layout first."));
+    layout->values.insert(read.values);
+    return Show(*layout, m_service.LastLayoutLook(), request);
 }
 
 std::optional<HttpDoor::Response> HttpDoor::Picture(const QHttpServerRequest &request)
@@ -515,24 +597,21 @@ HttpDoor::Response HttpDoor::Error(int status, const QString &words)
 
 const std::vector<HttpDoor::Route> &HttpDoor::Routes()
 {
+    // clang-format off
     static const std::vector<HttpDoor::Route> routes = {
-        { "/", "GET", NoBody, true, &HttpDoor::Page, {} },
-        { "/state", "GET", NoBody, false, &HttpDoor::State, {} },
-        { "/frame.png", "GET", NoBody, false, &HttpDoor::FramePicture, {} },
-        { "/text",
-          "POST",
-          HttpDoor::MaxTextBytes,
-          false,
-          &HttpDoor::Text,
-          { "align", "font-size", "font" } },
-        { "/picture",
-          "POST",
-          PictureBody,
-          false,
-          &HttpDoor::Picture,
+        { "/",          "GET",  NoBody,                 true,  &HttpDoor::Page,         {} },
+        { "/state",     "GET",  NoBody,                 false, &HttpDoor::State,        {} },
+        { "/frame.png", "GET",  NoBody,                 false, &HttpDoor::FramePicture, {} },
+        { "/text",      "POST", HttpDoor::MaxTextBytes, false, &HttpDoor::Text,
+          { "align", "font-size", "font", "bold", "margin" } },
+        { "/picture",   "POST", PictureBody,            false, &HttpDoor::Picture,
           { "convert", "fit", "rotate", "brightness", "contrast", "gamma", "auto-levels" } },
-        { "/pattern", "POST", SmallBody, false, &HttpDoor::Pattern, { "name" } },
+        { "/pattern",   "POST", SmallBody,              false, &HttpDoor::Pattern,      { "name" } },
+        { "/qr",        "POST", HttpDoor::MaxTextBytes, false, &HttpDoor::Qr,           {} },
+        { "/layout",    "POST", LayoutBody,             false, &HttpDoor::Layout,       {} },
+        { "/values",    "POST", ValuesBody,             false, &HttpDoor::Values,       {} },
     };
+    // clang-format on
     return routes;
 }
 

@@ -88,6 +88,10 @@ private:
     std::optional<Response> Text(const QHttpServerRequest &request);
     std::optional<Response> Picture(const QHttpServerRequest &request);
     std::optional<Response> Pattern(const QHttpServerRequest &request);
+    std::optional<Response> Qr(const QHttpServerRequest &request);
+    std::optional<Response> Layout(const QHttpServerRequest &request);
+    std::optional<Response> Values(const QHttpServerRequest &request);
+    std::optional<Response> BodyText(const QHttpServerRequest &request, QString &text);
 
     // Shows the source; the answer goes out once it has been drawn.
     std::optional<Response> Show(const Source &source, const SourceLook &look,

@@ -228,6 +228,43 @@ void TestHttpDoor::requests_data()
                                        << QByteArray() << 400 << "name=\"stars\" is no pattern";
     QTest::newRow("a pattern without a name")
         << QByteArray("POST") << "/pattern" << QByteArray() << 400 << "name=\"\" is no pattern";
+    QTest::newRow("a text, bold with a margin") << QByteArray("POST") << "/text?bold=yes&margin=4"
+                                                << QByteArray("Door B") << 202 << "frames_sent";
+    QTest::newRow("a text, a margin too wide")
+        << QByteArray("POST") << "/text?margin=500" << QByteArray("x") << 400 << "margin=\"500\"";
+    QTest::newRow("a QR code") << QByteArray("POST") << "/qr" << QByteArray("https://example.com/")
+                               << 202 << "frames_sent";
+    QTest::newRow("a QR code of nothing")
+        << QByteArray("POST") << "/qr" << QByteArray("\n") << 400 << "The text is empty";
+    QTest::newRow("a QR code too long for any")
+        << QByteArray("POST") << "/qr" << QByteArray(8000, '7') << 400 << "";
+    QTest::newRow("values before any layout")
+        << QByteArray("POST") << "/values" << QByteArray("{\"t\": 1}") << 409
+        << "POST /layout first";
+    QTest::newRow("a layout")
+        << QByteArray("POST") << "/layout"
+        << QByteArray(
+               R"({"elements": [{"type": "text", "x": 0, "y": 0, "w": 240, "h": 64, "text": "{t} °C"}, {"type": "rect", "x": 0, "y": 70, "w": 240, "h": 10}]})")
+        << 400 << "{t} has no value";
+    QTest::newRow("its values") << QByteArray("POST") << "/values" << QByteArray("{\"t\": 21.5}")
+                                << 202 << "frames_sent";
+    QTest::newRow("more values") << QByteArray("POST") << "/values"
+                                 << QByteArray("{\"t\": \"22\", \"u\": true}") << 202
+                                 << "frames_sent";
+    QTest::newRow("values that are no object")
+        << QByteArray("POST") << "/values" << QByteArray("[1, 2]") << 400 << "";
+    QTest::newRow("a value that is a list")
+        << QByteArray("POST") << "/values" << QByteArray("{\"t\": [1]}") << 400 << "a list";
+    QTest::newRow("a layout that is no JSON")
+        << QByteArray("POST") << "/layout" << QByteArray("{elements") << 400 << "";
+    QTest::newRow("a layout of an unknown type")
+        << QByteArray("POST") << "/layout" << QByteArray(R"({"elements": [{"type": "blob"}]})")
+        << 400 << "there is no type \"blob\"";
+    QTest::newRow("a layout naming a file of this machine")
+        << QByteArray("POST") << "/layout"
+        << QByteArray(
+               R"({"elements": [{"type": "picture", "x": 0, "y": 0, "w": 10, "h": 10, "file": "/etc/hostname"}]})")
+        << 400 << "names no files of this machine";
     QTest::newRow("a path unknown")
         << QByteArray("GET") << "/admin" << QByteArray() << 404 << "There is nothing at /admin";
     QTest::newRow("a text read") << QByteArray("GET") << "/text" << QByteArray() << 405
