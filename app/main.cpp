@@ -1,6 +1,7 @@
 #include "commandline.h"
 #include "decodecommand.h"
 #include "displaycommand.h"
+#include "displayscommand.h"
 #include "exitstatus.h"
 #include "portscommand.h"
 #include "sendcommand.h"
@@ -57,6 +58,9 @@ constexpr Command kCommands[] = {
     { "serve", "serve --port DEVICE",
       QT_TRANSLATE_NOOP("MainText", "own a display and show what every producer hands it"),
       RunServeCommand },
+    { "displays", "displays",
+      QT_TRANSLATE_NOOP("MainText", "list the displays kept under a name, for --display"),
+      RunDisplaysCommand },
 };
 
 // What the command line asks of the window.

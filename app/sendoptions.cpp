@@ -1,5 +1,7 @@
 #include "sendoptions.h"
 
+#include "profileoptions.h"
+
 #include "content/textfile.h"
 #include "messages/layoutmessages.h"
 #include "messages/sourcemessages.h"
@@ -39,6 +41,11 @@ struct SendOptions
                      "the one USB serial adapter present; else %1).")
             .arg(SerialLink::DefaultDevice()),
         "DEVICE");
+    const QCommandLineOption display
+        = Option("display",
+                 SendText::tr("The display kept under NAME (morvane displays lists them): its "
+                              "port and options, where not given here."),
+                 "NAME");
     const QCommandLineOption settings {
         QStringLiteral("settings"),
         SendText::tr("Port settings: baud rate, parity, data bits, stop bits (default: %1).")
@@ -179,8 +186,8 @@ struct SendOptions
                const QMap<QString, QString> &help = {}) const
     {
         for (const QList<QCommandLineOption> &group :
-             { QList { port, settings, invert, size, output, quiet, rowDelay, convert, fit, rotate,
-                       mirror },
+             { QList { port, display, settings, invert, size, output, quiet, rowDelay, convert, fit,
+                       rotate, mirror },
                QList { brightness, contrast, gamma, autoLevels, text, textFile, align, fontSize,
                        font, bold, margin, pattern },
                QList { qr, layout, set, values, preview },
@@ -609,6 +616,10 @@ std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[],
     for (QString (Reading::*step)() const : { &Reading::Sources, &Reading::Sequence, &Reading::Line,
                                               &Reading::Conversion, &Reading::Style }) {
         if (const QString problem = (reading.*step)(); !problem.isEmpty())
+            return Usage(word, problem);
+    }
+    if (parser.isSet(options.display)) {
+        if (const QString problem = ApplyDisplayProfile(parser, request); !problem.isEmpty())
             return Usage(word, problem);
     }
     if (command && command->readOwn) {

@@ -8,6 +8,7 @@
 #include "engine/framesize.h"
 #include "messages/messages.h"
 #include "messages/sourcemessages.h"
+#include "send/displayprofile.h"
 #include "send/sourcekinds.h"
 #include "send/sourcepicture.h"
 #include "service/bearertoken.h"
@@ -48,43 +49,45 @@ struct ServeRequest
     SourceLook look;
 };
 
-// The HTTP door: beyond this machine only with a token.
-QString ReadHttp(const QCommandLineParser &parser, ServeRequest &serve)
+// The HTTP door, from --http or the display's profile: beyond this machine only with a token.
+QString ReadHttp(const QCommandLineParser &parser, const DisplayProfile::Read &profile,
+                 ServeRequest &serve)
 {
-    if (!parser.isSet(kHttp)) {
-        if (parser.isSet(kTokenFile))
+    const QString tokenFile
+        = parser.isSet(kTokenFile) ? parser.value(kTokenFile) : profile.tokenFile;
+    serve.display.http = parser.isSet(kHttp) ? parser.value(kHttp) : profile.display.http;
+    if (serve.display.http.isEmpty()) {
+        if (!tokenFile.isEmpty())
             return ServeText::tr("--token-file goes with --http.");
         return {};
     }
-    serve.display.http = parser.value(kHttp);
     serve.http = HttpDoor::ParseAddress(serve.display.http);
     if (!serve.http)
         return ServeText::tr("--http \"%1\" is not valid: give a port (8080, this machine only) "
                              "or an address and a port (192.168.1.5:8080, [::]:8080).")
             .arg(serve.display.http);
-    if (!parser.isSet(kTokenFile)) {
+    if (tokenFile.isEmpty()) {
         if (!serve.http->host.isLoopback())
             return ServeText::tr("--http %1 is open beyond this machine: give --token-file FILE "
                                  "too.")
                 .arg(serve.display.http);
         return {};
     }
-    const QString path = parser.value(kTokenFile);
-    const BearerToken::Read read = BearerToken::FromFile(path);
+    const BearerToken::Read read = BearerToken::FromFile(tokenFile);
     switch (read.problem) {
     case BearerToken::Read::Problem::None:
         serve.token = read.token;
         return {};
     case BearerToken::Read::Problem::Unreadable:
-        return ServeText::tr("--token-file %1 cannot be read (%2).").arg(path, read.detail);
+        return ServeText::tr("--token-file %1 cannot be read (%2).").arg(tokenFile, read.detail);
     case BearerToken::Read::Problem::OpenToOthers:
         return ServeText::tr("--token-file %1 may be read by others (mode %2): chmod 600 %1.")
-            .arg(path)
+            .arg(tokenFile)
             .arg(read.mode, 3, 8, QLatin1Char('0'));
     case BearerToken::Read::Problem::TooShort:
         return ServeText::tr("--token-file %1 holds no token of %2 to %3 characters on its first "
                              "line (head -c 24 /dev/urandom | base64 makes one).")
-            .arg(path)
+            .arg(tokenFile)
             .arg(BearerToken::kMinBytes)
             .arg(BearerToken::kMaxBytes);
     }
@@ -174,8 +177,15 @@ std::variant<ServeRequest, int> ReadServeArguments(int argc, char *argv[])
     };
     command.readOwn = [&](const QCommandLineParser &parser, SendRequest &request) {
         if (!request.port)
-            return ServeText::tr("Name the display's serial device with --port.");
-        if (const QString problem = ReadHttp(parser, serve); !problem.isEmpty())
+            return ServeText::tr("Name the display's serial device with --port, or the display "
+                                 "with --display.");
+        // Read once more for what only serve takes from it; send's options took theirs.
+        DisplayProfile::Read profile;
+        if (parser.isSet(QStringLiteral("display"))) {
+            profile = DisplayProfile::Load(parser.value(QStringLiteral("display")));
+            serve.display.name = profile.display.name;
+        }
+        if (const QString problem = ReadHttp(parser, profile, serve); !problem.isEmpty())
             return problem;
         return ReadSource(request, serve);
     };
