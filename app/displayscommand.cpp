@@ -79,7 +79,8 @@ int RunDisplaysCommand(int argc, char *argv[])
             .arg(DisplayProfile::Folders().value(0)));
     parser.addOption({ kJson, DisplaysText::tr("Print them as JSON, for scripts.") });
     parser.addHelpOption();
-    if (!parser.parse(CommandLine::CommandArguments(argc, argv)) || !parser.positionalArguments().isEmpty()) {
+    if (!parser.parse(CommandLine::CommandArguments(argc, argv))
+        || !parser.positionalArguments().isEmpty()) {
         CommandLine::PrintUsageError(QStringLiteral("displays"),
                                      parser.errorText().isEmpty()
                                          ? DisplaysText::tr("morvane displays takes no arguments.")
@@ -116,12 +117,14 @@ int RunDisplaysCommand(int argc, char *argv[])
                               served ? DisplaysText::tr("yes") : DisplaysText::tr("no") };
     }
     if (parser.isSet(kJson)) {
-        CommandLine::PrintLine(QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
+        CommandLine::PrintLine(
+            QString::fromUtf8(QJsonDocument(json).toJson(QJsonDocument::Compact)));
     } else if (all.isEmpty()) {
         CommandLine::PrintLine(
             DisplaysText::tr("No displays yet. Keep one as %1 with lines such as port=/dev/ttyUSB0 "
                              "and size=240x128; then --display NAME stands for them.")
-                .arg(QDir(DisplayProfile::Folders().value(0)).filePath(QStringLiteral("NAME.conf"))));
+                .arg(QDir(DisplayProfile::Folders().value(0))
+                         .filePath(QStringLiteral("NAME.conf"))));
     } else if (rows.size() > 1) {
         PrintTable(rows);
     }

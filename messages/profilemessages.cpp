@@ -66,8 +66,7 @@ QString ProfileMessage(const DisplayProfile::Problem &problem)
     case Kind::UnknownKey:
         return ProfileMessages::tr("The display file %1: the key \"%2\" is not known; a display "
                                    "file takes %3.")
-            .arg(problem.file, problem.key,
-                 DisplayProfile::Keys().join(QStringLiteral(", ")));
+            .arg(problem.file, problem.key, DisplayProfile::Keys().join(QStringLiteral(", ")));
     case Kind::NoPort:
         return ProfileMessages::tr("The display file %1 names no port: add port= and the "
                                    "display's serial device.")

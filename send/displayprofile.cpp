@@ -36,8 +36,8 @@ std::optional<bool> Flag(const QString &text)
 
 std::optional<QSize> Size(const QString &text)
 {
-    const QStringList parts = text.trimmed().split(QLatin1Char('x'), Qt::KeepEmptyParts,
-                                                   Qt::CaseInsensitive);
+    const QStringList parts
+        = text.trimmed().split(QLatin1Char('x'), Qt::KeepEmptyParts, Qt::CaseInsensitive);
     if (parts.size() != 2)
         return std::nullopt;
     bool wide = false;
@@ -157,7 +157,8 @@ QStringList Keys()
 QStringList Folders()
 {
     QStringList folders;
-    for (const QString &base : QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
+    for (const QString &base :
+         QStandardPaths::standardLocations(QStandardPaths::GenericConfigLocation))
         folders << QDir(base).filePath(kSubfolder);
     return folders;
 }

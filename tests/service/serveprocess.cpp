@@ -13,6 +13,8 @@ ServeProcess::ServeProcess()
     QFile::setPermissions(m_runtime.path(),
                           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigFolder());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), SystemConfigFolder());
     m_process.setProcessEnvironment(m_environment);
 }
 

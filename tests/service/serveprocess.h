@@ -16,8 +16,12 @@ public:
     ServeProcess(const ServeProcess &) = delete;
     ServeProcess &operator=(const ServeProcess &) = delete;
 
-    // The runtime folder this service and the programs Run() starts share.
+    // The runtime folder this service and the programs Command() starts share.
     QString RuntimeFolder() const { return m_runtime.path(); }
+    // Their settings folder (XDG_CONFIG_HOME), and the system's (XDG_CONFIG_DIRS), both empty
+    // at first: display profiles go into morvane/displays there.
+    QString ConfigFolder() const { return m_config.filePath(QStringLiteral("user")); }
+    QString SystemConfigFolder() const { return m_config.filePath(QStringLiteral("system")); }
     QProcessEnvironment Environment() const { return m_environment; }
 
     // Starts `morvane serve` with these arguments and waits for its line that begins with
@@ -46,6 +50,7 @@ public:
 
 private:
     QTemporaryDir m_runtime;
+    QTemporaryDir m_config;
     QProcessEnvironment m_environment;
     QProcess m_process;
     QByteArray m_errors;

@@ -89,6 +89,9 @@ private slots:
     void oneServiceADevice();
     void withoutARuntimeFolderBothMeetInTheSamePlace();
     void signalEndsAfterTheFrameInProgress();
+    void displayKeptUnderAName();
+    void badDisplayFilesAreNamed_data();
+    void badDisplayFilesAreNamed();
 };
 
 void TestServe::initTestCase()
@@ -327,6 +330,102 @@ void TestServe::signalEndsAfterTheFrameInProgress()
     QCOMPARE(serve.Stop(SIGTERM), 0);
     QCOMPARE(CleanFrameCrc(display.WaitForLine("frame 1:", kWaitMs)),
              CrcOf({ "--pattern", "checker" }));
+}
+
+namespace {
+
+bool WriteProfile(const QString &folder, const QString &name, const QByteArray &lines)
+{
+    return QDir().mkpath(folder + QStringLiteral("/morvane/displays"))
+        && WriteFile(folder + QStringLiteral("/morvane/displays/") + name + QStringLiteral(".conf"),
+                     lines);
+}
+
+} // namespace
+
+// A display kept under a name: serve and send find its port and options by the name, options
+// given beside it win, and `morvane displays` lists it as served. The user's file hides a
+// system one of the same name.
+void TestServe::displayKeptUnderAName()
+{
+    HeadlessDisplay display;
+    QVERIFY(display.Start({}));
+    ServeProcess serve;
+    QVERIFY(WriteProfile(serve.ConfigFolder(), "hall",
+                         "port=" + display.DevicePath().toUtf8() + "\nrotate=180\nsize=240x128\n"));
+    QVERIFY(WriteProfile(serve.SystemConfigFolder(), "hall", "port=/dev/null\n"));
+    QVERIFY(WriteProfile(serve.SystemConfigFolder(), "lobby",
+                         "port=/dev/ttyUSB7\nsettings=9600,e,7,1\n"));
+    QVERIFY2(serve.Start({ "--display", "hall", "--pattern", "corners" }),
+             serve.Errors().constData());
+    QCOMPARE(CleanFrameCrc(display.WaitForLine("frame 1:", kWaitMs)),
+             CrcOf({ "--pattern", "corners", "--rotate", "180" }));
+
+    const ServeProcess::Run send
+        = serve.Command({ "send", "--display", "hall", "--pattern", "grid" });
+    QVERIFY2(send.exitCode == 0 && send.errors.contains("Handed"), send.errors.constData());
+    QCOMPARE(CleanFrameCrc(display.WaitForLine("frame 2:", kWaitMs)),
+             CrcOf({ "--pattern", "grid", "--rotate", "180" }));
+    // An option given beside the name wins over the file: here one the service does not use.
+    const ServeProcess::Run other
+        = serve.Command({ "send", "--display", "hall", "--rotate", "0", "--pattern", "grid" });
+    QCOMPARE(other.exitCode, 3);
+
+    QProcess list;
+    list.setProcessEnvironment(serve.Environment());
+    list.start(HeadlessDisplay::Program(), { "displays" });
+    QVERIFY(list.waitForFinished(kWaitMs));
+    QCOMPARE(list.exitCode(), 0);
+    const QStringList lines
+        = QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 3);
+    QVERIFY2(lines[1].startsWith("hall") && lines[1].contains(display.DevicePath())
+                 && lines[1].contains("180") && lines[1].endsWith("yes"),
+             qPrintable(lines[1]));
+    QVERIFY2(lines[2].startsWith("lobby") && lines[2].contains("9600,e,7,1")
+                 && lines[2].endsWith("no"),
+             qPrintable(lines[2]));
+    QCOMPARE(serve.Stop(SIGTERM), 0);
+}
+
+void TestServe::badDisplayFilesAreNamed_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("a size too wide")
+        << QByteArray("port=/dev/ttyUSB0\nsize=300x10\n") << "size=300x10 is not valid";
+    QTest::newRow("settings of no parity")
+        << QByteArray("port=/dev/ttyUSB0\nsettings=115200,x,8,1\n")
+        << "settings=115200,x,8,1 is not valid";
+    QTest::newRow("a turn of 45") << QByteArray("port=/dev/ttyUSB0\nrotate=45\n")
+                                  << "rotate=45 is not valid";
+    QTest::newRow("a flag of maybe")
+        << QByteArray("port=/dev/ttyUSB0\ninvert=maybe\n") << "invert=maybe is not valid";
+    QTest::newRow("a row delay too long")
+        << QByteArray("port=/dev/ttyUSB0\nrow-delay=5000\n") << "row-delay=5000 is not valid";
+    QTest::newRow("a key misspelt")
+        << QByteArray("port=/dev/ttyUSB0\nrotation=90\n") << "the key \"rotation\" is not known";
+    QTest::newRow("no port") << QByteArray("size=240x128\n") << "names no port";
+}
+
+// A display file that cannot be used is said by its file, key and value, by `displays` and by
+// a command that names it.
+void TestServe::badDisplayFilesAreNamed()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(QString, words);
+    ServeProcess serve;
+    QVERIFY(WriteProfile(serve.ConfigFolder(), "hall", lines));
+    const QString file = serve.ConfigFolder() + "/morvane/displays/hall.conf";
+    const ServeProcess::Run listed = serve.Command({ "displays" });
+    QCOMPARE(listed.exitCode, 2);
+    QVERIFY2(listed.errors.contains(file.toUtf8()) && listed.errors.contains(words.toUtf8()),
+             listed.errors.constData());
+    const ServeProcess::Run sent
+        = serve.Command({ "send", "--display", "hall", "--pattern", "grid" });
+    QCOMPARE(sent.exitCode, 1);
+    QVERIFY2(sent.errors.contains(words.toUtf8()), sent.errors.constData());
+    QCOMPARE(serve.Command({ "serve", "--display", "hall" }).exitCode, 1);
 }
 
 QTEST_MAIN(TestServe)
