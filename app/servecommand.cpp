@@ -19,6 +19,7 @@
 
 #include <QCommandLineParser>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <memory>
@@ -53,8 +54,13 @@ struct ServeRequest
 QString ReadHttp(const QCommandLineParser &parser, const DisplayProfile::Read &profile,
                  ServeRequest &serve)
 {
-    const QString tokenFile
-        = parser.isSet(kTokenFile) ? parser.value(kTokenFile) : profile.tokenFile;
+    QString tokenFile = parser.isSet(kTokenFile) ? parser.value(kTokenFile) : profile.tokenFile;
+    // Under systemd, a token handed over as a credential (LoadCredential=token:FILE), readable
+    // by the service's own user only.
+    const QString credentials = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+    if (tokenFile.isEmpty() && !credentials.isEmpty()
+        && QFileInfo::exists(credentials + QStringLiteral("/token")))
+        tokenFile = credentials + QStringLiteral("/token");
     serve.display.http = parser.isSet(kHttp) ? parser.value(kHttp) : profile.display.http;
     if (serve.display.http.isEmpty()) {
         if (!tokenFile.isEmpty())
