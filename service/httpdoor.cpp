@@ -527,8 +527,8 @@ std::optional<HttpDoor::Response> HttpDoor::Pattern(const QHttpServerRequest &re
 std::optional<HttpDoor::Response> HttpDoor::Show(const Source &source, const SourceLook &look,
                                                  const QHttpServerRequest &request)
 {
-    const QString origin = QStringLiteral("HTTP POST %1, %2")
-                               .arg(request.url().path(), request.remoteAddress().toString());
+    const QString origin
+        = tr("HTTP POST %1, %2").arg(request.url().path(), request.remoteAddress().toString());
     m_shown = m_service.Show(source, look, origin);
     return std::nullopt;
 }

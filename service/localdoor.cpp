@@ -56,7 +56,7 @@ public:
 
     QString Origin() const
     {
-        return m_pid > 0 ? QStringLiteral("send, process %1").arg(m_pid) : QStringLiteral("send");
+        return m_pid > 0 ? LocalDoor::tr("send, process %1").arg(m_pid) : LocalDoor::tr("send");
     }
 
     QLocalSocket *m_socket;
