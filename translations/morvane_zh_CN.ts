@@ -1185,6 +1185,26 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>list the displays kept under a name, for --display</source>
         <translation>列出以名字保存的显示器，供 --display 使用</translation>
     </message>
+    <message>
+        <source>The display kept under NAME (morvane displays lists them): its port and row delay, where not given here.</source>
+        <translation>以 NAME 保存的显示器（morvane displays 会列出）：使用它的端口和行间停顿，此处给出的除外。</translation>
+    </message>
+    <message>
+        <source>The service that owns %1 ended before the frame was sent.</source>
+        <translation>占用 %1 的服务在帧发送之前就结束了。</translation>
+    </message>
+    <message>
+        <source>The device %1 is gone: the service that owns it keeps the frame and sends it when the device is back.</source>
+        <translation>设备 %1 已断开：占用它的服务保留这一帧，设备恢复后再发送。</translation>
+    </message>
+    <message>
+        <source>The service that owns %1 is ending: the frame was not sent.</source>
+        <translation>占用 %1 的服务正在结束：这一帧没有发送。</translation>
+    </message>
+    <message>
+        <source>The service that owns %1 refused the frame: %2</source>
+        <translation>占用 %1 的服务拒绝了这一帧：%2</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
