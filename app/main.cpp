@@ -1,14 +1,19 @@
 #include "commandline.h"
 #include "decodecommand.h"
 #include "displaycommand.h"
+#include "displayscommand.h"
 #include "exitstatus.h"
 #include "portscommand.h"
 #include "sendcommand.h"
+#include "servecommand.h"
 
 #include "messages/messages.h"
+#include "messages/profilemessages.h"
 #include "resources/art.h"
 #include "resources/version.h"
+#include "send/displayprofile.h"
 #include "serial/seriallink.h"
+#include "service/serviceline.h"
 #include "ui/form1.h"
 #include "ui/splashwindow.h"
 #include "ui/windowinstance.h"
@@ -20,6 +25,8 @@
 #include <QSettings>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include <cstdio>
@@ -53,6 +60,12 @@ constexpr Command kCommands[] = {
     { "display", "display",
       QT_TRANSLATE_NOOP("MainText", "a virtual display to send to, without hardware"),
       RunDisplayCommand },
+    { "serve", "serve --port DEVICE",
+      QT_TRANSLATE_NOOP("MainText", "own a display and show what every producer hands it"),
+      RunServeCommand },
+    { "displays", "displays",
+      QT_TRANSLATE_NOOP("MainText", "list the displays kept under a name, for --display"),
+      RunDisplaysCommand },
 };
 
 // What the command line asks of the window.
@@ -92,6 +105,7 @@ QString Description()
 }
 
 const QString kPort = QStringLiteral("port");
+const QString kDisplay = QStringLiteral("display");
 const QString kRowDelay = QStringLiteral("row-delay");
 
 void Describe(QCommandLineParser &parser)
@@ -105,6 +119,10 @@ void Describe(QCommandLineParser &parser)
                                     "else the one USB serial adapter present; else %1).")
                            .arg(SerialLink::DefaultDevice()),
                        QStringLiteral("DEVICE") });
+    parser.addOption({ kDisplay,
+                       MainText::tr("The display kept under NAME (morvane displays lists them): "
+                                    "its port and row delay, where not given here."),
+                       QStringLiteral("NAME") });
     parser.addOption({ kRowDelay,
                        MainText::tr("Pause after each row, in milliseconds (0, 1, 2, 5, 10 or "
                                     "20; default: as last chosen)."),
@@ -168,6 +186,18 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser 
         return ExitStatus::kDone;
     }
     request.device = CommandLine::PortPath(parser.value(kPort));
+    if (parser.isSet(kDisplay)) {
+        const DisplayProfile::Read display = DisplayProfile::Load(parser.value(kDisplay));
+        if (!display.Ok()) {
+            CommandLine::PrintUsageError({}, ProfileMessage(display.problem));
+            return ExitStatus::kUsage;
+        }
+        if (request.device.isEmpty())
+            request.device = display.display.device;
+        if (std::find(std::begin(kRowPauses), std::end(kRowPauses), display.display.rowDelayMs)
+            != std::end(kRowPauses))
+            request.rowPause = display.display.rowDelayMs;
+    }
     // Only one window can own the port: a picture goes to the window already running.
     if (!request.picture.isEmpty() && WindowInstance::HandOver(request.picture))
         return ExitStatus::kDone;
@@ -183,6 +213,53 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser 
     }
     return std::nullopt;
 }
+
+// ">>" of a window whose port a `morvane serve` owns: the panel's dots go to the service.
+class WindowHandOver
+{
+public:
+    bool operator()(const QString &device, const QImage &dots,
+                    const std::function<void(const QString &)> &done)
+    {
+        m_line = ServiceLine::Find(device, 1000);
+        if (!m_line)
+            return false;
+        QObject::connect(
+            m_line.get(), &ServiceLine::Answered, m_line.get(),
+            [device, done](const HandOver::Reply &reply) { done(Words(reply, device)); });
+        QObject::connect(m_line.get(), &ServiceLine::Broken, m_line.get(), [device, done] {
+            done(MainText::tr("The service that owns %1 ended before the frame was sent.")
+                     .arg(device));
+        });
+        m_line->Hand(dots);
+        return true;
+    }
+
+private:
+    static QString Words(const HandOver::Reply &reply, const QString &device)
+    {
+        switch (reply.answer) {
+        case HandOver::Answer::Sent:
+        case HandOver::Answer::Shown:
+        case HandOver::Answer::Replaced:
+            return {};
+        case HandOver::Answer::Gone:
+            return MainText::tr("The device %1 is gone: the service that owns it keeps the frame "
+                                "and sends it when the device is back.")
+                .arg(device);
+        case HandOver::Answer::Ending:
+            return MainText::tr("The service that owns %1 is ending: the frame was not sent.")
+                .arg(device);
+        case HandOver::Answer::NoFrame:
+        case HandOver::Answer::Refused:
+            break;
+        }
+        return MainText::tr("The service that owns %1 refused the frame: %2")
+            .arg(device, reply.message);
+    }
+
+    std::unique_ptr<ServiceLine> m_line;
+};
 
 int RunWindow(int argc, char *argv[], const WindowRequest &request)
 {
@@ -208,6 +285,8 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
     SplashWindow splash;
     bool started = false;
     QStringList handedEarly; // while the window was still starting, taken once it has
+    WindowHandOver handOver;
+    window.SetHandOverHook(std::ref(handOver));
     QObject::connect(&instance, &WindowInstance::PictureOpened, &window, [&](const QString &path) {
         if (!started) {
             handedEarly << path;

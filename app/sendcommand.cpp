@@ -1,6 +1,7 @@
 #include "sendcommand.h"
 
 #include "exitstatus.h"
+#include "handover.h"
 #include "sendframes.h"
 #include "sendoptions.h"
 #include "waitforfile.h"
@@ -182,19 +183,26 @@ void WarnOfCuts(const DrawnSource &drawn, const SendRequest &request)
 }
 
 // The sender of the frames, the line set as asked.
-FrameSender MakeSender(SendSession &session, const SendRequest &request, const QString &device)
+FrameSender MakeSender(SendSession &session, const SendRequest &request, const QString &device,
+                       ServiceLine *service)
 {
     session.Engine().SetColorMode(request.invert ? ColorMode::Inverted : ColorMode::Normal);
     session.Host().SetRowPause(request.rowDelayMs);
     std::optional<ColorMode> preview;
     if (request.preview)
         preview = request.invert ? ColorMode::Inverted : ColorMode::Normal;
-    return FrameSender(session, device, request.quiet, preview);
+    return FrameSender(session, device, request.quiet, preview, service);
 }
 
-// The port or the output file opened; false when it cannot be, said.
-bool OpenLine(SendSession &session, const SendRequest &request, QString &device)
+// The port or the output file opened; false when it cannot be, said. A service that owns the
+// port takes the frames instead.
+bool OpenLine(SendSession &session, const SendRequest &request, QString &device,
+              ServiceLine *service)
 {
+    if (service) {
+        device = request.port.value_or(service->Hello().display.device);
+        return true;
+    }
     if (request.output) {
         const QString &path = *request.output;
         device = path == QLatin1String("-") ? SendText::tr("standard output") : path;
@@ -279,7 +287,7 @@ int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &r
 }
 
 // A watched file: drawn and checked before the line is touched, then sent on every change.
-int SendWatched(SendSession &session, const SendRequest &request)
+int SendWatched(SendSession &session, const SendRequest &request, ServiceLine *service)
 {
     const Source source = WatchedSource(request);
     const DrawnSource first = DrawCurrent(session, source, SendSession::Follow::Yes);
@@ -291,9 +299,9 @@ int SendWatched(SendSession &session, const SendRequest &request)
     if (first.findings && !request.quiet)
         WarnOfFindings(*first.findings);
     QString device;
-    if (!OpenLine(session, request, device))
+    if (!OpenLine(session, request, device, service))
         return ExitStatus::kPort;
-    FrameSender sender = MakeSender(session, request, device);
+    FrameSender sender = MakeSender(session, request, device, service);
     const int status = SendOnEveryChange(sender, session, first);
     if (status != ExitStatus::kDone)
         return status;
@@ -331,7 +339,12 @@ int RunSendCommand(int argc, char *argv[])
     const std::variant<SendRequest, int> read = ReadSendArguments(argc, argv);
     if (const int *status = std::get_if<int>(&read))
         return *status;
-    const SendRequest &request = std::get<SendRequest>(read);
+    SendRequest request = std::get<SendRequest>(read);
+    // A `morvane serve` that owns the port takes the frames, drawn for its display.
+    std::variant<std::unique_ptr<ServiceLine>, int> found = FindService(request, argc, argv);
+    if (const int *status = std::get_if<int>(&found))
+        return *status;
+    ServiceLine *service = std::get<std::unique_ptr<ServiceLine>>(found).get();
 
     if (request.watch) {
         if (const int status = WaitForWatched(request); status != ExitStatus::kDone)
@@ -342,7 +355,7 @@ int RunSendCommand(int argc, char *argv[])
     session.SetConversion(request.choice);
     session.SetTone(request.tone);
     if (request.watch)
-        return SendWatched(session, request);
+        return SendWatched(session, request, service);
     const std::optional<std::vector<QImage>> frames = DrawFrames(session, request);
     if (!frames)
         return ExitStatus::kUsage;
@@ -352,9 +365,9 @@ int RunSendCommand(int argc, char *argv[])
         return ExitStatus::kPicture;
 
     QString device;
-    if (!OpenLine(session, request, device))
+    if (!OpenLine(session, request, device, service))
         return ExitStatus::kPort;
-    FrameSender sender = MakeSender(session, request, device);
+    FrameSender sender = MakeSender(session, request, device, service);
     const Sequence sequence { request.intervalMs, request.frameNumber, request.loop };
     const int status = drawn.empty() ? SendPictures(sender, session, request, named, sequence)
                                      : SendPlacedInTurn(sender, drawn, sequence);

@@ -1,6 +1,7 @@
 #include "sendframes.h"
 
 #include "exitstatus.h"
+#include "handover.h"
 #include "sendoptions.h"
 
 #include "commandline.h"
@@ -98,11 +99,12 @@ private:
 };
 
 FrameSender::FrameSender(SendSession &session, QString device, bool quiet,
-                         std::optional<ColorMode> preview)
+                         std::optional<ColorMode> preview, ServiceLine *service)
     : m_session(session)
     , m_device(std::move(device))
     , m_quiet(quiet)
     , m_preview(preview)
+    , m_service(service)
 {
     m_session.SetListener(this);
     QObject::connect(&m_signal, &QuitOnSignal::Caught, [this] {
@@ -111,7 +113,7 @@ FrameSender::FrameSender(SendSession &session, QString device, bool quiet,
         if (m_loop)
             m_loop->quit();
     });
-    if (!m_session.WritesToOutput()) {
+    if (!m_session.WritesToOutput() && !m_service) {
         SerialLink *link = &m_session.Link();
         QObject::connect(&m_check, &QTimer::timeout, link, &SerialLink::CheckDevice);
         QObject::connect(link, &SerialLink::Lost, [this] {
@@ -156,6 +158,21 @@ int FrameSender::Send(const QImage &placed)
                        .constData(),
                    stderr);
         std::fflush(stderr);
+    }
+    if (m_service) {
+        QEventLoop loop;
+        m_loop = &loop;
+        const std::optional<HandOver::Reply> reply = HandFrame(*m_service, placed, loop);
+        m_loop = nullptr;
+        if (m_interrupted) {
+            CommandLine::PrintError(SendText::tr("Interrupted: the service on %1 has the frame "
+                                                 "and sends it in its turn.")
+                                        .arg(m_device));
+            return ExitStatus::kInterrupted;
+        }
+        const int status = HandedOver(reply, m_device, m_quiet);
+        m_framesSent += status == ExitStatus::kDone ? 1 : 0;
+        return status;
     }
     ProgressLine progress(frame.height(), frame.width() + 1, m_quiet, m_device);
     m_progress = &progress;
@@ -233,7 +250,7 @@ int FrameSender::Settled()
 {
     if (m_interrupted)
         return Interrupted();
-    if (!m_session.WritesToOutput() && !m_session.Link().IsOpen())
+    if (!m_session.WritesToOutput() && !m_service && !m_session.Link().IsOpen())
         return LineFailed();
     return ExitStatus::kDone;
 }
@@ -241,7 +258,7 @@ int FrameSender::Settled()
 // Between frames: what was sent has been handed over already.
 int FrameSender::Interrupted()
 {
-    if (!m_session.WritesToOutput())
+    if (!m_session.WritesToOutput() && !m_service)
         m_session.Drain();
     CommandLine::PrintError(
         SendText::tr("Interrupted after %n whole frame(s) to %1.", nullptr, m_framesSent)

@@ -16,6 +16,8 @@
 #include <utility>
 #include <vector>
 
+class ServiceLine;
+
 // Frames one after another on one open line or output file, each with its own progress
 // line on standard error. Ctrl-C or SIGTERM stops a frame at once, and ends a pause or a watch
 // between frames; a line that hangs up between frames is noticed too.
@@ -23,9 +25,10 @@ class FrameSender : private SendSession::Listener
 {
 public:
     // preview: each frame in braille on standard error before it is sent, its dark dots as
-    // the mode shows them.
+    // the mode shows them. service: a `morvane serve` that owns the device takes the frames
+    // instead of the line.
     FrameSender(SendSession &session, QString device, bool quiet,
-                std::optional<ColorMode> preview = std::nullopt);
+                std::optional<ColorMode> preview = std::nullopt, ServiceLine *service = nullptr);
     ~FrameSender() override;
 
     // ExitStatus::kDone once the frame has left the machine; else the status to end with,
@@ -54,6 +57,7 @@ private:
     QString m_device;
     bool m_quiet;
     std::optional<ColorMode> m_preview;
+    ServiceLine *m_service;
     class ProgressLine *m_progress = nullptr; // of the frame being sent
     QuitOnSignal m_signal;
     QTimer m_check;

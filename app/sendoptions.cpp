@@ -1,5 +1,7 @@
 #include "sendoptions.h"
 
+#include "profileoptions.h"
+
 #include "content/textfile.h"
 #include "messages/layoutmessages.h"
 #include "messages/sourcemessages.h"
@@ -41,6 +43,11 @@ struct SendOptions
                      "the one USB serial adapter present; else %1).")
             .arg(SerialLink::DefaultDevice()),
         "DEVICE");
+    const QCommandLineOption display
+        = Option("display",
+                 SendText::tr("The display kept under NAME (morvane displays lists them): its "
+                              "port and options, where not given here."),
+                 "NAME");
     const QCommandLineOption settings {
         QStringLiteral("settings"),
         SendText::tr("Port settings: baud rate, parity, data bits, stop bits (default: %1).")
@@ -175,14 +182,27 @@ struct SendOptions
                  SendText::tr("Send the picture (or --text-file), then again each time its "
                               "file changes, until interrupted."));
 
-    void AddTo(QCommandLineParser &parser) const
+    // notTaken: options read (so that a check asking for them gets an answer) but not listed;
+    // help: descriptions of another command's own.
+    void AddTo(QCommandLineParser &parser, const QStringList &notTaken = {},
+               const QMap<QString, QString> &help = {}) const
     {
-        parser.addOptions({ port, settings, invert, size, output, quiet, rowDelay, convert, fit,
-                            rotate, mirror });
-        parser.addOptions({ brightness, contrast, gamma, autoLevels, text, textFile, align,
-                            fontSize, font, bold, margin, pattern });
-        parser.addOptions({ qr, layout, set, values, preview });
-        parser.addOptions({ interval, loop, onlyFrame, watch });
+        for (const QList<QCommandLineOption> &group :
+             { QList { port, display, settings, invert, size, output, quiet, rowDelay, convert, fit,
+                       rotate, mirror },
+               QList { brightness, contrast, gamma, autoLevels, text, textFile, align, fontSize,
+                       font, bold, margin, pattern },
+               QList { qr, layout, set, values, preview },
+               QList { interval, loop, onlyFrame, watch } }) {
+            for (QCommandLineOption option : group) {
+                const QString name = option.names().constLast();
+                if (notTaken.contains(name))
+                    option.setFlags(QCommandLineOption::HiddenFromHelp);
+                if (help.contains(name))
+                    option.setDescription(help.value(name));
+                parser.addOption(option);
+            }
+        }
         parser.addHelpOption();
     }
 };
@@ -194,6 +214,7 @@ struct Reading
     const QCommandLineParser &parser;
     const SendOptions &o;
     SendRequest &request;
+    const SourceCommand *command = nullptr;
 
     bool Set(const QCommandLineOption &option) const { return parser.isSet(option); }
     bool Drawn() const
@@ -258,7 +279,7 @@ QString Reading::Sources() const
     if (drawn && !pictures.isEmpty())
         return SendText::tr("%1 sends no picture: leave out \"%2\".")
             .arg(QStringLiteral("--") + DrawnBy(), pictures.first());
-    if (!drawn && pictures.isEmpty())
+    if (!drawn && pictures.isEmpty() && !(command && command->sourceOptional))
         return SendText::tr("Name the picture to send.");
     if (pictures.count(QStringLiteral("-")) > 1
         || parser.values(o.text).count(QStringLiteral("-")) > 1)
@@ -550,44 +571,63 @@ QString Reading::TextFile() const
     return {};
 }
 
-int Usage(const QString &problem)
+int Usage(const QString &word, const QString &problem)
 {
-    CommandLine::PrintUsageError(QStringLiteral("send"), problem);
+    CommandLine::PrintUsageError(word, problem);
     return ExitStatus::kUsage;
 }
 
 } // namespace
 
-std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[])
+std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[],
+                                                 const SourceCommand *command)
 {
+    const QString word = command ? command->word : QStringLiteral("send");
     QCommandLineParser parser;
     parser.setApplicationDescription(
-        SendText::tr("Sends pictures to the display, as the window would: a frame each, an "
-                     "animation frame by frame."));
+        command ? command->description
+                : SendText::tr("Sends pictures to the display, as the window would: a frame "
+                               "each, an animation frame by frame."));
     parser.addPositionalArgument(
         QStringLiteral("PICTURE..."),
-        SendText::tr("The pictures (BMP, GIF, JPEG or PNG), in turn; - reads one from standard "
-                     "input."),
+        command ? command->picturesHelp
+                : SendText::tr("The pictures (BMP, GIF, JPEG or PNG), in turn; - reads one from "
+                               "standard input."),
         QStringLiteral("PICTURE..."));
+    if (command)
+        parser.addOptions(command->own);
     const SendOptions options;
-    options.AddTo(parser);
+    options.AddTo(parser, command ? command->notTaken : QStringList(),
+                  command ? command->help : QMap<QString, QString>());
 
     if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
-        return Usage(CommandLine::ParseError(parser));
+        return Usage(word, CommandLine::ParseError(parser));
     if (parser.isSet(QStringLiteral("help"))) {
-        CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("send")));
+        CommandLine::PrintLine(CommandLine::CommandHelp(parser, word));
         return ExitStatus::kDone;
     }
     if (parser.isSet(QStringLiteral("help-all")))
-        CommandLine::ShowHelpAll(parser, QStringLiteral("send"), false);
+        CommandLine::ShowHelpAll(parser, word, false);
+    for (const QString &name : command ? command->notTaken : QStringList()) {
+        if (parser.isSet(name))
+            return Usage(word, SendText::tr("morvane %1 takes no --%2.").arg(word, name));
+    }
 
     SendRequest request;
     request.pictures = parser.positionalArguments();
-    const Reading reading { parser, options, request };
+    const Reading reading { parser, options, request, command };
     for (QString (Reading::*step)() const : { &Reading::Sources, &Reading::Sequence, &Reading::Line,
                                               &Reading::Conversion, &Reading::Style }) {
         if (const QString problem = (reading.*step)(); !problem.isEmpty())
-            return Usage(problem);
+            return Usage(word, problem);
+    }
+    if (parser.isSet(options.display)) {
+        if (const QString problem = ApplyDisplayProfile(parser, request); !problem.isEmpty())
+            return Usage(word, problem);
+    }
+    if (command && command->readOwn) {
+        if (const QString problem = command->readOwn(parser, request); !problem.isEmpty())
+            return Usage(word, problem);
     }
     return request;
 }

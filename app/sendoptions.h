@@ -6,10 +6,15 @@
 #include "convert/conversion.h"
 
 #include <QCoreApplication>
+#include <QMap>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <functional>
 #include <optional>
 #include <variant>
 
@@ -53,6 +58,23 @@ struct SendRequest
     bool watch = false;
 };
 
-// Reads and checks the arguments of `morvane send`. An exit status instead when the program
-// ends here: the help was shown, or a usage problem was said.
-std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[]);
+// Another command that takes send's sources and display options, checked with the same words
+// (serve, whose source is the one shown first).
+struct SourceCommand
+{
+    QString word; // "serve": named in its help and its messages
+    QString description;
+    QString picturesHelp; // the positional argument's
+    QList<QCommandLineOption> own; // options of its own, listed first
+    // Reads its own options once send's are read; a usage problem in words, else empty.
+    std::function<QString(const QCommandLineParser &, SendRequest &)> readOwn;
+    QStringList notTaken; // send's options it does not take: left out of its help, refused
+    QMap<QString, QString> help; // send's options it describes in words of its own
+    bool sourceOptional = false;
+};
+
+// Reads and checks the arguments of `morvane send` (or of another command that takes its
+// sources). An exit status instead when the program ends here: the help was shown, or a usage
+// problem was said.
+std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[],
+                                                 const SourceCommand *command = nullptr);

@@ -28,6 +28,16 @@ install(FILES ${CMAKE_SOURCE_DIR}/completion/morvane.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME morvane)
 install(FILES ${CMAKE_SOURCE_DIR}/completion/_morvane
         DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# `morvane serve` kept up by systemd: for the system (a display's name the instance) and for a
+# user's session manager, both as morvane-serve@NAME.service.
+configure_file(${CMAKE_SOURCE_DIR}/packaging/systemd/morvane-serve@.service.in
+               ${CMAKE_BINARY_DIR}/packaging/system/morvane-serve@.service @ONLY)
+configure_file(${CMAKE_SOURCE_DIR}/packaging/systemd/morvane-serve-user@.service.in
+               ${CMAKE_BINARY_DIR}/packaging/user/morvane-serve@.service @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/system/morvane-serve@.service
+        DESTINATION lib/systemd/system)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/user/morvane-serve@.service
+        DESTINATION lib/systemd/user)
 # A package carries its licence as `copyright` and its history as `changelog.gz`.
 install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${MORVANE_DOC_DIR} RENAME copyright)
 install(FILES ${DEBIAN_CHANGELOG}.gz DESTINATION ${MORVANE_DOC_DIR})

@@ -70,7 +70,17 @@ _morvane_value()
         local IFS=$'\n'
         COMPREPLY=($(compgen -d -- "$cur"))
         ;;
-    --output | --link | --text-file) _morvane_paths "$cur" ;;
+    --display)
+        # The names of the displays kept in the user's and the system's settings folders.
+        local file names=
+        for file in "${XDG_CONFIG_HOME:-$HOME/.config}"/morvane/displays/*.conf \
+            /etc/xdg/morvane/displays/*.conf; do
+            [[ -f $file ]] && file=${file##*/} && names+=${file%.conf}$'\n'
+        done
+        _morvane_words "$names" "$cur"
+        ;;
+    --http) _morvane_words $'8080\n127.0.0.1:8080\n0.0.0.0:8080' "$cur" ;;
+    --output | --link | --text-file | --token-file) _morvane_paths "$cur" ;;
     --layout | --values) _morvane_paths "$cur" '*.json' ;;
     esac # the others take a number or a text: nothing to offer
 }
@@ -91,7 +101,7 @@ _morvane()
 
     if ((COMP_CWORD > 1)); then
         case ${COMP_WORDS[1]} in
-        send | ports | decode | display) command=${COMP_WORDS[1]} ;;
+        send | ports | decode | display | serve | displays) command=${COMP_WORDS[1]} ;;
         esac
     fi
     local options
@@ -102,8 +112,8 @@ _morvane()
         _morvane_words "$options" "$cur"
         [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     elif [[ -z $command ]]; then
-        ((COMP_CWORD == 1)) && _morvane_words $'send\nports\ndecode\ndisplay' "$cur"
-    elif [[ $command == send ]]; then
+        ((COMP_CWORD == 1)) && _morvane_words $'send\nports\ndecode\ndisplay\nserve\ndisplays' "$cur"
+    elif [[ $command == send || $command == serve ]]; then
         _morvane_paths "$cur" '*.@(bmp|gif|jpg|jpeg|png)'
     elif [[ $command == decode ]]; then
         _morvane_paths "$cur"

@@ -8,6 +8,9 @@ mode=${1:-test}
 packages=(
   cmake ninja-build make g++ pkg-config
   qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
+  # serve's HTTP door; Debian's Qt HTTP Server finds its CMake files only with those of
+  # Qt WebSockets.
+  qt6-httpserver-dev qt6-websockets-dev
   libturbojpeg0-dev zlib1g-dev libqrencode-dev
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
@@ -21,6 +24,7 @@ if [[ $mode == test ]]; then
     man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
     zbar-tools
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
+    chromium
   )
 fi
 if [[ $mode == package ]]; then

@@ -129,10 +129,8 @@ bool SendSession::OpenPort(const QString &settings)
 bool SendSession::OpenOutput(const QString &path)
 {
     if (path == QLatin1String("-")) {
-        // By its descriptor: through stdio's FILE the last piece of each frame would wait in
-        // stdio's buffer until the next frame, though the frame is reported sent.
         auto out = std::make_unique<QFile>();
-        out->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
+        out->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered,
                   QFileDevice::DontCloseHandle);
         m_output = std::move(out);
     } else if (const QFileInfo info(path); info.exists() && !info.isFile()) {
@@ -244,6 +242,20 @@ void SendSession::Take(const Source &source, bool following)
 
 void SendSession::StartDraw(const Source &source, DrawKind kind)
 {
+    // A new source on its way wins: a redraw (a new frame size, conversion or time) draws it
+    // for the new frame instead, and a followed file's change waits to see whether it draws.
+    const bool isNew = kind == DrawKind::Tentative || kind == DrawKind::Followed;
+    if (!isNew && m_tentative) {
+        if (kind == DrawKind::Reload)
+            m_reloadWaiting = true;
+        else
+            StartDraw(Source(*m_tentative), m_tentativeKind);
+        return;
+    }
+    if (isNew) {
+        m_tentative = source;
+        m_tentativeKind = kind;
+    }
     const quint64 generation = ++m_generation;
     m_drawing = true;
     if (!SourceKindOf(source.kind).slow) {
@@ -273,6 +285,9 @@ void SendSession::Deliver(DrawnSource drawn, quint64 generation, const Source &s
     if (generation != m_generation)
         return;
     m_drawing = false;
+    const bool isNew = kind == DrawKind::Tentative || kind == DrawKind::Followed;
+    if (isNew)
+        m_tentative.reset();
     PictureWatch *changed = kind == DrawKind::Reload ? std::exchange(m_changed, nullptr) : nullptr;
     if (!drawn.Ok()) {
         // A source that gives no frame leaves the one before as it was, its file followed.
@@ -281,10 +296,14 @@ void SendSession::Deliver(DrawnSource drawn, quint64 generation, const Source &s
             changed->Unloadable();
         }
         emit Drawn(drawn);
+        if (isNew && std::exchange(m_reloadWaiting, false))
+            StartDraw(m_source, DrawKind::Reload);
         return;
     }
-    if (kind == DrawKind::Tentative || kind == DrawKind::Followed)
+    if (isNew) {
+        m_reloadWaiting = false;
         Take(source, kind == DrawKind::Followed);
+    }
     m_prepared = drawn.prepared;
     // The tone may have moved while the picture was read.
     if (m_prepared)

@@ -93,8 +93,9 @@ public:
     // and a source that gives no frame leaves the dots as they were. During a send the new
     // dots wait for its end (SourceChanged() tells when they are taken), the newest winning.
     // Followed: once it draws, the files it is drawn from are watched, and it is drawn again
-    // once a change has settled (a change that does not draw yet is tried again; FollowBroken()
-    // says when it stays so), and again when a frame that changes with time is due.
+    // once a change has settled (a change that does not draw yet is tried again;
+    // FollowBroken() says when it stays so), and again when a frame that changes with time is
+    // due.
     enum class Follow { No, Yes };
     void SetSource(const Source &source, Follow follow = Follow::No);
     const Source &CurrentSource() const { return m_source; }
@@ -169,6 +170,11 @@ private:
     QTimer m_due; // a frame that changes with time
     std::atomic<quint64> m_generation = 0; // of the newest draw asked for
     bool m_drawing = false;
+    // A new source being drawn, taken once it draws: drawing the current one again meanwhile
+    // would drop it.
+    std::optional<Source> m_tentative;
+    DrawKind m_tentativeKind = DrawKind::Tentative;
+    bool m_reloadWaiting = false; // a followed file changed meanwhile
     // The picture as read and placed before its tone, for a change of tone.
     std::shared_ptr<const Convert::Prepared> m_prepared;
     std::optional<QImage> m_waiting; // taken once the send has ended

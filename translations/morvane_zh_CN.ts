@@ -397,6 +397,61 @@
     </message>
 </context>
 <context>
+    <name>DisplaysText</name>
+    <message>
+        <source>Lists the displays kept under a name, for --display NAME: each a file NAME.conf of lines key=value in %1.</source>
+        <translation>列出以名字保存的显示器，供 --display NAME 使用：每个都是 %1 中的一个 NAME.conf 文件，由 key=value 行组成。</translation>
+    </message>
+    <message>
+        <source>Print them as JSON, for scripts.</source>
+        <translation>以 JSON 输出，供脚本使用。</translation>
+    </message>
+    <message>
+        <source>morvane displays takes no arguments.</source>
+        <translation>morvane displays 不接受参数。</translation>
+    </message>
+    <message>
+        <source>NAME</source>
+        <translation>名字</translation>
+    </message>
+    <message>
+        <source>PORT</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>SIZE</source>
+        <translation>尺寸</translation>
+    </message>
+    <message>
+        <source>SETTINGS</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>MOUNTED</source>
+        <translation>安装方向</translation>
+    </message>
+    <message>
+        <source>HTTP</source>
+        <translation>HTTP</translation>
+    </message>
+    <message>
+        <source>SERVED</source>
+        <translation>服务中</translation>
+    </message>
+    <message>
+        <source>yes</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>no</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>No displays yet. Keep one as %1 with lines such as port=/dev/ttyUSB0 and size=240x128; then --display NAME stands for them.</source>
+        <translation>还没有保存的显示器。请把它保存为 %1，写上 port=/dev/ttyUSB0 和 size=240x128 之类的行；之后 --display NAME 就代表这些设置。</translation>
+    </message>
+</context>
+<context>
     <name>FindingWords</name>
     <message>
         <source>offset %1, frame %2</source>
@@ -665,6 +720,228 @@
     </message>
 </context>
 <context>
+    <name>HttpDoor</name>
+    <message>
+        <source>The service is ending.</source>
+        <translation>服务正在结束。</translation>
+    </message>
+    <message>
+        <source>There is nothing at %1. The service answers %2.</source>
+        <translation>%1 处没有内容。服务响应的是：%2。</translation>
+    </message>
+    <message>
+        <source>%1 takes %2 only.</source>
+        <translation>%1 只接受 %2。</translation>
+    </message>
+    <message>
+        <source>The host &quot;%1&quot; is not this service&apos;s: open it as http://127.0.0.1:%2/.</source>
+        <translation>主机“%1”不是本服务的：请用 http://127.0.0.1:%2/ 打开。</translation>
+    </message>
+    <message>
+        <source>Requests from another site&apos;s page are refused.</source>
+        <translation>来自其他网站页面的请求被拒绝。</translation>
+    </message>
+    <message>
+        <source>This service asks for its token: send &quot;Authorization: Bearer&quot; and the token.</source>
+        <translation>本服务需要令牌：请发送“Authorization: Bearer”加上令牌。</translation>
+    </message>
+    <message>
+        <source>Send the body whole with its Content-Length, not in chunks.</source>
+        <translation>请带 Content-Length 完整发送请求体，不要分块发送。</translation>
+    </message>
+    <message>
+        <source>The body for %1 is larger than %2.</source>
+        <translation>%1 的请求体大于 %2。</translation>
+    </message>
+    <message>
+        <source>That is no HTTP request.</source>
+        <translation>这不是 HTTP 请求。</translation>
+    </message>
+    <message>
+        <source>The request&apos;s head is larger than %1.</source>
+        <translation>请求头大于 %1。</translation>
+    </message>
+    <message>
+        <source>The request did not come whole in time: no pause may be longer than %1 s.</source>
+        <translation>请求没有及时完整到达：任何停顿都不能超过 %1 秒。</translation>
+    </message>
+    <message>
+        <source>The service is reading other large requests; try again in a moment.</source>
+        <translation>服务正在读取其他大请求；请稍后再试。</translation>
+    </message>
+    <message>
+        <source>%1 takes no parameters; &quot;%2&quot; is not known.</source>
+        <translation>%1 不接受参数；“%2”未知。</translation>
+    </message>
+    <message>
+        <source>%1 takes the parameters %2; &quot;%3&quot; is not one of them.</source>
+        <translation>%1 接受的参数是 %2；“%3”不在其中。</translation>
+    </message>
+    <message>
+        <source>No frame has been sent yet.</source>
+        <translation>还没有发送过任何帧。</translation>
+    </message>
+    <message>
+        <source>align=&quot;%1&quot; is not valid: give left, centre or right.</source>
+        <translation>align=“%1”无效：请给出 left、centre 或 right。</translation>
+    </message>
+    <message>
+        <source>font-size=&quot;%1&quot; is not valid: give dots from %2 to %3.</source>
+        <translation>font-size=“%1”无效：请给出 %2 到 %3 之间的点数。</translation>
+    </message>
+    <message>
+        <source>font=&quot;%1&quot; is not installed here.</source>
+        <translation>font=“%1”在此处未安装。</translation>
+    </message>
+    <message>
+        <source>margin=&quot;%1&quot; is not valid: give dots from 0 to %2.</source>
+        <translation>margin=“%1”无效：请给出 0 到 %2 之间的点数。</translation>
+    </message>
+    <message>
+        <source>bold=&quot;%1&quot; is not valid: give yes or no.</source>
+        <translation>bold=“%1”无效：请给出 yes 或 no。</translation>
+    </message>
+    <message>
+        <source>The text is not UTF-8.</source>
+        <translation>文字不是 UTF-8 编码。</translation>
+    </message>
+    <message>
+        <source>The text is longer than %1 characters.</source>
+        <translation>文字超过 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>The text is empty: send the words to show.</source>
+        <translation>文字为空：请发送要显示的文字。</translation>
+    </message>
+    <message>
+        <source>the layout sent over HTTP</source>
+        <translation>通过 HTTP 发送的布局</translation>
+    </message>
+    <message>
+        <source>A layout sent over HTTP names no files of this machine: leave out its picture element (element %1).</source>
+        <translation>通过 HTTP 发送的布局不能引用本机文件：请去掉其中的图片元素（第 %1 个元素）。</translation>
+    </message>
+    <message>
+        <source>sent over HTTP</source>
+        <translation>通过 HTTP 发送的</translation>
+    </message>
+    <message>
+        <source>No layout has been shown yet: POST /layout first.</source>
+        <translation>还没有显示过布局：请先 POST /layout。</translation>
+    </message>
+    <message>
+        <source>The request has no picture in its body.</source>
+        <translation>请求体中没有图片。</translation>
+    </message>
+    <message>
+        <source>convert=&quot;%1&quot; is not valid: give exact, threshold, threshold=N (N from 0 to 255), floyd, atkinson or bayer.</source>
+        <translation>convert=“%1”无效：请给出 exact、threshold、threshold=N（N 为 0 到 255）、floyd、atkinson 或 bayer。</translation>
+    </message>
+    <message>
+        <source>fit=&quot;%1&quot; is not valid: give actual, fit, fill or stretch.</source>
+        <translation>fit=“%1”无效：请给出 actual、fit、fill 或 stretch。</translation>
+    </message>
+    <message>
+        <source>rotate=&quot;%1&quot; is not valid: give 0, 90, 180 or 270.</source>
+        <translation>rotate=“%1”无效：请给出 0、90、180 或 270。</translation>
+    </message>
+    <message>
+        <source>%1=&quot;%2&quot; is not valid: give a whole number from -100 to 100.</source>
+        <translation>%1=“%2”无效：请给出 -100 到 100 之间的整数。</translation>
+    </message>
+    <message>
+        <source>gamma=&quot;%1&quot; is not valid: give a number from 0.2 to 5.</source>
+        <translation>gamma=“%1”无效：请给出 0.2 到 5 之间的数。</translation>
+    </message>
+    <message>
+        <source>auto-levels=&quot;%1&quot; is not valid: give yes or no.</source>
+        <translation>auto-levels=“%1”无效：请给出 yes 或 no。</translation>
+    </message>
+    <message>
+        <source>The tone changes the converted modes only: add convert=floyd (or threshold, atkinson, bayer).</source>
+        <translation>色调只作用于转换模式：请加上 convert=floyd（或 threshold、atkinson、bayer）。</translation>
+    </message>
+    <message>
+        <source>the picture sent over HTTP</source>
+        <translation>通过 HTTP 发送的图片</translation>
+    </message>
+    <message>
+        <source>name=&quot;%1&quot; is no pattern: give checker, stripes, border, grid, ramp, corners, black or white.</source>
+        <translation>name=“%1”不是测试图案：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
+    </message>
+    <message>
+        <source>HTTP POST %1, %2</source>
+        <translation>HTTP POST %1，%2</translation>
+    </message>
+</context>
+<context>
+    <name>HttpPageText</name>
+    <message>
+        <source>The display is connected.</source>
+        <translation>显示器已连接。</translation>
+    </message>
+    <message>
+        <source>The display is not connected: the service waits for it.</source>
+        <translation>显示器未连接：服务正在等待它。</translation>
+    </message>
+    <message>
+        <source>Frames sent: %1.</source>
+        <translation>已发送帧数：%1。</translation>
+    </message>
+    <message>
+        <source>Dots crc32 %1.</source>
+        <translation>点阵 crc32 %1。</translation>
+    </message>
+    <message>
+        <source>The service does not answer.</source>
+        <translation>服务没有响应。</translation>
+    </message>
+    <message>
+        <source>Sending…</source>
+        <translation>正在发送…</translation>
+    </message>
+    <message>
+        <source>Taken: it goes to the display after the frame in progress.</source>
+        <translation>已接收：正在发送的帧结束后就会发到显示器。</translation>
+    </message>
+    <message>
+        <source>Token:</source>
+        <translation>令牌：</translation>
+    </message>
+    <message>
+        <source>en</source>
+        <translation>zh-CN</translation>
+    </message>
+    <message>
+        <source>Morvane: %1</source>
+        <translation>Morvane：%1</translation>
+    </message>
+    <message>
+        <source>The frame the display shows</source>
+        <translation>显示器正在显示的帧</translation>
+    </message>
+    <message>
+        <source>Reading the display&apos;s state…</source>
+        <translation>正在读取显示器状态…</translation>
+    </message>
+    <message>
+        <source>A text to show:</source>
+        <translation>要显示的文字：</translation>
+    </message>
+    <message>
+        <source>Send the text</source>
+        <translation>发送文字</translation>
+    </message>
+    <message>
+        <source>A picture to show:</source>
+        <translation>要显示的图片：</translation>
+    </message>
+    <message>
+        <source>Send the picture</source>
+        <translation>发送图片</translation>
+    </message>
+</context>
+<context>
     <name>LayoutMessages</name>
     <message>
         <source>%1 or %2</source>
@@ -882,6 +1159,21 @@
     </message>
 </context>
 <context>
+    <name>LocalDoor</name>
+    <message>
+        <source>send, process %1</source>
+        <translation>send，进程 %1</translation>
+    </message>
+    <message>
+        <source>send</source>
+        <translation>send</translation>
+    </message>
+    <message>
+        <source>The service takes frames only.</source>
+        <translation>服务只接受帧。</translation>
+    </message>
+</context>
+<context>
     <name>MainText</name>
     <message>
         <source>Print the version and end.</source>
@@ -930,6 +1222,34 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>a virtual display to send to, without hardware</source>
         <translation>用于发送的虚拟显示器，无需硬件</translation>
+    </message>
+    <message>
+        <source>own a display and show what every producer hands it</source>
+        <translation>独占一台显示器，显示各个来源交给它的内容</translation>
+    </message>
+    <message>
+        <source>list the displays kept under a name, for --display</source>
+        <translation>列出以名字保存的显示器，供 --display 使用</translation>
+    </message>
+    <message>
+        <source>The display kept under NAME (morvane displays lists them): its port and row delay, where not given here.</source>
+        <translation>以 NAME 保存的显示器（morvane displays 会列出）：使用它的端口和行间停顿，此处给出的除外。</translation>
+    </message>
+    <message>
+        <source>The service that owns %1 ended before the frame was sent.</source>
+        <translation>占用 %1 的服务在帧发送之前就结束了。</translation>
+    </message>
+    <message>
+        <source>The device %1 is gone: the service that owns it keeps the frame and sends it when the device is back.</source>
+        <translation>设备 %1 已断开：占用它的服务保留这一帧，设备恢复后再发送。</translation>
+    </message>
+    <message>
+        <source>The service that owns %1 is ending: the frame was not sent.</source>
+        <translation>占用 %1 的服务正在结束：这一帧没有发送。</translation>
+    </message>
+    <message>
+        <source>The service that owns %1 refused the frame: %2</source>
+        <translation>占用 %1 的服务拒绝了这一帧：%2</translation>
     </message>
 </context>
 <context>
@@ -1374,6 +1694,65 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     </message>
 </context>
 <context>
+    <name>ProfileMessages</name>
+    <message>
+        <source>give the display&apos;s serial device, such as /dev/ttyUSB0</source>
+        <translation>请给出显示器的串口设备，例如 /dev/ttyUSB0</translation>
+    </message>
+    <message>
+        <source>give baud rate, parity, data bits and stop bits, such as 115200,n,8,1</source>
+        <translation>请给出波特率、校验位、数据位和停止位，例如 115200,n,8,1</translation>
+    </message>
+    <message>
+        <source>give WxH, W from %1 to %2 and H from %3 to %4, such as %5x%6</source>
+        <translation>请给出 WxH，W 为 %1 到 %2，H 为 %3 到 %4，例如 %5x%6</translation>
+    </message>
+    <message>
+        <source>give true or false</source>
+        <translation>请给出 true 或 false</translation>
+    </message>
+    <message>
+        <source>give 0, 90, 180 or 270</source>
+        <translation>请给出 0、90、180 或 270</translation>
+    </message>
+    <message>
+        <source>give milliseconds from 0 to 1000</source>
+        <translation>请给出 0 到 1000 之间的毫秒数</translation>
+    </message>
+    <message>
+        <source>give a port, or an address and a port, such as 8080</source>
+        <translation>请给出端口，或地址加端口，例如 8080</translation>
+    </message>
+    <message>
+        <source>give a file&apos;s path</source>
+        <translation>请给出文件路径</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no display&apos;s name: a name is letters, digits, &apos;-&apos;, &apos;_&apos; and &apos;.&apos;.</source>
+        <translation>“%1”不能作为显示器的名字：名字由字母、数字、“-”、“_”和“.”组成。</translation>
+    </message>
+    <message>
+        <source>There is no display &quot;%1&quot;: make %2 (&apos;morvane displays&apos; lists the displays there are).</source>
+        <translation>没有名为“%1”的显示器：请创建 %2（“morvane displays”会列出已有的显示器）。</translation>
+    </message>
+    <message>
+        <source>The display file %1 cannot be read: write it as lines of key=value.</source>
+        <translation>无法读取显示器文件 %1：请把它写成 key=value 的行。</translation>
+    </message>
+    <message>
+        <source>The display file %1: %2=%3 is not valid; %4.</source>
+        <translation>显示器文件 %1：%2=%3 无效；%4。</translation>
+    </message>
+    <message>
+        <source>The display file %1: the key &quot;%2&quot; is not known; a display file takes %3.</source>
+        <translation>显示器文件 %1：键“%2”未知；显示器文件接受的键有 %3。</translation>
+    </message>
+    <message>
+        <source>The display file %1 names no port: add port= and the display&apos;s serial device.</source>
+        <translation>显示器文件 %1 没有指定端口：请加上 port= 和显示器的串口设备。</translation>
+    </message>
+</context>
+<context>
     <name>SendText</name>
     <message>
         <source>Sent %1 rows (%2 bytes) to %3 in %4 s.</source>
@@ -1716,6 +2095,189 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Interrupted while waiting for %1; nothing was sent.</source>
         <translation>等待 %1 时被中断；未发送任何内容。</translation>
+    </message>
+    <message>
+        <source>morvane serve owns %1 and sends with %2: leave out %3, or give the service&apos;s.</source>
+        <translation>morvane serve 正占用 %1，并以 %2 发送：请去掉 %3，或给出与服务相同的值。</translation>
+    </message>
+    <message>
+        <source>The service on %1 ended before the frame was sent.</source>
+        <translation>%1 上的服务在帧发送之前就结束了。</translation>
+    </message>
+    <message>
+        <source>Handed to the service on %1: sent as its frame %2, dots crc32 %3.</source>
+        <translation>已交给 %1 上的服务：作为其第 %2 帧发送，点阵 crc32 %3。</translation>
+    </message>
+    <message>
+        <source>Handed to the service on %1: the display shows these dots already, so nothing was sent.</source>
+        <translation>已交给 %1 上的服务：显示器已经在显示这些点，所以没有发送。</translation>
+    </message>
+    <message>
+        <source>Handed to the service on %1: a newer frame from another producer took its place before it went out.</source>
+        <translation>已交给 %1 上的服务：在它发出之前，另一个来源的更新的帧取代了它。</translation>
+    </message>
+    <message>
+        <source>The device %1 is gone: the service keeps the frame and sends it when the device is back.</source>
+        <translation>设备 %1 已断开：服务保留这一帧，设备恢复后再发送。</translation>
+    </message>
+    <message>
+        <source>The service on %1 is ending: the frame was not sent.</source>
+        <translation>%1 上的服务正在结束：这一帧没有发送。</translation>
+    </message>
+    <message>
+        <source>The service on %1 refused the frame: %2</source>
+        <translation>%1 上的服务拒绝了这一帧：%2</translation>
+    </message>
+    <message>
+        <source>Interrupted: the service on %1 has the frame and sends it in its turn.</source>
+        <translation>已中断：%1 上的服务已收到这一帧，会按顺序发送。</translation>
+    </message>
+    <message>
+        <source>The display kept under NAME (morvane displays lists them): its port and options, where not given here.</source>
+        <translation>以 NAME 保存的显示器（morvane displays 会列出）：使用它的端口和选项，此处给出的选项除外。</translation>
+    </message>
+    <message>
+        <source>morvane %1 takes no --%2.</source>
+        <translation>morvane %1 不接受 --%2。</translation>
+    </message>
+</context>
+<context>
+    <name>ServeText</name>
+    <message>
+        <source>--token-file goes with --http.</source>
+        <translation>--token-file 要和 --http 一起使用。</translation>
+    </message>
+    <message>
+        <source>--http &quot;%1&quot; is not valid: give a port (8080, this machine only) or an address and a port (192.168.1.5:8080, [::]:8080).</source>
+        <translation>--http“%1”无效：请给出端口（8080，仅限本机）或地址加端口（192.168.1.5:8080、[::]:8080）。</translation>
+    </message>
+    <message>
+        <source>--http %1 is open beyond this machine: give --token-file FILE too.</source>
+        <translation>--http %1 对本机以外开放：请同时给出 --token-file FILE。</translation>
+    </message>
+    <message>
+        <source>--token-file %1 cannot be read (%2).</source>
+        <translation>无法读取 --token-file %1（%2）。</translation>
+    </message>
+    <message>
+        <source>--token-file %1 may be read by others (mode %2): chmod 600 %1.</source>
+        <translation>--token-file %1 其他人也能读取（权限 %2）：请执行 chmod 600 %1。</translation>
+    </message>
+    <message>
+        <source>--token-file %1 holds no token of %2 to %3 characters on its first line (head -c 24 /dev/urandom | base64 makes one).</source>
+        <translation>--token-file %1 的第一行没有 %2 到 %3 个字符的令牌（head -c 24 /dev/urandom | base64 可以生成一个）。</translation>
+    </message>
+    <message>
+        <source>Give one source to show first: one picture, one --text, or --text-file, --pattern, --qr or --layout.</source>
+        <translation>请只给出一个首先显示的内容：一张图片、一个 --text，或 --text-file、--pattern、--qr、--layout 之一。</translation>
+    </message>
+    <message>
+        <source>Owns the display and shows what producers hand it: `morvane send --port DEVICE` hands its frames over, and with --http, POST /text, /picture, /pattern, /qr, /layout and /values; the newest wins. Goes on when the device goes away, and sends the current frame again when it is back. Ends after the frame in progress on Ctrl-C or SIGTERM. The source options give what is shown first; a file it is drawn from is followed.</source>
+        <translation>独占显示器并显示各个来源交给它的内容：`morvane send --port DEVICE` 会把帧交给它，加上 --http 后还可以 POST /text、/picture、/pattern、/qr、/layout 和 /values；最新的内容优先。设备断开后继续运行，设备恢复后再次发送当前帧。收到 Ctrl-C 或 SIGTERM 时，在正在发送的帧结束后退出。内容选项指定首先显示的内容；会跟踪它所来自的文件。</translation>
+    </message>
+    <message>
+        <source>A picture to show first (BMP, GIF, JPEG or PNG).</source>
+        <translation>首先显示的图片（BMP、GIF、JPEG 或 PNG）。</translation>
+    </message>
+    <message>
+        <source>Take sources over HTTP too, on PORT of this machine only, or on ADDR:PORT (then --token-file is needed).</source>
+        <translation>同时通过 HTTP 接收内容，只在本机的 PORT 上，或在 ADDR:PORT 上（此时需要 --token-file）。</translation>
+    </message>
+    <message>
+        <source>HTTP: every request but the page&apos;s must carry the token in FILE (its first line, 16 characters or more; the file chmod 600) as &quot;Authorization: Bearer TOKEN&quot;.</source>
+        <translation>HTTP：除页面本身以外的每个请求都必须以“Authorization: Bearer TOKEN”带上 FILE 中的令牌（文件第一行，至少 16 个字符；文件权限 chmod 600）。</translation>
+    </message>
+    <message>
+        <source>Serial device of the display.</source>
+        <translation>显示器的串口设备。</translation>
+    </message>
+    <message>
+        <source>Print no line for each frame sent; problems still.</source>
+        <translation>发送每一帧时不输出行；问题仍会输出。</translation>
+    </message>
+    <message>
+        <source>The display is mounted turned clockwise: 0, 90, 180 or 270.</source>
+        <translation>显示器顺时针旋转安装的角度：0、90、180 或 270。</translation>
+    </message>
+    <message>
+        <source>The display is seen from behind: left and right swapped.</source>
+        <translation>从背面观看显示器：左右互换。</translation>
+    </message>
+    <message>
+        <source>Show TEXT first, black on white (\n or a line break starts a new line; - reads it from standard input).</source>
+        <translation>首先显示文字 TEXT，白底黑字（\n 或换行开始新的一行；- 表示从标准输入读取）。</translation>
+    </message>
+    <message>
+        <source>Show the text of FILE (UTF-8) first, and again each time the file changes.</source>
+        <translation>首先显示文件 FILE（UTF-8）中的文字，文件每次改变时再显示一次。</translation>
+    </message>
+    <message>
+        <source>Name the display&apos;s serial device with --port, or the display with --display.</source>
+        <translation>请用 --port 指定显示器的串口设备，或用 --display 指定显示器。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is not there; the frames wait for it, and the service looks for it every second.</source>
+        <translation>串口 %1 不存在；帧会等待它，服务每秒检查一次。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 stopped working (%2): the device was unplugged or hung up. The frames wait for it, and the service looks for it every second.</source>
+        <translation>串口 %1 停止工作（%2）：设备已拔出或已挂断。帧会等待它，服务每秒检查一次。</translation>
+    </message>
+    <message>
+        <source>%1 The service tries again every second.</source>
+        <translation>%1 服务每秒重试一次。</translation>
+    </message>
+    <message>
+        <source>The serial port %1 is back: the current frame goes out.</source>
+        <translation>串口 %1 已恢复：发送当前帧。</translation>
+    </message>
+    <message>
+        <source>The machine woke from a suspend: the current frame goes out again.</source>
+        <translation>计算机从休眠中唤醒：再次发送当前帧。</translation>
+    </message>
+    <message>
+        <source>Frame %1 sent to %2 in %3 s (from %4), dots crc32 %5.</source>
+        <translation>第 %1 帧已在 %3 秒内发送到 %2（来自 %4），点阵 crc32 %5。</translation>
+    </message>
+    <message>
+        <source>Nothing shown from %1: %2</source>
+        <translation>来自 %1 的内容没有显示：%2</translation>
+    </message>
+    <message>
+        <source>HTTP on %1, for this machine only.</source>
+        <translation>HTTP 在 %1，仅限本机。</translation>
+    </message>
+    <message>
+        <source>HTTP on %1, for this machine only; every request but the page&apos;s must carry the token (Authorization: Bearer).</source>
+        <translation>HTTP 在 %1，仅限本机；除页面本身以外的每个请求都必须带上令牌（Authorization: Bearer）。</translation>
+    </message>
+    <message>
+        <source>HTTP on %1, open to the network: every request but the page&apos;s must carry the token (Authorization: Bearer). The token goes unencrypted: use it on a network you trust.</source>
+        <translation>HTTP 在 %1，对网络开放：除页面本身以外的每个请求都必须带上令牌（Authorization: Bearer）。令牌以明文传输：请只在可信的网络中使用。</translation>
+    </message>
+    <message>
+        <source>HTTP cannot listen on %1 (%2).</source>
+        <translation>HTTP 无法在 %1 上监听（%2）。</translation>
+    </message>
+    <message>
+        <source>The folder %1 for the service&apos;s socket cannot be used (%2). It must be yours and closed to others (chmod 700).</source>
+        <translation>无法使用服务套接字所在的文件夹 %1（%2）。它必须属于您，并且不对其他人开放（chmod 700）。</translation>
+    </message>
+    <message>
+        <source>Another morvane serve (process %1) owns this display already (%2).</source>
+        <translation>另一个 morvane serve（进程 %1）已经占用了这台显示器（%2）。</translation>
+    </message>
+    <message>
+        <source>The service&apos;s socket %1 cannot be made (%2).</source>
+        <translation>无法创建服务套接字 %1（%2）。</translation>
+    </message>
+    <message>
+        <source>Serving %1 (%2x%3, %4): morvane send --port %1 hands its frames over.</source>
+        <translation>正在服务 %1（%2x%3，%4）：morvane send --port %1 会把帧交给本服务。</translation>
+    </message>
+    <message>
+        <source>the command line</source>
+        <translation>命令行</translation>
     </message>
 </context>
 <context>

@@ -603,11 +603,11 @@ void Form1::BindEvents()
 // The send: its button and keys, the frame boxes, the colour mode, and what the session tells.
 void Form1::BindSend()
 {
-    connect(m_sendButton, &ClickLabel::Clicked, this, [this] { m_session.Start(); });
+    connect(m_sendButton, &ClickLabel::Clicked, this, &Form1::SendOrHandOver);
     for (const QKeySequence &keys :
          { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
         auto *start = new QShortcut(keys, this);
-        connect(start, &QShortcut::activated, this, [this] { m_session.Start(); });
+        connect(start, &QShortcut::activated, this, &Form1::SendOrHandOver);
     }
     // The engine reads the boxes as typed, also during a send; the width and height place a
     // converted picture: a new frame size redraws it.
@@ -629,6 +629,18 @@ void Form1::BindSend()
             [this](const SourceProblem &problem) { ShowMessage(SourceMessage(problem)); });
     connect(&m_session, &SendSession::SourceChanged, this, &Form1::ShowSource);
     connect(m_lightTimer, &QTimer::timeout, this, [this] { m_view->Light(kLightRest); });
+}
+
+// A port held by a `morvane serve` is not in use by a stranger: the service sends the frame.
+void Form1::SendOrHandOver()
+{
+    const auto told = [this](const QString &words) {
+        if (!words.isEmpty())
+            ShowMessage(words);
+    };
+    if (m_session.Link().IsOpen() || m_session.Sending() || !m_handOver
+        || !m_handOver(m_session.Link().Device(), m_session.Host().Source().Image(), told))
+        m_session.Start();
 }
 
 // Where the source comes from: the file list, the source panel's menu, paste and drops.

@@ -83,6 +83,12 @@ public:
 
     // How the program ends when the close box is pressed; tests put a recorder in its place.
     void SetEndHook(std::function<void()> hook) { m_endHook = std::move(hook); }
+    // A `morvane serve` that owns the port takes the frame of ">>" instead: the hook hands the
+    // panel's dots to the service of that device and tells the outcome through `done` (empty
+    // words when the frame went out); false when no service owns the device.
+    using HandOverHook = std::function<bool(const QString &device, const QImage &dots,
+                                            std::function<void(const QString &words)> done)>;
+    void SetHandOverHook(HandOverHook hook) { m_handOver = std::move(hook); }
 
     SendEngine &Engine();
     SendHost &Host();
@@ -143,6 +149,7 @@ private:
     void BindSource();
     void BindSettings();
     void BindWindow();
+    void SendOrHandOver(); // the button >>
     void AskOtherDevice(); // "Other device…"
     void AskFixedCut(); // a threshold of one's own
     void AskSource(SourceKind kind);
@@ -169,6 +176,7 @@ private:
     PictureFolder m_folder;
     MessageHook m_messageHook;
     OneMessageBox m_messageBox;
+    HandOverHook m_handOver;
     std::function<void()> m_endHook = [] { QCoreApplication::exit(0); };
     bool m_centred = false;
     QString m_portProblem; // reported when the window is first shown

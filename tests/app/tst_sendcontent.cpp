@@ -4,6 +4,7 @@
 #include "headlessdisplay.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QSaveFile>
 #include <QStandardPaths>

@@ -10,6 +10,9 @@ trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
 mkdir pictures
 touch pictures/logo.PNG pictures/photo.jpg pictures/notes.txt frame.txt
+mkdir -p config/morvane/displays
+touch config/morvane/displays/hall.conf config/morvane/displays/lobby.conf
+export XDG_CONFIG_HOME=$work/config
 
 # The candidates for a line whose last word is being completed, sorted, on one line.
 candidates() {
@@ -32,8 +35,9 @@ while IFS='|' read -r line expected; do
     fi
 done <<'CASES'
 # the commands
-|decode display ports send
+|decode display displays ports send serve
 de|decode
+se|send serve
 # options of the window and of a command, "=" after those that take a value
 --r|--row-delay=
 ports --|--help --help-all --json
@@ -54,6 +58,14 @@ send pictures/logo.PNG -o fr|frame.txt
 # any file for the text of --text-file
 send --text-file fr|frame.txt
 send --text-f|--text-file=
+# serve, its doors and the displays kept under a name
+serve --h|--help --help-all --http=
+serve --tok|--token-file=
+serve pictures/|pictures/logo.PNG pictures/photo.jpg
+send --disp|--display=
+send --display |hall lobby
+serve --display l|lobby
+displays --|--help --help-all --json
 # the text's bold and margin
 send --bol|--bold
 send --mar|--margin=

@@ -2,7 +2,7 @@
 # check_install_tree.sh BUILD_DIR TREE
 # Installs the build into TREE as a package would lay it out under /usr, then checks that a
 # desktop finds everything: the program, its manual page, the shell completion, the desktop
-# entry, the metainfo and an icon at each size, and that AppStream accepts the tree as a whole.
+# entry, the metainfo and an icon at each size, the systemd units, and that AppStream accepts the tree as a whole.
 build=$1 tree=$2
 rm -rf "$tree"
 if ! out=$(cmake --install "$build" --prefix "$tree/usr" 2>&1); then
@@ -20,7 +20,8 @@ for file in bin/morvane share/man/man1/morvane.1.gz \
     share/bash-completion/completions/morvane share/zsh/vendor-completions/_morvane \
     share/applications/io.github.morvane.morvane.desktop \
     share/metainfo/io.github.morvane.morvane.metainfo.xml \
-    share/doc/morvane/copyright share/doc/morvane/changelog.gz; do
+    share/doc/morvane/copyright share/doc/morvane/changelog.gz \
+    lib/systemd/system/morvane-serve@.service lib/systemd/user/morvane-serve@.service; do
     [ -f "$file" ] || fail "not installed: $file"
 done
 [ -x bin/morvane ] || fail "bin/morvane is not executable"

@@ -39,7 +39,7 @@ listed() {
     sed -n 's/^  \(-[A-Za-z], \)\{0,1\}\(--[a-z][a-z0-9-]*\).*/\2/p' | sort -u
 }
 
-for command in window send ports decode display; do
+for command in window send serve displays ports decode display; do
     if [ "$command" = window ]; then
         help=$(QT_QPA_PLATFORM=offscreen "$morvane" --help 2>&1)
     else

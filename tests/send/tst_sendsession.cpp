@@ -100,6 +100,7 @@ private slots:
     void currentSource();
     void sourceThatGivesNoFrameLeavesTheOneBefore();
     void followedFileIsDrawnAgainWhenItChanges();
+    void redrawDuringANewSourcesDrawKeepsTheNewSource();
 };
 
 void TestSendSession::frameArea_data()
@@ -305,6 +306,26 @@ void TestSendSession::followedFileIsDrawnAgainWhenItChanges()
         = NextDrawn(session, [&] { QVERIFY(WriteFile(path, "A")); });
     QVERIFY(third && third->Ok());
     QCOMPARE(third->placed, first->placed);
+}
+
+// A redraw asked for while a new picture is still being drawn (its time came, the frame or the
+// conversion changed) draws the new picture, not the source it is about to replace.
+void TestSendSession::redrawDuringANewSourcesDrawKeepsTheNewSource()
+{
+    SendSession session;
+    QVERIFY(
+        NextDrawn(session, [&] { session.SetSource(Source::Pattern(Content::Pattern::White)); }));
+    QImage picture(240, 128, QImage::Format_RGB32);
+    picture.fill(Qt::white);
+    picture.setPixel(5, 7, qRgb(0, 0, 0));
+    const std::optional<DrawnSource> drawn = NextDrawn(session, [&] {
+        session.SetSource(Source::PictureData(PngOf(picture), QStringLiteral("a paste")));
+        session.Redraw();
+    });
+    QVERIFY(drawn && drawn->Ok());
+    QTRY_VERIFY_WITH_TIMEOUT(!session.Drawing(), kWaitMs);
+    QCOMPARE(int(session.CurrentSource().kind), int(SourceKind::PictureBytes));
+    QVERIFY(BlackAt(session, 5, 7));
 }
 
 QTEST_MAIN(TestSendSession)

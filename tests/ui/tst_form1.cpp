@@ -221,6 +221,7 @@ private slots:
     void messageOnceForBadBox_data();
     void messageOnceForBadBox();
     void messageOnceForPortNeverOpened();
+    void serviceThatOwnsThePortTakesTheFrame();
     void messageOnceForDeviceGone();
     void messageBoxCarriesTitle();
     void namesAndTypedTextShowAsThemselves_data();
@@ -749,6 +750,39 @@ void TestForm1::messageOnceForPortNeverOpened()
     QCOMPARE(f.messages.size(), 2); // the start command did not go out
     QCOMPARE(f.form->Engine().State().SendActive, 0);
     QVERIFY(!f.form->Host().Pacing());
+}
+
+// A port a `morvane serve` owns: ">>" hands the panel's dots to the hook, which tells how it
+// went; a hook that finds no service leaves ">>" to the window's own send, and its message.
+void TestForm1::serviceThatOwnsThePortTakesTheFrame()
+{
+    Fixture f(false);
+    std::optional<QString> device;
+    QImage handed;
+    bool serviceThere = true;
+    f.form->SetHandOverHook(
+        [&](const QString &port, const QImage &dots, std::function<void(const QString &)> done) {
+            if (!serviceThere)
+                return false;
+            device = port;
+            handed = dots;
+            done(QStringLiteral("the device is gone"));
+            return true;
+        });
+    QVERIFY(f.Start());
+    QTRY_COMPARE(f.messages.size(), 1); // the port did not open
+    QVERIFY(f.LoadByClick(TestPicture(), QStringLiteral("dot.png")));
+    QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
+    QCOMPARE(device, QStringLiteral("/dev/morvane-no-such-port"));
+    QCOMPARE(handed, f.form->Host().Source().Image());
+    QCOMPARE(f.messages.size(), 2);
+    QCOMPARE(f.messages.last(), QStringLiteral("the device is gone"));
+    QVERIFY(!f.form->Host().Pacing());
+
+    serviceThere = false;
+    QTest::mouseClick(f.control("Label3"), Qt::LeftButton);
+    QCOMPARE(f.messages.size(), 3); // the window's own try: the start command did not go out
+    QVERIFY(f.messages.last().contains(QLatin1String("/dev/morvane-no-such-port")));
 }
 
 void TestForm1::messageOnceForDeviceGone()

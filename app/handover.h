@@ -1,0 +1,30 @@
+#pragma once
+#include "sendoptions.h"
+
+#include "service/serviceline.h"
+
+#include <QEventLoop>
+#include <QImage>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+// `morvane send` to a device that a `morvane serve` owns: the frames are handed to the service
+// instead of failing on a port in use. Drawn for the display as the service has it (its size,
+// turned and mirrored as mounted); the send's own display options, when given and other than
+// the service's, are refused rather than silently not used.
+
+// The service that owns the device the send would open, the request's display options made
+// the service's. No line when none owns it (or the send writes to a file); a status when the
+// send ends here, its problem said.
+std::variant<std::unique_ptr<ServiceLine>, int> FindService(SendRequest &request, int argc,
+                                                            char *argv[]);
+
+// Hands the frame over and waits for the service's answer in `loop`, which a signal may quit
+// early; nothing when the service went away first.
+std::optional<HandOver::Reply> HandFrame(ServiceLine &line, const QImage &placed, QEventLoop &loop);
+
+// The exit status the answer gives, said unless quiet (problems are said always).
+int HandedOver(const std::optional<HandOver::Reply> &reply, const QString &device, bool quiet);

@@ -1,0 +1,95 @@
+#include "serveprocess.h"
+
+#include "headlessdisplay.h"
+
+#include <QDeadlineTimer>
+#include <QFile>
+
+#include <csignal>
+
+ServeProcess::ServeProcess()
+    : m_environment(QProcessEnvironment::systemEnvironment())
+{
+    QFile::setPermissions(m_runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), ConfigFolder());
+    m_environment.insert(QStringLiteral("XDG_CONFIG_DIRS"), SystemConfigFolder());
+    m_process.setProcessEnvironment(m_environment);
+}
+
+ServeProcess::~ServeProcess()
+{
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+bool ServeProcess::Start(const QStringList &arguments, int timeoutMs)
+{
+    m_process.start(HeadlessDisplay::Program(),
+                    QStringList { QStringLiteral("serve") } + arguments);
+    return WaitFor(QStringLiteral("Serving"), timeoutMs);
+}
+
+QByteArray ServeProcess::Errors()
+{
+    m_errors += m_process.readAllStandardError();
+    return m_errors;
+}
+
+quint16 ServeProcess::HttpPort(int timeoutMs)
+{
+    if (!WaitFor(QStringLiteral("HTTP on http://"), timeoutMs))
+        return 0;
+    const QByteArray log = Errors();
+    const qsizetype at = log.indexOf("HTTP on http://");
+    const qsizetype end = log.indexOf("/,", at + 15);
+    const QByteArray url = log.mid(at + 15, end - at - 15);
+    return quint16(url.mid(url.lastIndexOf(':') + 1).toUInt());
+}
+
+bool ServeProcess::WaitFor(const QString &text, int timeoutMs, qsizetype from)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    const QByteArray wanted = text.toUtf8();
+    for (;;) {
+        if (Errors().indexOf(wanted, from) >= 0)
+            return true;
+        if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning)
+            return Errors().indexOf(wanted, from) >= 0;
+        m_process.waitForReadyRead(int(std::min<qint64>(deadline.remainingTime(), 50)));
+    }
+}
+
+int ServeProcess::Stop(int signalNumber, int timeoutMs)
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+    ::kill(pid_t(m_process.processId()), signalNumber);
+    if (!m_process.waitForFinished(timeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
+        return -1;
+    Errors();
+    return m_process.exitCode();
+}
+
+ServeProcess::Run ServeProcess::Command(const QStringList &arguments, const QByteArray &input,
+                                        int timeoutMs) const
+{
+    QProcess process;
+    process.setProcessEnvironment(m_environment);
+    process.start(HeadlessDisplay::Program(), arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    Run run;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(5000);
+        run.errors = "did not end in time: " + process.readAllStandardError();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.errors = process.readAllStandardError();
+    return run;
+}
