@@ -129,8 +129,10 @@ bool SendSession::OpenPort(const QString &settings)
 bool SendSession::OpenOutput(const QString &path)
 {
     if (path == QLatin1String("-")) {
+        // By its descriptor: through stdio's FILE the last piece of each frame would wait in
+        // stdio's buffer until the next frame, though the frame is reported sent.
         auto out = std::make_unique<QFile>();
-        out->open(stdout, QIODevice::WriteOnly | QIODevice::Unbuffered,
+        out->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
                   QFileDevice::DontCloseHandle);
         m_output = std::move(out);
     } else if (const QFileInfo info(path); info.exists() && !info.isFile()) {
