@@ -977,7 +977,8 @@ void TestCommandLine::usageErrorIsTheProblemAndAPointer_data()
         << QStringList { "ports", "all" } << "\"ports\" takes no arguments."
         << "Try 'morvane ports --help'.";
     QTest::newRow("decode, no output")
-        << QStringList { "decode", "stream.txt" } << "Say where the picture goes: -o OUT.png; or see the frames with --show."
+        << QStringList { "decode", "stream.txt" }
+        << "Say where the picture goes: -o OUT.png; or see the frames with --show."
         << "Try 'morvane decode --help'.";
     QTest::newRow("display, bad size")
         << QStringList { "display", "--headless", "--size", "0x1" }
