@@ -25,6 +25,7 @@ if [[ $mode == test ]]; then
     zbar-tools
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
     chromium
+    systemd # systemd-analyze verify on the service's units
   )
 fi
 if [[ $mode == package ]]; then
