@@ -63,7 +63,7 @@ std::optional<DrawnSource> NextDrawn(SendSession &session, const std::function<v
     const QMetaObject::Connection told = QObject::connect(
         &session, &SendSession::Drawn, [&](const DrawnSource &drawn) { outcome = drawn; });
     ask();
-    QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs);
+    (void)QTest::qWaitFor([&] { return outcome.has_value(); }, kWaitMs);
     QObject::disconnect(told);
     return outcome;
 }
