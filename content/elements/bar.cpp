@@ -9,7 +9,7 @@ namespace Content::Elements {
 
 namespace Bar {
 
-struct Spec
+struct Fields
 {
     QRect box;
     double share = 0; // 0..1 of the inside filled
@@ -25,7 +25,7 @@ constexpr Key kKeys[] = {
     { QLatin1StringView("max"), Takes::Number },
 };
 
-std::optional<Spec> Read(ElementReader &reader)
+std::optional<Fields> Read(ElementReader &reader)
 {
     const std::optional<QRect> box = reader.Box();
     const std::optional<double> value = reader.Number(QLatin1StringView("value"));
@@ -45,17 +45,17 @@ std::optional<Spec> Read(ElementReader &reader)
     if (!box || !value)
         return std::nullopt;
     // A reading past either end shows an empty or a full bar.
-    return Spec { *box, std::clamp((*value - low) / (high - low), 0.0, 1.0) };
+    return Fields { *box, std::clamp((*value - low) / (high - low), 0.0, 1.0) };
 }
 
-void Draw(const Spec &spec, Canvas &canvas)
+void Draw(const Fields &fields, Canvas &canvas)
 {
-    const QRect &box = spec.box;
+    const QRect &box = fields.box;
     canvas.Fill(box, true);
     const QRect inside = box.adjusted(1, 1, -1, -1);
     if (inside.isEmpty())
         return;
-    const int filled = int(std::lround(spec.share * inside.width()));
+    const int filled = int(std::lround(fields.share * inside.width()));
     canvas.Fill(
         QRect(inside.left() + filled, inside.top(), inside.width() - filled, inside.height()),
         false);
@@ -65,6 +65,6 @@ void Draw(const Spec &spec, Canvas &canvas)
 
 extern const ElementKind kBarElement;
 const ElementKind kBarElement
-    = { QLatin1StringView("bar"), Bar::kKeys, ReadThenDraw<Bar::Spec, Bar::Read, Bar::Draw> };
+    = { QLatin1StringView("bar"), Bar::kKeys, ReadThenDraw<Bar::Fields, Bar::Read, Bar::Draw> };
 
 } // namespace Content::Elements

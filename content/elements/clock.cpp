@@ -10,7 +10,7 @@ namespace Clock {
 
 const QString kDefaultFormat = QStringLiteral("HH:mm");
 
-struct Spec
+struct Fields
 {
     QRect box;
     QString format;
@@ -52,22 +52,22 @@ QDateTime NextChange(const QDateTime &now, bool seconds)
     return start.addSecs(seconds ? 1 : 60);
 }
 
-std::optional<Spec> Read(ElementReader &reader)
+std::optional<Fields> Read(ElementReader &reader)
 {
     const std::optional<QRect> box = reader.Box();
     const QString format = reader.Text(QLatin1StringView("format")).value_or(kDefaultFormat);
     const std::optional<TextBox::Look> look = TextBox::ReadLook(reader);
     if (!box || !look)
         return std::nullopt;
-    return Spec { *box, format, *look };
+    return Fields { *box, format, *look };
 }
 
-void Draw(const Spec &spec, Canvas &canvas)
+void Draw(const Fields &fields, Canvas &canvas)
 {
     const QDateTime now = canvas.Now();
-    canvas.ChangesAt(NextChange(now, ShowsSeconds(spec.format)));
+    canvas.ChangesAt(NextChange(now, ShowsSeconds(fields.format)));
     // Day and month names in the user's language.
-    TextBox::Draw(QLocale().toString(now, spec.format), spec.box, spec.look,
+    TextBox::Draw(QLocale().toString(now, fields.format), fields.box, fields.look,
                   QLatin1StringView("format"), canvas);
 }
 
@@ -75,6 +75,6 @@ void Draw(const Spec &spec, Canvas &canvas)
 
 extern const ElementKind kClockElement;
 const ElementKind kClockElement = { QLatin1StringView("clock"), Clock::kKeys,
-                                    ReadThenDraw<Clock::Spec, Clock::Read, Clock::Draw> };
+                                    ReadThenDraw<Clock::Fields, Clock::Read, Clock::Draw> };
 
 } // namespace Content::Elements

@@ -145,14 +145,14 @@ struct ElementKind
 
 // A kind's read and draw as one row's `read`: Read gives the kind's own description of what
 // to draw (nullopt after reporting), Draw draws it.
-template<typename Spec, std::optional<Spec> (*Read)(ElementReader &),
-         void (*Draw)(const Spec &, Canvas &)>
+template<typename Fields, std::optional<Fields> (*Read)(ElementReader &),
+         void (*Draw)(const Fields &, Canvas &)>
 Drawing ReadThenDraw(ElementReader &reader)
 {
-    std::optional<Spec> spec = Read(reader);
-    if (!spec || reader.Failed())
+    std::optional<Fields> fields = Read(reader);
+    if (!fields || reader.Failed())
         return {};
-    return [spec = std::move(*spec)](Canvas &canvas) { Draw(spec, canvas); };
+    return [fields = std::move(*fields)](Canvas &canvas) { Draw(fields, canvas); };
 }
 
 // The kinds' table.

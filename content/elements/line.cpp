@@ -7,7 +7,7 @@ namespace Content::Elements {
 
 namespace Line {
 
-struct Spec
+struct Fields
 {
     QPoint from;
     QPoint to;
@@ -20,21 +20,21 @@ constexpr Key kKeys[] = {
     Dots(QLatin1StringView("y2")),
 };
 
-std::optional<Spec> Read(ElementReader &reader)
+std::optional<Fields> Read(ElementReader &reader)
 {
     const std::optional<QPoint> from
         = reader.Point(QLatin1StringView("x1"), QLatin1StringView("y1"));
     const std::optional<QPoint> to = reader.Point(QLatin1StringView("x2"), QLatin1StringView("y2"));
     if (!from || !to)
         return std::nullopt;
-    return Spec { *from, *to };
+    return Fields { *from, *to };
 }
 
 // Bresenham's line: the dots nearest the true line. Drawn from the left end (the top one of a
 // vertical line), so that a line is the same dots whichever end is named first.
-void Draw(const Spec &spec, Canvas &canvas)
+void Draw(const Fields &fields, Canvas &canvas)
 {
-    QPoint a = spec.from, b = spec.to;
+    QPoint a = fields.from, b = fields.to;
     if (b.x() < a.x() || (b.x() == a.x() && b.y() < a.y()))
         std::swap(a, b);
     const int dx = std::abs(b.x() - a.x()), sx = a.x() < b.x() ? 1 : -1;
@@ -59,7 +59,7 @@ void Draw(const Spec &spec, Canvas &canvas)
 } // namespace Line
 
 extern const ElementKind kLineElement;
-const ElementKind kLineElement
-    = { QLatin1StringView("line"), Line::kKeys, ReadThenDraw<Line::Spec, Line::Read, Line::Draw> };
+const ElementKind kLineElement = { QLatin1StringView("line"), Line::kKeys,
+                                   ReadThenDraw<Line::Fields, Line::Read, Line::Draw> };
 
 } // namespace Content::Elements

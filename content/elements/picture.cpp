@@ -12,7 +12,7 @@ namespace Content::Elements {
 
 namespace Picture {
 
-struct Spec
+struct Fields
 {
     QRect box;
     QString path; // absolute
@@ -41,7 +41,7 @@ constexpr Key kKeys[] = {
       QLatin1StringView("actual|fit|fill|stretch") },
 };
 
-std::optional<Spec> Read(ElementReader &reader)
+std::optional<Fields> Read(ElementReader &reader)
 {
     const std::optional<QRect> box = reader.Box();
     const std::optional<QString> file = reader.Text(QLatin1StringView("file"));
@@ -53,17 +53,17 @@ std::optional<Spec> Read(ElementReader &reader)
     if (!box || !file)
         return std::nullopt;
     const QString folder = reader.Folder().isEmpty() ? QDir::currentPath() : reader.Folder();
-    return Spec { *box, QDir::cleanPath(QDir(folder).absoluteFilePath(*file)), choice };
+    return Fields { *box, QDir::cleanPath(QDir(folder).absoluteFilePath(*file)), choice };
 }
 
 // As the device shows it: black only where the placed picture is opaque pure black (a
 // converted picture is nothing else); the box's other dots white.
-void Draw(const Spec &spec, Canvas &canvas)
+void Draw(const Fields &fields, Canvas &canvas)
 {
-    canvas.Reads(spec.path);
-    const QSize size = spec.box.size();
-    const LoadedPicture loaded = LoadPicture(spec.path, [&](QSize pictureSize) {
-        return Convert::DecodeSizeFor(pictureSize, spec.choice, size);
+    canvas.Reads(fields.path);
+    const QSize size = fields.box.size();
+    const LoadedPicture loaded = LoadPicture(fields.path, [&](QSize pictureSize) {
+        return Convert::DecodeSizeFor(pictureSize, fields.choice, size);
     });
     if (!loaded.Ok()) {
         LayoutProblem problem;
@@ -74,7 +74,7 @@ void Draw(const Spec &spec, Canvas &canvas)
         return;
     }
     const QImage placed
-        = Convert::Place(loaded.image, spec.choice, size).convertToFormat(QImage::Format_ARGB32);
+        = Convert::Place(loaded.image, fields.choice, size).convertToFormat(QImage::Format_ARGB32);
     QImage dots(size, QImage::Format_RGB32);
     dots.fill(Qt::white);
     for (int y = 0; y < std::min(size.height(), placed.height()); ++y) {
@@ -84,14 +84,14 @@ void Draw(const Spec &spec, Canvas &canvas)
             if (in[x] == qRgba(0, 0, 0, 255))
                 out[x] = qRgb(0, 0, 0);
     }
-    canvas.Fill(spec.box, false);
-    canvas.Ink(dots, spec.box.topLeft());
+    canvas.Fill(fields.box, false);
+    canvas.Ink(dots, fields.box.topLeft());
 }
 
 } // namespace Picture
 
 extern const ElementKind kPictureElement;
 const ElementKind kPictureElement = { QLatin1StringView("picture"), Picture::kKeys,
-                                      ReadThenDraw<Picture::Spec, Picture::Read, Picture::Draw> };
+                                      ReadThenDraw<Picture::Fields, Picture::Read, Picture::Draw> };
 
 } // namespace Content::Elements

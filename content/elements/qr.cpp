@@ -11,7 +11,7 @@ namespace Content::Elements {
 
 namespace Qr {
 
-struct Spec
+struct Fields
 {
     QPoint at;
     QString text;
@@ -25,25 +25,25 @@ constexpr Key kKeys[] = {
     { QLatin1StringView("scale"), Takes::Whole, false, 1, kCoordinateLimit },
 };
 
-std::optional<Spec> Read(ElementReader &reader)
+std::optional<Fields> Read(ElementReader &reader)
 {
     const std::optional<QPoint> at = reader.Point(QLatin1StringView("x"), QLatin1StringView("y"));
     const std::optional<QString> text = reader.Text(QLatin1StringView("text"));
     const int scale = reader.Whole(QLatin1StringView("scale")).value_or(0);
     if (!at || !text)
         return std::nullopt;
-    return Spec { *at, *text, scale };
+    return Fields { *at, *text, scale };
 }
 
-void Draw(const Spec &spec, Canvas &canvas)
+void Draw(const Fields &fields, Canvas &canvas)
 {
     const QSize frame = canvas.Frame();
-    const int room = std::min(frame.width() - spec.at.x(), frame.height() - spec.at.y());
-    const QrCode code = FitQr(spec.text, room, spec.scale);
+    const int room = std::min(frame.width() - fields.at.x(), frame.height() - fields.at.y());
+    const QrCode code = FitQr(fields.text, room, fields.scale);
     if (!code.Ok()) {
         LayoutProblem problem;
         problem.kind = LayoutProblem::Kind::Qr;
-        problem.key = code.problem.kind == QrProblem::Kind::NoRoom && spec.scale > 0
+        problem.key = code.problem.kind == QrProblem::Kind::NoRoom && fields.scale > 0
             ? QStringLiteral("scale")
             : QStringLiteral("text");
         problem.qr = code.problem;
@@ -53,14 +53,14 @@ void Draw(const Spec &spec, Canvas &canvas)
     QImage dots(code.Side(), code.Side(), QImage::Format_RGB32);
     PaintQr(dots, QPoint(0, 0), code);
     // The quiet zone is part of the code: it clears what lies beneath.
-    canvas.Fill(QRect(spec.at, dots.size()), false);
-    canvas.Ink(dots, spec.at);
+    canvas.Fill(QRect(fields.at, dots.size()), false);
+    canvas.Ink(dots, fields.at);
 }
 
 } // namespace Qr
 
 extern const ElementKind kQrElement;
 const ElementKind kQrElement
-    = { QLatin1StringView("qr"), Qr::kKeys, ReadThenDraw<Qr::Spec, Qr::Read, Qr::Draw> };
+    = { QLatin1StringView("qr"), Qr::kKeys, ReadThenDraw<Qr::Fields, Qr::Read, Qr::Draw> };
 
 } // namespace Content::Elements

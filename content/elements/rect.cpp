@@ -5,7 +5,7 @@ namespace Content::Elements {
 
 namespace Rect {
 
-struct Spec
+struct Fields
 {
     QRect box;
     bool fill = false;
@@ -19,19 +19,19 @@ constexpr Key kKeys[] = {
     { QLatin1StringView("fill"), Takes::Flag },
 };
 
-std::optional<Spec> Read(ElementReader &reader)
+std::optional<Fields> Read(ElementReader &reader)
 {
     const std::optional<QRect> box = reader.Box();
     const bool fill = reader.Flag(QLatin1StringView("fill")).value_or(false);
     if (!box)
         return std::nullopt;
-    return Spec { *box, fill };
+    return Fields { *box, fill };
 }
 
-void Draw(const Spec &spec, Canvas &canvas)
+void Draw(const Fields &fields, Canvas &canvas)
 {
-    const QRect &box = spec.box;
-    if (spec.fill) {
+    const QRect &box = fields.box;
+    if (fields.fill) {
         canvas.Fill(box, true);
         return;
     }
@@ -44,7 +44,7 @@ void Draw(const Spec &spec, Canvas &canvas)
 } // namespace Rect
 
 extern const ElementKind kRectElement;
-const ElementKind kRectElement
-    = { QLatin1StringView("rect"), Rect::kKeys, ReadThenDraw<Rect::Spec, Rect::Read, Rect::Draw> };
+const ElementKind kRectElement = { QLatin1StringView("rect"), Rect::kKeys,
+                                   ReadThenDraw<Rect::Fields, Rect::Read, Rect::Draw> };
 
 } // namespace Content::Elements

@@ -5,7 +5,7 @@ namespace Content::Elements {
 
 namespace Text {
 
-struct Spec
+struct Fields
 {
     QRect box;
     QString text;
@@ -24,25 +24,25 @@ constexpr Key kKeys[] = {
     TextBox::kBold,
 };
 
-std::optional<Spec> Read(ElementReader &reader)
+std::optional<Fields> Read(ElementReader &reader)
 {
     const std::optional<QRect> box = reader.Box();
     const std::optional<QString> text = reader.Text(QLatin1StringView("text"));
     const std::optional<TextBox::Look> look = TextBox::ReadLook(reader);
     if (!box || !text || !look)
         return std::nullopt;
-    return Spec { *box, *text, *look };
+    return Fields { *box, *text, *look };
 }
 
-void Draw(const Spec &spec, Canvas &canvas)
+void Draw(const Fields &fields, Canvas &canvas)
 {
-    TextBox::Draw(spec.text, spec.box, spec.look, QLatin1StringView("text"), canvas);
+    TextBox::Draw(fields.text, fields.box, fields.look, QLatin1StringView("text"), canvas);
 }
 
 } // namespace Text
 
 extern const ElementKind kTextElement;
-const ElementKind kTextElement
-    = { QLatin1StringView("text"), Text::kKeys, ReadThenDraw<Text::Spec, Text::Read, Text::Draw> };
+const ElementKind kTextElement = { QLatin1StringView("text"), Text::kKeys,
+                                   ReadThenDraw<Text::Fields, Text::Read, Text::Draw> };
 
 } // namespace Content::Elements
