@@ -986,11 +986,10 @@ void Form1::ShowSource(const QImage &image)
     Q_UNUSED(image);
     const Source &source = m_session.CurrentSource();
     m_findings = source.IsPicture() ? m_drawnFindings : std::nullopt;
-    m_nothingDark = m_findings && m_findings->NothingDark();
     DescribeSource();
     const QByteArray shown
         = source.kind == SourceKind::PictureFile ? source.file.nativePath : source.origin.toUtf8();
-    if (m_nothingDark && m_nothingDarkTold != shown) {
+    if (NothingDark() && m_nothingDarkTold != shown) {
         m_nothingDarkTold = shown;
         QToolTip::showText(m_sourcePanel->mapToGlobal(m_sourcePanel->rect().center()),
                            m_sourcePanel->toolTip(), m_sourcePanel, QRect(), 10000);
@@ -1067,7 +1066,7 @@ void Form1::DescribeSource()
     QString tip = ConversionMenu::Describe(m_prefs.conversion);
     if (const Source &source = m_session.CurrentSource(); source.kind == SourceKind::PictureBytes)
         tip = tr("Shown: %1.").arg(source.origin) + QStringLiteral("\n") + tip;
-    if (m_nothingDark)
+    if (NothingDark())
         tip += QStringLiteral("\n\n") + NothingDarkWords();
     m_sourcePanel->setToolTip(tip);
     ShowWarnings();
@@ -1077,14 +1076,14 @@ void Form1::DescribeSource()
 void Form1::ShowWarnings()
 {
     QStringList words;
-    if (m_findings && m_findings->MostlyNotBlack() && !m_nothingDark)
+    if (m_findings && m_findings->MostlyNotBlack() && !NothingDark())
         words << tr("Only %1 dots will show dark, of %2 dark pixels: as drawn, only pure black is "
                     "sent as black, and most of this picture's dark pixels are not. Right-click "
                     "here to convert it (threshold for drawings and screenshots, dithering for "
                     "photos).")
                      .arg(m_findings->shownDots)
                      .arg(m_findings->darkPixels);
-    if (m_nothingDark)
+    if (NothingDark())
         words << NothingDarkWords();
     if (m_findings && m_findings->Cut())
         words << tr("The picture (%1 × %2) is larger than the frame (%3 × %4): at actual size only "

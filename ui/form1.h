@@ -166,6 +166,8 @@ private:
     void PlaceBeside(QWidget &dialog);
     void DescribeSource();
     void ShowWarnings();
+    // The picture as drawn would show no dark dot.
+    bool NothingDark() const { return m_findings && m_findings->NothingDark(); }
     static QString NothingDarkWords();
     void Remember();
     void DescribeControls();
@@ -182,7 +184,6 @@ private:
     QString m_portProblem; // reported when the window is first shown
     QSettings *m_store = nullptr;
     Preferences m_prefs;
-    bool m_nothingDark = false; // the picture as drawn would show no dark dot
     // What the picture last drawn shows of itself, and the one the panel shows.
     std::optional<Convert::Findings> m_drawnFindings;
     std::optional<Convert::Findings> m_findings;

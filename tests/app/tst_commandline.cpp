@@ -3,6 +3,7 @@
 #include "content/textframe.h"
 #include "headlessdisplay.h"
 #include "ptypair.h"
+#include "runtoend.h"
 #include "ui/form1.h"
 
 #include <QDir>
@@ -43,30 +44,11 @@ QProcessEnvironment Headless()
     return env;
 }
 
-struct Run
-{
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using Run = ProgramRun;
 
 Run RunProgram(const QStringList &arguments, const QByteArray &input = {})
 {
-    QProcess process;
-    process.setProcessEnvironment(Headless());
-    process.start(Program(), arguments);
-    process.write(input);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(kWaitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
+    return RunToEnd(Program(), arguments, input, Headless(), kWaitMs);
 }
 
 // Black squares, near-black squares that are not black, white elsewhere; 200 x 100, so a

@@ -2,6 +2,7 @@
 // display shows it, layouts refused with the element and the key named, the braille preview,
 // and a layout followed as its values change.
 #include "headlessdisplay.h"
+#include "runtoend.h"
 
 #include <QImage>
 #include <QPainter>
@@ -15,33 +16,9 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-struct Run
+ProgramRun Morvane(const QStringList &arguments)
 {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-Run RunProgram(const QString &program, const QStringList &arguments)
-{
-    QProcess process;
-    process.start(program, arguments);
-    process.closeWriteChannel();
-    Run run;
-    if (!process.waitForFinished(kWaitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
-
-Run Morvane(const QStringList &arguments)
-{
-    return RunProgram(HeadlessDisplay::Program(), arguments);
+    return RunToEnd(HeadlessDisplay::Program(), arguments);
 }
 
 // Written whole and renamed over the file, as a script that redraws a status does.
@@ -129,7 +106,8 @@ void TestSendContent::qrReadsBackFromTheFrame()
     const QString zbarimg = QStandardPaths::findExecutable(QStringLiteral("zbarimg"));
     if (zbarimg.isEmpty())
         QSKIP("zbarimg (zbar-tools) is not installed");
-    const Run sent = Morvane(QStringList { "send", "--qr", text, "-o", "-", "-q" } + options);
+    const ProgramRun sent
+        = Morvane(QStringList { "send", "--qr", text, "-o", "-", "-q" } + options);
     QVERIFY2(sent.status == 0, sent.err.constData());
     QSize frame(240, 128);
     if (const qsizetype at = options.indexOf(QStringLiteral("--size")); at >= 0)
@@ -143,7 +121,7 @@ void TestSendContent::qrReadsBackFromTheFrame()
     const QString path = m_dir.filePath(QStringLiteral("qr.png"));
     QVERIFY(photo.save(path));
     // The bytes as read: a reader guesses the text's encoding, the bytes are what was sent.
-    const Run read = RunProgram(zbarimg, { "--raw", "-q", "-Sbinary", path });
+    const ProgramRun read = RunToEnd(zbarimg, { "--raw", "-q", "-Sbinary", path });
     QCOMPARE(read.status, 0);
     QCOMPARE(read.out, text.toUtf8());
 }
@@ -188,7 +166,7 @@ void TestSendContent::layoutRefusedWithWhatIsWrong()
     QVERIFY(WriteFile(path, layout));
     const QString out = m_dir.filePath(QStringLiteral("refused.bin"));
     QFile::remove(out);
-    const Run run = Morvane(QStringList { "send", "--layout", path, "-o", out } + options);
+    const ProgramRun run = Morvane(QStringList { "send", "--layout", path, "-o", out } + options);
     QCOMPARE(run.status, 1);
     QVERIFY(!QFileInfo::exists(out));
     for (const QString &words : said)
@@ -208,7 +186,7 @@ void TestSendContent::previewShowsTheFrameSent_data()
 void TestSendContent::previewShowsTheFrameSent()
 {
     QFETCH(QStringList, options);
-    const Run run = Morvane(QStringList { "send", "--preview", "-o", "-" } + options);
+    const ProgramRun run = Morvane(QStringList { "send", "--preview", "-o", "-" } + options);
     QVERIFY2(run.status == 0, run.err.constData());
     QSize frame(240, 128);
     if (const qsizetype at = options.indexOf(QStringLiteral("--size")); at >= 0)
@@ -249,7 +227,7 @@ void TestSendContent::watchedLayoutFollowsItsValues()
     watch.terminate();
     QVERIFY(watch.waitForFinished(kWaitMs));
 
-    const Run direct = Morvane(
+    const ProgramRun direct = Morvane(
         { "send", "--layout", layout, "--set", "temp=23.5", "--set", "level=80", "-o", "-", "-q" });
     QCOMPARE(direct.status, 0);
     QCOMPARE(second, direct.out);
