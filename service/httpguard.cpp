@@ -22,6 +22,9 @@ public:
         , m_socket(socket)
     {
         ++m_guard.m_connections;
+        // Until the head is read no more than a head is kept: a client that sends on and on
+        // without ending it fills this much and is told so.
+        m_socket->setReadBufferSize(HttpHead::kMaxHeadBytes + 2);
         m_socket->setProperty(kConnectionProperty, QVariant::fromValue<QObject *>(this));
         m_timer.setSingleShot(true);
         connect(&m_timer, &QTimer::timeout, this, [this] {
