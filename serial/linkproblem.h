@@ -1,5 +1,6 @@
 #pragma once
 #include "portsettings.h"
+#include "porturl.h"
 
 #include <QString>
 
@@ -20,6 +21,11 @@ struct LinkProblem
         Gone, // the device went away (unplugged, hung up): osError
         NotOpen, // a write to a closed port
         WriteRefused, // the port did not take the bytes: osError
+        BadUrl, // the port is named by a URL that reaches no port: url
+        NoAnswer, // a URL's host did not answer in time
+        NoComPort, // the server at an rfc2217:// URL does not set the line (no COM-PORT control)
+        NoReply, // the server did not answer a setting in time: field, wanted
+        NoLineSettings, // socket:// carries only the bytes: the line is set on the server
     };
     Kind kind = Kind::None;
     QString device;
@@ -32,4 +38,5 @@ struct LinkProblem
     QString wanted; // the field as asked
     QString actual; // the field as the driver keeps it
     QString kept; // Refused or NotTaken on an open port: the settings the port keeps
+    PortUrlProblem url;
 };

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "netport.h"
 #include "portreadback.h"
 
 #include <sys/file.h>
@@ -79,9 +80,9 @@ QString SerialLink::StartDevice(const QString &remembered)
 
 SerialLink::SerialLink(QString device, QObject *parent)
     : QObject(parent)
-    , m_device(std::move(device))
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::OnErrorOccurred);
+    SetDevice(device);
 }
 
 SerialLink::~SerialLink()
@@ -91,6 +92,8 @@ SerialLink::~SerialLink()
     disconnect(&m_port, nullptr, this, nullptr);
     if (m_port.isOpen())
         m_port.close();
+    if (m_net)
+        disconnect(m_net.get(), nullptr, this, nullptr);
 }
 
 void SerialLink::SetDevice(const QString &device)
@@ -98,11 +101,83 @@ void SerialLink::SetDevice(const QString &device)
     m_lossPending = false;
     CloseQuietly();
     m_device = device;
+    // The one place a name is told apart: a URL reaches a port on another machine.
+    m_net.reset();
+    if (IsPortUrl(device)) {
+        if (const std::optional<PortUrl> url = ParsePortUrl(device).url) {
+            m_net = std::make_unique<NetPort>(*url, device);
+            connect(m_net.get(), &NetPort::Gone, this, &SerialLink::NoticeLoss);
+        }
+    }
 }
 
 bool SerialLink::IsOpen() const
 {
-    return m_port.isOpen() && !m_lossPending;
+    return (m_net ? m_net->IsOpen() : m_port.isOpen()) && !m_lossPending;
+}
+
+bool SerialLink::CarriesSettings() const
+{
+    return !m_net || m_net->CarriesSettings();
+}
+
+QIODevice &SerialLink::Line()
+{
+    return m_net ? static_cast<QIODevice &>(m_net->Socket()) : m_port;
+}
+
+const QIODevice &SerialLink::Line() const
+{
+    return m_net ? static_cast<const QIODevice &>(m_net->Socket()) : m_port;
+}
+
+int SerialLink::LineHandle() const
+{
+    return m_net ? int(m_net->Socket().socketDescriptor()) : int(m_port.handle());
+}
+
+qint32 SerialLink::LineBaudRate() const
+{
+    // socket:// tells nothing of the far line: the stored speed bounds the drain.
+    if (m_net)
+        return m_net->Settings().value_or(PortSettings {}).baudRate;
+    return m_port.baudRate();
+}
+
+bool SerialLink::OpenUrl(const PortSettings &settings)
+{
+    if (!m_net) {
+        m_problem = Problem(LinkProblem::Kind::BadUrl);
+        m_problem.url = ParsePortUrl(m_device).problem;
+        m_problem.whileOpening = true;
+        return false;
+    }
+    QuietScope quiet(m_quiet);
+    if (!m_net->Open(settings)) {
+        m_problem = m_net->Problem();
+        return false;
+    }
+    m_problem = {};
+    return true;
+}
+
+bool SerialLink::ApplyToUrl(const PortSettings &settings)
+{
+    if (!IsOpen())
+        return OpenUrl(settings) && ApplyToUrl(settings);
+    if (!m_net->CarriesSettings()) {
+        m_problem = Problem(LinkProblem::Kind::NoLineSettings);
+        return false;
+    }
+    QuietScope quiet(m_quiet);
+    if (m_net->Apply(settings)) {
+        m_problem = {};
+        return true;
+    }
+    m_problem = m_net->Problem();
+    if (m_problem.kind == LinkProblem::Kind::Gone)
+        CloseQuietly();
+    return false;
 }
 
 bool SerialLink::OpenPort(const QString &settings)
@@ -116,6 +191,8 @@ bool SerialLink::OpenPort(const QString &settings)
     }
     if (m_lossPending)
         FinishLoss();
+    if (IsPortUrl(m_device))
+        return IsOpen() || OpenUrl(*parsed.settings);
     if (m_port.isOpen())
         return ApplySettings(settings);
     return OpenWith(*parsed.settings);
@@ -128,13 +205,19 @@ bool SerialLink::PortWrite(const QByteArray &bytes)
         FinishLoss();
         return false;
     }
-    if (!m_port.isOpen()) {
+    if (!IsOpen()) {
         m_problem = Problem(LinkProblem::Kind::NotOpen);
         return false;
     }
     m_problem = {};
     if (bytes.isEmpty())
         return true;
+    if (m_net) {
+        if (m_net->Write(bytes))
+            return true;
+        m_problem = m_net->Problem();
+        return false;
+    }
     // QSerialPort only queues here; the bytes go out from the event loop, and a failure
     // there arrives through errorOccurred.
     if (m_port.write(bytes) != bytes.size()) {
@@ -148,17 +231,18 @@ qint64 SerialLink::QueuedBytes() const
 {
     if (!IsOpen())
         return 0;
-    qint64 queued = m_port.bytesToWrite();
-    // A real port's driver says how much it still holds; a pseudo-terminal always says 0.
+    qint64 queued = Line().bytesToWrite();
+    // A real port's driver says how much it still holds; a pseudo-terminal always says 0. For
+    // a connection, the same call tells what the far end has not acknowledged yet.
     int inDriver = 0;
-    if (::ioctl(int(m_port.handle()), TIOCOUTQ, &inDriver) == 0 && inDriver > 0)
+    if (::ioctl(LineHandle(), TIOCOUTQ, &inDriver) == 0 && inDriver > 0)
         queued += inDriver;
     return queued;
 }
 
 qint64 SerialLink::HeldBytes() const
 {
-    return IsOpen() ? m_port.bytesToWrite() : 0;
+    return IsOpen() ? Line().bytesToWrite() : 0;
 }
 
 int SerialLink::DrainLimitMs(qint64 bytes, qint32 baudRate)
@@ -173,15 +257,16 @@ int SerialLink::DrainLimitMs(qint64 bytes, qint32 baudRate)
 bool SerialLink::Drain()
 {
     constexpr int kPieceMs = 100;
-    QDeadlineTimer deadline(DrainLimitMs(m_port.bytesToWrite(), m_port.baudRate()));
+    QIODevice &line = Line();
+    QDeadlineTimer deadline(DrainLimitMs(line.bytesToWrite(), LineBaudRate()));
     QElapsedTimer still;
     still.start();
-    while (IsOpen() && m_port.bytesToWrite() > 0 && !deadline.hasExpired()) {
-        const qint64 before = m_port.bytesToWrite();
+    while (IsOpen() && line.bytesToWrite() > 0 && !deadline.hasExpired()) {
+        const qint64 before = line.bytesToWrite();
         const int piece = int(std::min<qint64>(kPieceMs, deadline.remainingTime()));
         QElapsedTimer waited;
         waited.start();
-        const bool moved = m_port.waitForBytesWritten(piece) || m_port.bytesToWrite() < before;
+        const bool moved = line.waitForBytesWritten(piece) || line.bytesToWrite() < before;
         if (moved) {
             still.restart();
         } else if (still.elapsed() > kDrainStallMs) {
@@ -191,7 +276,7 @@ bool SerialLink::Drain()
             QThread::msleep(10);
         }
     }
-    return !IsOpen() || m_port.bytesToWrite() == 0;
+    return !IsOpen() || line.bytesToWrite() == 0;
 }
 
 bool SerialLink::ApplySettings(const QString &settings)
@@ -205,6 +290,8 @@ bool SerialLink::ApplySettings(const QString &settings)
     }
     if (m_lossPending)
         FinishLoss();
+    if (IsPortUrl(m_device))
+        return ApplyToUrl(*parsed.settings);
     // "ok" on a closed port opens it, so a device plugged in late can be used at once.
     if (!m_port.isOpen())
         return OpenWith(*parsed.settings);
@@ -215,13 +302,18 @@ std::optional<PortSettings> SerialLink::ShowSettings() const
 {
     if (!IsOpen())
         return std::nullopt;
+    if (m_net)
+        return m_net->Settings();
     return ReadBackSettings(int(m_port.handle()));
 }
 
 void SerialLink::CheckDevice()
 {
     // A tty that was hung up or unplugged refuses even a read of its settings: the
-    // twice-a-second check finds a lost device also while nothing is being sent.
+    // twice-a-second check finds a lost device also while nothing is being sent. A connection
+    // tells of its end itself, from the event loop.
+    if (m_net)
+        return;
     if (IsOpen() && !ReadBackSettings(int(m_port.handle())))
         NoticeLoss(SystemErrorText(errno));
 }
@@ -402,6 +494,8 @@ void SerialLink::CloseQuietly()
     QuietScope quiet(m_quiet);
     if (m_port.isOpen())
         m_port.close();
+    if (m_net)
+        m_net->Close();
 }
 
 LinkProblem SerialLink::Problem(LinkProblem::Kind kind, const QString &osError) const
@@ -415,6 +509,8 @@ LinkProblem SerialLink::Problem(LinkProblem::Kind kind, const QString &osError) 
 
 int SerialLink::AccessError(const QString &device)
 {
+    if (IsPortUrl(device))
+        return 0;
     return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 ? 0 : errno;
 }
 

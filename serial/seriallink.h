@@ -7,18 +7,23 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
-// The serial line to the display device: opened for writing only, never read.
-// Reports problems as data (LastProblem()); shows nothing itself.
+class NetPort;
+class QIODevice;
+
+// The serial line to the display device: opened for writing only, never read. A device path
+// names a port of this machine; a URL (socket://HOST:PORT, rfc2217://HOST:PORT) one on another
+// machine, which behaves alike. Reports problems as data (LastProblem()); shows nothing itself.
 class SerialLink : public QObject
 {
     Q_OBJECT
 public:
     // The system's first serial port ("/dev/ttyS0" on Linux).
     static QString DefaultDevice();
-    // 0 when this user may read and write device, else why not as an errno value (EACCES: the
-    // user is not in the device's group).
+    // 0 when this user may read and write device (always for a URL), else why not as an errno value
+    // (EACCES: the user is not in the device's group).
     static int AccessError(const QString &device);
     // The device to open at start-up when none was named: the remembered one; else the one
     // USB serial adapter, if exactly one is present; else DefaultDevice().
@@ -68,8 +73,11 @@ public:
     // names the wrong field. Nothing is written to the line.
     bool ApplySettings(const QString &settings);
 
-    // Reads the settings back from the device (the device's own name for it); nothing if closed.
+    // Reads the settings back from the device (the device's own name for it), or for
+    // rfc2217:// as the server last said it set them; nothing if closed or for socket://.
     std::optional<PortSettings> ShowSettings() const;
+    // false for socket://, whose line is set on the server and cannot be read from here.
+    bool CarriesSettings() const;
 
     // Asks the driver whether the device is still there; a device that went away while
     // nothing was being sent is noticed here and reported through Lost().
@@ -95,9 +103,17 @@ private:
     void CloseQuietly();
     LinkProblem Problem(LinkProblem::Kind kind, const QString &osError = QString()) const;
     LinkProblem OpenProblem() const;
+    bool OpenUrl(const PortSettings &settings);
+    bool ApplyToUrl(const PortSettings &settings);
+    // The open line's queue: the local port's or the connection's.
+    QIODevice &Line();
+    const QIODevice &Line() const;
+    int LineHandle() const;
+    qint32 LineBaudRate() const;
 
     QString m_device;
     QSerialPort m_port;
+    std::unique_ptr<NetPort> m_net; // set while a valid URL is named
     LinkProblem m_problem;
     // Above 0 while this class drives the port itself: the call that asked reports a failure.
     int m_quiet = 0;

@@ -1,0 +1,322 @@
+#include "netport.h"
+
+#include <QDeadlineTimer>
+
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
+namespace {
+
+constexpr std::array<PortField, 4> kFields
+    = { PortField::BaudRate, PortField::DataBits, PortField::Parity, PortField::StopBits };
+
+quint8 CommandOf(PortField field)
+{
+    switch (field) {
+    case PortField::BaudRate:
+        return Telnet::kSetBaudRate;
+    case PortField::DataBits:
+        return Telnet::kSetDataSize;
+    case PortField::Parity:
+        return Telnet::kSetParity;
+    case PortField::StopBits:
+        return Telnet::kSetStopSize;
+    }
+    return Telnet::kSetBaudRate;
+}
+
+// A field as COM-PORT-OPTION carries it.
+QByteArray ValueOf(const PortSettings &settings, PortField field)
+{
+    switch (field) {
+    case PortField::BaudRate: {
+        const auto rate = quint32(settings.baudRate);
+        QByteArray value;
+        for (const int shift : { 24, 16, 8, 0 })
+            value += char(rate >> shift);
+        return value;
+    }
+    case PortField::DataBits:
+        return QByteArray(1, char(settings.dataBits));
+    case PortField::Parity:
+        switch (settings.parity) {
+        case QSerialPort::OddParity:
+            return QByteArray(1, char(2));
+        case QSerialPort::EvenParity:
+            return QByteArray(1, char(3));
+        case QSerialPort::MarkParity:
+            return QByteArray(1, char(4));
+        case QSerialPort::SpaceParity:
+            return QByteArray(1, char(5));
+        default:
+            return QByteArray(1, char(1));
+        }
+    case PortField::StopBits:
+        return QByteArray(1, char(settings.stopBits == QSerialPort::TwoStop ? 2 : 1));
+    }
+    return {};
+}
+
+// The server's answer for a field read into settings; false when it names no value a port
+// here can have (a short answer, 1.5 stop bits, 4 data bits).
+bool ReadValue(const QByteArray &value, PortField field, PortSettings &settings)
+{
+    if (field == PortField::BaudRate) {
+        if (value.size() != 4)
+            return false;
+        const quint32 rate = (quint32(quint8(value[0])) << 24) | (quint32(quint8(value[1])) << 16)
+            | (quint32(quint8(value[2])) << 8) | quint32(quint8(value[3]));
+        if (rate == 0 || rate > quint32(std::numeric_limits<qint32>::max()))
+            return false;
+        settings.baudRate = qint32(rate);
+        return true;
+    }
+    if (value.size() != 1)
+        return false;
+    const int v = quint8(value[0]);
+    switch (field) {
+    case PortField::DataBits:
+        if (v < 5 || v > 8)
+            return false;
+        settings.dataBits = QSerialPort::DataBits(v);
+        return true;
+    case PortField::Parity: {
+        static constexpr QSerialPort::Parity kParities[]
+            = { QSerialPort::NoParity, QSerialPort::OddParity, QSerialPort::EvenParity,
+                QSerialPort::MarkParity, QSerialPort::SpaceParity };
+        if (v < 1 || v > 5)
+            return false;
+        settings.parity = kParities[v - 1];
+        return true;
+    }
+    case PortField::StopBits:
+        if (v != 1 && v != 2)
+            return false;
+        settings.stopBits = v == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop;
+        return true;
+    case PortField::BaudRate:
+        break;
+    }
+    return false;
+}
+
+} // namespace
+
+NetPort::NetPort(PortUrl url, QString device, QObject *parent)
+    : QObject(parent)
+    , m_url(std::move(url))
+    , m_device(std::move(device))
+{
+    connect(&m_socket, &QTcpSocket::readyRead, this, &NetPort::ReadAvailable);
+    // Qt leaves the connected state for every error that ends a connection; a wait that
+    // timed out is reported as an error too, and ends nothing.
+    connect(&m_socket, &QTcpSocket::disconnected, this, &NetPort::OnBroken);
+}
+
+NetPort::~NetPort()
+{
+    disconnect(&m_socket, nullptr, this, nullptr);
+    m_socket.abort();
+}
+
+bool NetPort::Open(const PortSettings &settings)
+{
+    Close();
+    m_reader = {};
+    m_said.clear();
+    m_comPortRefused = false;
+    ++m_waiting;
+    m_socket.connectToHost(m_url.host, m_url.port);
+    const bool connected = m_socket.waitForConnected(kConnectMs);
+    --m_waiting;
+    if (!connected) {
+        m_problem = m_socket.error() == QAbstractSocket::SocketTimeoutError
+            ? Problem(LinkProblem::Kind::NoAnswer)
+            : Problem(LinkProblem::Kind::CannotOpen, m_socket.errorString());
+        m_problem.whileOpening = true;
+        Close();
+        return false;
+    }
+    // Rows are small and paced: each goes out at once rather than waiting for the next.
+    m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
+    m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+    const int unacknowledged = kUnacknowledgedMs;
+    ::setsockopt(int(m_socket.socketDescriptor()), IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged,
+                 sizeof unacknowledged);
+    if (!CarriesSettings()) {
+        m_problem = {};
+        return true;
+    }
+    // Binary both ways, or the server would read a CR alone as the start of a CR NUL pair;
+    // DTR up, RTS down and no flow control, as on a port of this machine.
+    Say(Telnet::kWill, Telnet::kComPort);
+    Say(Telnet::kWill, Telnet::kBinary);
+    Say(Telnet::kDo, Telnet::kBinary);
+    for (const quint8 control :
+         { Telnet::kControlNoFlow, Telnet::kControlDtrOn, Telnet::kControlRtsOff })
+        m_socket.write(Telnet::ComPort(Telnet::kSetControl, QByteArray(1, char(control))));
+    const Outcome outcome = SetLine(settings);
+    if (outcome != Outcome::Done) {
+        m_problem.whileOpening = true;
+        Close();
+        return false;
+    }
+    return true;
+}
+
+bool NetPort::Apply(const PortSettings &settings)
+{
+    if (!CarriesSettings())
+        return true;
+    const std::optional<PortSettings> before = m_settings;
+    const Outcome outcome = SetLine(settings);
+    if (outcome == Outcome::Refused && before) {
+        // Set back without waiting: the server's answers are read as they come.
+        for (const PortField field : kFields)
+            m_socket.write(Telnet::ComPort(CommandOf(field), ValueOf(*before, field)));
+        m_settings = before;
+        m_problem.kept = FormatPortSettings(*before);
+    }
+    return outcome == Outcome::Done;
+}
+
+NetPort::Outcome NetPort::SetLine(const PortSettings &wanted)
+{
+    m_replies = {};
+    for (const PortField field : kFields)
+        m_socket.write(Telnet::ComPort(CommandOf(field), ValueOf(wanted, field)));
+    const auto answered = [this] {
+        for (const PortField field : kFields) {
+            if (!m_replies[CommandOf(field)])
+                return false;
+        }
+        return true;
+    };
+    ++m_waiting;
+    const QDeadlineTimer deadline(kReplyMs);
+    while (!answered() && !m_comPortRefused && IsOpen() && !deadline.hasExpired())
+        m_socket.waitForReadyRead(int(deadline.remainingTime()));
+    --m_waiting;
+    if (!IsOpen()) {
+        m_problem = Problem(LinkProblem::Kind::Gone, m_socket.errorString());
+        return Outcome::Gone;
+    }
+    if (m_comPortRefused) {
+        m_problem = Problem(LinkProblem::Kind::NoComPort);
+        return Outcome::Refused;
+    }
+    return Compare(wanted);
+}
+
+// The server's answers against what was asked. The speed is not compared, as on a port of
+// this machine: a server may round it.
+NetPort::Outcome NetPort::Compare(const PortSettings &wanted)
+{
+    PortSettings said = wanted;
+    for (const PortField field : kFields) {
+        const std::optional<QByteArray> &reply = m_replies[CommandOf(field)];
+        if (!reply) {
+            m_problem = Problem(LinkProblem::Kind::NoReply);
+            m_problem.field = field;
+            m_problem.wanted = FieldText(wanted, field);
+            return Outcome::Refused;
+        }
+        const bool read = ReadValue(*reply, field, said);
+        if (field == PortField::BaudRate && read)
+            continue;
+        if (read && FieldText(said, field) == FieldText(wanted, field))
+            continue;
+        m_problem = Problem(LinkProblem::Kind::NotTaken);
+        m_problem.field = field;
+        m_problem.wanted = FieldText(wanted, field);
+        m_problem.actual = read ? FieldText(said, field) : QString::fromLatin1(reply->toHex(' '));
+        return Outcome::Refused;
+    }
+    m_settings = said;
+    m_problem = {};
+    return Outcome::Done;
+}
+
+void NetPort::Close()
+{
+    ++m_waiting;
+    m_socket.abort();
+    --m_waiting;
+    m_settings.reset();
+}
+
+bool NetPort::Write(const QByteArray &bytes)
+{
+    const QByteArray wire = CarriesSettings() ? Telnet::Escape(bytes) : bytes;
+    if (m_socket.write(wire) != wire.size()) {
+        m_problem = Problem(LinkProblem::Kind::WriteRefused, m_socket.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::optional<PortSettings> NetPort::Settings() const
+{
+    return IsOpen() ? m_settings : std::nullopt;
+}
+
+void NetPort::Say(quint8 verb, quint8 option)
+{
+    if (m_said.insert({ verb, option }).second)
+        m_socket.write(Telnet::Command(verb, option));
+}
+
+void NetPort::ReadAvailable()
+{
+    // What the far port sends is read and dropped: the display sends nothing the program uses,
+    // and unread bytes would only pile up.
+    const QByteArray bytes = m_socket.readAll();
+    if (!CarriesSettings())
+        return;
+    for (const Telnet::Event &event : m_reader.Feed(bytes))
+        Take(event);
+}
+
+void NetPort::Take(const Telnet::Event &event)
+{
+    // Binary and no go-aheads are taken both ways; COM-PORT is this side's to offer; anything
+    // else is declined, each answer given once.
+    const bool wanted = event.option == Telnet::kBinary || event.option == Telnet::kSuppressGoAhead;
+    switch (event.kind) {
+    case Telnet::Event::Kind::Will:
+        Say(wanted ? Telnet::kDo : Telnet::kDont, event.option);
+        break;
+    case Telnet::Event::Kind::Do:
+        if (event.option != Telnet::kComPort)
+            Say(wanted ? Telnet::kWill : Telnet::kWont, event.option);
+        break;
+    case Telnet::Event::Kind::Dont:
+        m_comPortRefused = m_comPortRefused || event.option == Telnet::kComPort;
+        break;
+    case Telnet::Event::Kind::Wont:
+        break;
+    case Telnet::Event::Kind::ComPort:
+        if (event.option > Telnet::kReplyOffset
+            && event.option - Telnet::kReplyOffset < int(m_replies.size()))
+            m_replies[event.option - Telnet::kReplyOffset] = event.value;
+        break;
+    }
+}
+
+void NetPort::OnBroken()
+{
+    if (m_waiting == 0)
+        emit Gone(m_socket.errorString());
+}
+
+LinkProblem NetPort::Problem(LinkProblem::Kind kind, const QString &osError) const
+{
+    LinkProblem problem;
+    problem.kind = kind;
+    problem.device = m_device;
+    problem.osError = osError;
+    return problem;
+}
+
+#include "moc_netport.cpp"

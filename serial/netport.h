@@ -1,0 +1,75 @@
+#pragma once
+#include "linkproblem.h"
+#include "portsettings.h"
+#include "porturl.h"
+#include "telnetreader.h"
+
+#include <QObject>
+#include <QTcpSocket>
+
+#include <array>
+#include <optional>
+#include <set>
+#include <utility>
+
+// A serial port on another machine, reached by TCP: the bytes as they are (socket://), or
+// through Telnet with COM-PORT control (rfc2217://), which sets the far port's line and reads
+// the server's answers back. Opening and setting wait for the server, bounded; nothing else
+// blocks. Reports problems as data.
+class NetPort : public QObject
+{
+    Q_OBJECT
+public:
+    // How long a connection, and the server's answer to the line settings, may take.
+    static constexpr int kConnectMs = 3000;
+    static constexpr int kReplyMs = 3000;
+    // A far end that stops acknowledging (its machine switched off) counts as gone after this
+    // long, rather than after TCP's own quarter of an hour.
+    static constexpr int kUnacknowledgedMs = 10000;
+
+    NetPort(PortUrl url, QString device, QObject *parent = nullptr);
+    ~NetPort() override;
+
+    // Connects and, for rfc2217://, sets the line. false: Problem().
+    bool Open(const PortSettings &settings);
+    // The line of the open port set anew; a refusal sets back what it had. false: Problem().
+    bool Apply(const PortSettings &settings);
+    void Close();
+    bool IsOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool Write(const QByteArray &bytes);
+
+    // Whether the URL sets the far port's line (rfc2217://) or leaves it to the server.
+    bool CarriesSettings() const { return m_url.scheme == PortUrl::Scheme::Rfc2217; }
+    // The line as the server last said it set it; nothing for socket:// or a closed port.
+    std::optional<PortSettings> Settings() const;
+
+    QTcpSocket &Socket() { return m_socket; }
+    const QTcpSocket &Socket() const { return m_socket; }
+    LinkProblem Problem() const { return m_problem; }
+
+signals:
+    // The connection went away while open; not told during Open() and Apply(), which say so.
+    void Gone(const QString &reason);
+
+private:
+    enum class Outcome { Done, Refused, Gone };
+    Outcome SetLine(const PortSettings &wanted);
+    Outcome Compare(const PortSettings &wanted);
+    void Say(quint8 verb, quint8 option);
+    void ReadAvailable();
+    void Take(const Telnet::Event &event);
+    void OnBroken();
+    LinkProblem Problem(LinkProblem::Kind kind, const QString &osError = QString()) const;
+
+    PortUrl m_url;
+    QString m_device;
+    QTcpSocket m_socket;
+    Telnet::Reader m_reader;
+    bool m_comPortRefused = false;
+    std::set<std::pair<quint8, quint8>> m_said; // each answer once: no negotiation loops
+    // The server's answers to SET-BAUDRATE .. SET-STOPSIZE, by command.
+    std::array<std::optional<QByteArray>, 5> m_replies;
+    std::optional<PortSettings> m_settings;
+    int m_waiting = 0; // above 0 while Open() or Apply() waits: a loss is theirs to say
+    LinkProblem m_problem;
+};
