@@ -2,6 +2,7 @@
 
 #include "engine/framesize.h"
 #include "messages/messages.h"
+#include "serial/porturl.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -296,7 +297,8 @@ QString ParseError(const QCommandLineParser &parser)
 
 QString PortPath(const QString &name)
 {
-    if (name.isEmpty())
+    // A URL is kept as given: the link checks it when it opens.
+    if (name.isEmpty() || IsPortUrl(name))
         return name;
     if (name.contains(u'/') || QFileInfo::exists(name))
         return QFileInfo(name).absoluteFilePath();

@@ -14,6 +14,7 @@
 #include "messages/messages.h"
 #include "pictures/regularfile.h"
 #include "serial/portsettings.h"
+#include "serial/porturl.h"
 #include "serial/seriallink.h"
 
 #include <QCommandLineOption>
@@ -371,8 +372,21 @@ QString Reading::Line() const
         return SendText::tr("The row delay \"%1\" is not valid: give milliseconds from 0 to "
                             "1000.")
             .arg(Value(o.rowDelay));
-    if (Set(o.port))
+    if (Set(o.port)) {
         request.port = CommandLine::PortPath(Value(o.port));
+        if (IsPortUrl(*request.port)) {
+            const ParsedPortUrl url = ParsePortUrl(*request.port);
+            if (!url.url)
+                return Messages::PortUrl(url.problem).prepend(QStringLiteral("--port: "));
+            // Settings asked for and silently not set would surprise at the display.
+            if (Set(o.settings) && url.url->scheme == PortUrl::Scheme::Socket) {
+                LinkProblem problem;
+                problem.kind = LinkProblem::Kind::NoLineSettings;
+                problem.device = *request.port;
+                return Messages::Link(problem, Messages::Reader::CommandLine);
+            }
+        }
+    }
     if (Set(o.output))
         request.output = Value(o.output);
     request.invert = Set(o.invert);

@@ -11,6 +11,7 @@
 #include "send/displayprofile.h"
 #include "send/sourcekinds.h"
 #include "send/sourcepicture.h"
+#include "serial/porturl.h"
 #include "service/bearertoken.h"
 #include "service/displayservice.h"
 #include "service/httpdoor.h"
@@ -222,6 +223,12 @@ void Say(const ServiceEvent &event, const DisplayOptions &display, bool quiet)
                        .arg(display.device));
         return;
     case Kind::Lost:
+        if (IsPortUrl(display.device)) {
+            PrintError(ServeText::tr("The connection to the port %1 was lost (%2). The frames "
+                                     "wait for it, and the service connects again every second.")
+                           .arg(display.device, event.link.osError));
+            return;
+        }
         PrintError(ServeText::tr("The serial port %1 stopped working (%2): the device was "
                                  "unplugged or hung up. The frames wait for it, and the service "
                                  "looks for it every second.")

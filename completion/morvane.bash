@@ -52,8 +52,11 @@ _morvane_value()
         if [[ $cur == [/.~]* ]]; then
             _morvane_paths "$cur"
         else
+            # A port on another machine by URL: the two forms, the rest is the user's.
             _morvane_words "$(compgen -G '/dev/ttyUSB*'; compgen -G '/dev/ttyACM*'
-                compgen -G '/dev/serial/by-id/*'; compgen -G '/dev/ttyS[0-9]*')" "$cur"
+                compgen -G '/dev/serial/by-id/*'; compgen -G '/dev/ttyS[0-9]*'
+                printf '%s\n' rfc2217:// socket://)" "$cur"
+            [[ ${COMPREPLY[0]-} == *:// ]] && compopt -o nospace 2>/dev/null
         fi
         ;;
     --font)

@@ -1,6 +1,7 @@
 #include "messages.h"
 
 #include "engine/framesize.h"
+#include "serial/netport.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -56,6 +57,10 @@ QString Messages::Send(const SendProblem &problem, const LinkProblem &line, Read
 
 QString Messages::Link(const LinkProblem &p, Reader reader)
 {
+    if (IsPortUrl(p.device)) {
+        if (QString words = UrlLink(p, reader); !words.isEmpty())
+            return words;
+    }
     if (reader == Reader::CommandLine)
         return CommandLineLink(p);
     using Kind = LinkProblem::Kind;
@@ -106,6 +111,12 @@ QString Messages::Link(const LinkProblem &p, Reader reader)
             .arg(p.device);
     case Kind::WriteRefused:
         return tr("The serial port %1 did not take the data: %2.").arg(p.device, p.osError);
+    case Kind::BadUrl:
+    case Kind::NoAnswer:
+    case Kind::NoComPort:
+    case Kind::NoReply:
+    case Kind::NoLineSettings:
+        return UrlLink(p, reader);
     }
     return {};
 }
@@ -157,8 +168,93 @@ QString Messages::CommandLineLink(const LinkProblem &p)
             .arg(p.device);
     case Kind::WriteRefused:
         return tr("The serial port %1 did not take the data: %2.").arg(p.device, p.osError);
+    case Kind::BadUrl:
+    case Kind::NoAnswer:
+    case Kind::NoComPort:
+    case Kind::NoReply:
+    case Kind::NoLineSettings:
+        return UrlLink(p, Reader::CommandLine);
     }
     return {};
+}
+
+QString Messages::UrlLink(const LinkProblem &p, Reader reader)
+{
+    using Kind = LinkProblem::Kind;
+    const QString again = reader == Reader::Window ? tr("then press \"ok\" to connect again.")
+                                                   : tr("then run the command again.");
+    switch (p.kind) {
+    case Kind::BadUrl:
+        return tr("%1 names no port: %2").arg(p.device, PortUrl(p.url));
+    case Kind::CannotOpen:
+        return tr("The port %1 cannot be reached (%2). Check that the machine is on and that its "
+                  "port server (ser2net) listens on that port, %3")
+            .arg(p.device, p.osError, again);
+    case Kind::NoAnswer:
+        return tr("The port %1 cannot be reached: its machine did not answer within %2 s. Check "
+                  "the host's name and the network, %3")
+            .arg(p.device)
+            .arg(NetPort::kConnectMs / 1000)
+            .arg(again);
+    case Kind::Gone:
+        return tr("The connection to the port %1 was lost (%2): the port server stopped or the "
+                  "network went away. Check the far machine, %3")
+            .arg(p.device, p.osError, again);
+    case Kind::NoComPort:
+        return tr("The server at %1 does not set serial lines (it refused RFC 2217 COM-PORT "
+                  "control). Give its port as socket://, or let its ser2net accept "
+                  "telnet(rfc2217).")
+            .arg(p.device);
+    case Kind::NoReply:
+        return tr("The server at %1 did not answer the %2 \"%3\" within %4 s; the port was not "
+                  "used.")
+            .arg(p.device, FieldName(p.field), p.wanted)
+            .arg(NetPort::kReplyMs / 1000);
+    case Kind::NoLineSettings:
+        return tr("%1 carries only the bytes: its line settings are set on its server (the "
+                  "connector of ser2net). Give the port as rfc2217:// to set them from here.")
+            .arg(p.device);
+    case Kind::NotTaken:
+        if (p.whileOpening)
+            return tr("The port %1 was not used: its server does not take the %2 \"%3\"; it "
+                      "says \"%4\".")
+                .arg(p.device, FieldName(p.field), p.wanted, p.actual);
+        return tr("Settings not applied to the port %1: its server does not take the %2 \"%3\"; "
+                  "it says \"%4\". The port keeps \"%5\".")
+            .arg(p.device, FieldName(p.field), p.wanted, p.actual, p.kept);
+    default:
+        return {};
+    }
+}
+
+QString Messages::PortUrl(const PortUrlProblem &p)
+{
+    using Kind = PortUrlProblem::Kind;
+    const QString forms = QStringLiteral("socket://HOST:PORT, rfc2217://HOST:PORT");
+    switch (p.kind) {
+    case Kind::None:
+        return {};
+    case Kind::Scheme:
+        return tr("\"%1\" is no kind of port; give %2.").arg(p.text, forms);
+    case Kind::NoHost:
+        return tr("the host is missing; give %1.").arg(forms);
+    case Kind::BadHost:
+        return tr("\"%1\" is no host name or address (an IPv6 address goes in brackets: "
+                  "[::1]).")
+            .arg(p.text);
+    case Kind::NoPort:
+        return tr("the TCP port is missing; give %1.").arg(forms);
+    case Kind::BadPort:
+        return tr("the TCP port \"%1\" is not a number from 1 to 65535.").arg(p.text);
+    case Kind::Extra:
+        return tr("\"%1\" after the port means nothing here; give %2.").arg(p.text, forms);
+    }
+    return {};
+}
+
+QString Messages::SetOnServer()
+{
+    return tr("set on the server");
 }
 
 QString Messages::Refusal(const LinkProblem &p)

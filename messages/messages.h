@@ -22,6 +22,10 @@ public:
     static QString Link(const LinkProblem &problem, Reader reader = Reader::Window);
     static QString Settings(const SettingsProblem &problem);
     static QString FieldName(PortField field);
+    // Why a name given as a URL reaches no port.
+    static QString PortUrl(const PortUrlProblem &problem);
+    // What the "当前" box shows for socket://, whose line is set on its server.
+    static QString SetOnServer();
     // What the "当前" box shows for a closed port.
     static QString Closed();
     static QString MakerPageUnavailable(const QString &url);
@@ -40,6 +44,8 @@ public:
 
 private:
     static QString CommandLineLink(const LinkProblem &problem);
+    // The problems of a port reached by URL, told as a connection's; empty for the others.
+    static QString UrlLink(const LinkProblem &problem, Reader reader);
     // Why the device did not take a setting: it refused it, or kept another value.
     static QString Refusal(const LinkProblem &problem);
 };

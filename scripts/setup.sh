@@ -26,6 +26,7 @@ if [[ $mode == test ]]; then
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
     chromium
     systemd # systemd-analyze verify on the service's units
+    ser2net # a serial port on another machine, bridged to a pseudo-terminal
   )
 fi
 if [[ $mode == package ]]; then

@@ -8,8 +8,9 @@ namespace {
 bool Absent(const LinkProblem &problem)
 {
     using Kind = LinkProblem::Kind;
+    // A URL's host that does not answer or refuses the connection may be starting up.
     return problem.kind == Kind::NotFound || problem.kind == Kind::Gone
-        || problem.kind == Kind::CannotOpen;
+        || problem.kind == Kind::CannotOpen || problem.kind == Kind::NoAnswer;
 }
 
 ServiceEvent Event(ServiceEvent::Kind kind, const LinkProblem &link = {})

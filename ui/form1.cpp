@@ -720,7 +720,8 @@ void Form1::AskOtherDevice()
     const QString device
         = QInputDialog::getText(this, QString::fromLatin1(kTitle),
                                 tr("Serial device of the display (a path such as /dev/ttyUSB0 or "
-                                   "/dev/serial/by-id/…):"),
+                                   "/dev/serial/by-id/…), or a port on another machine "
+                                   "(rfc2217://HOST:PORT, socket://HOST:PORT):"),
                                 QLineEdit::Normal, m_session.Link().Device(), &ok);
     if (ok && !device.trimmed().isEmpty())
         ChangeDevice(device.trimmed());
@@ -1211,7 +1212,9 @@ void Form1::ShowSettings()
 {
     m_session.Link().CheckDevice();
     const auto settings = m_session.Link().ShowSettings();
-    const QString text = settings ? FormatPortSettings(*settings) : Messages::Closed();
+    QString text = settings ? FormatPortSettings(*settings) : Messages::Closed();
+    if (!settings && m_session.Link().IsOpen() && !m_session.Link().CarriesSettings())
+        text = Messages::SetOnServer();
     if (m_currentSettings->text() != text)
         m_currentSettings->setText(text);
 }

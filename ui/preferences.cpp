@@ -1,6 +1,7 @@
 #include "preferences.h"
 
 #include "serial/portsettings.h"
+#include "serial/porturl.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,8 @@ Kind CheckDevice(const QString &device)
         return Kind::DeviceNotAPath;
     if (device.isEmpty())
         return Kind::None;
+    if (IsPortUrl(device))
+        return ParsePortUrl(device).url ? Kind::None : Kind::DeviceNotAPath;
     // The path as the serial port opens the name: one that does not start with /, ./ or ../
     // is in /dev.
     QString path = device;
