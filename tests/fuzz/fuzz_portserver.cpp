@@ -55,8 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!data_only.Feed(Telnet::Escape(bytes)).empty() || data_only.DataBytes() != bytes.size())
         Fail("escaped data does not read back as data alone");
 
-    const ParsedPortUrl url
-        = ParsePortUrl(QString::fromUtf8(bytes.constData(), bytes.size()));
+    const ParsedPortUrl url = ParsePortUrl(QString::fromUtf8(bytes.constData(), bytes.size()));
     if (url.url && (url.url->host.isEmpty() || url.url->port == 0))
         Fail("a URL was accepted without a host or a port");
     if (!url.url && url.problem.kind == PortUrlProblem::Kind::None)
