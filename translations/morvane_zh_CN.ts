@@ -535,10 +535,6 @@
 <context>
     <name>Form1</name>
     <message>
-        <source>Serial device of the display (a path such as /dev/ttyUSB0 or /dev/serial/by-id/…):</source>
-        <translation>显示设备的串口设备（路径，例如 /dev/ttyUSB0 或 /dev/serial/by-id/…）：</translation>
-    </message>
-    <message>
         <source>Dots darker than this grey value (0 to 255) become black:</source>
         <translation>比这个灰度值（0 到 255）暗的点变为黑点：</translation>
     </message>
@@ -717,6 +713,10 @@
     <message>
         <source>The picture (%1 × %2) is larger than the frame (%3 × %4): at actual size only its top-left %5 % shows. Right-click here and choose &quot;Fit the frame&quot; to show it whole.</source>
         <translation>图片（%1 × %2）比画面（%3 × %4）大：按实际大小只显示其左上角的 %5 %。在此处右键单击并选择“适应画面”以完整显示。</translation>
+    </message>
+    <message>
+        <source>Serial device of the display (a path such as /dev/ttyUSB0 or /dev/serial/by-id/…), or a port on another machine (rfc2217://HOST:PORT, socket://HOST:PORT):</source>
+        <translation>显示设备的串口设备（路径，例如 /dev/ttyUSB0 或 /dev/serial/by-id/…），或另一台机器上的端口（rfc2217://主机:端口，socket://主机:端口）：</translation>
     </message>
 </context>
 <context>
@@ -1453,6 +1453,78 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The serial port %1 is not open. Connect the device and run the command again.</source>
         <translation>串口 %1 未打开。请连接设备，然后重新运行该命令。</translation>
+    </message>
+    <message>
+        <source>then press &quot;ok&quot; to connect again.</source>
+        <translation>然后按“ok”重新连接。</translation>
+    </message>
+    <message>
+        <source>then run the command again.</source>
+        <translation>然后再次运行该命令。</translation>
+    </message>
+    <message>
+        <source>%1 names no port: %2</source>
+        <translation>%1 不是可用的端口：%2</translation>
+    </message>
+    <message>
+        <source>The port %1 cannot be reached (%2). Check that the machine is on and that its port server (ser2net) listens on that port, %3</source>
+        <translation>无法连接端口 %1（%2）。请检查该机器已开机，且其端口服务（ser2net）在该端口上监听，%3</translation>
+    </message>
+    <message>
+        <source>The port %1 cannot be reached: its machine did not answer within %2 s. Check the host&apos;s name and the network, %3</source>
+        <translation>无法连接端口 %1：其机器在 %2 秒内没有应答。请检查主机名和网络，%3</translation>
+    </message>
+    <message>
+        <source>The connection to the port %1 was lost (%2): the port server stopped or the network went away. Check the far machine, %3</source>
+        <translation>与端口 %1 的连接已断开（%2）：端口服务已停止或网络已中断。请检查远端机器，%3</translation>
+    </message>
+    <message>
+        <source>The server at %1 does not set serial lines (it refused RFC 2217 COM-PORT control). Give its port as socket://, or let its ser2net accept telnet(rfc2217).</source>
+        <translation>%1 处的服务器不设置串口线路（它拒绝了 RFC 2217 COM-PORT 控制）。请以 socket:// 指定其端口，或让其 ser2net 接受 telnet(rfc2217)。</translation>
+    </message>
+    <message>
+        <source>The server at %1 did not answer the %2 &quot;%3&quot; within %4 s; the port was not used.</source>
+        <translation>%1 处的服务器在 %4 秒内没有应答%2“%3”；未使用该端口。</translation>
+    </message>
+    <message>
+        <source>%1 carries only the bytes: its line settings are set on its server (the connector of ser2net). Give the port as rfc2217:// to set them from here.</source>
+        <translation>%1 只传送字节：其线路设置由其服务器设定（ser2net 的 connector）。要从这里设置，请以 rfc2217:// 指定端口。</translation>
+    </message>
+    <message>
+        <source>The port %1 was not used: its server does not take the %2 &quot;%3&quot;; it says &quot;%4&quot;.</source>
+        <translation>未使用端口 %1：其服务器不接受%2“%3”；它回复“%4”。</translation>
+    </message>
+    <message>
+        <source>Settings not applied to the port %1: its server does not take the %2 &quot;%3&quot;; it says &quot;%4&quot;. The port keeps &quot;%5&quot;.</source>
+        <translation>设置未应用到端口 %1：其服务器不接受%2“%3”；它回复“%4”。端口保持“%5”。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no kind of port; give %2.</source>
+        <translation>“%1”不是一种端口；请给出 %2。</translation>
+    </message>
+    <message>
+        <source>the host is missing; give %1.</source>
+        <translation>缺少主机；请给出 %1。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no host name or address (an IPv6 address goes in brackets: [::1]).</source>
+        <translation>“%1”不是主机名或地址（IPv6 地址需放在方括号中：[::1]）。</translation>
+    </message>
+    <message>
+        <source>the TCP port is missing; give %1.</source>
+        <translation>缺少 TCP 端口；请给出 %1。</translation>
+    </message>
+    <message>
+        <source>the TCP port &quot;%1&quot; is not a number from 1 to 65535.</source>
+        <translation>TCP 端口“%1”不是 1 到 65535 之间的数字。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; after the port means nothing here; give %2.</source>
+        <translation>端口后的“%1”在此没有意义；请给出 %2。</translation>
+    </message>
+    <message>
+        <source>set on the server</source>
+        <translation>由服务器设定</translation>
     </message>
 </context>
 <context>
@@ -2278,6 +2350,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>the command line</source>
         <translation>命令行</translation>
+    </message>
+    <message>
+        <source>The connection to the port %1 was lost (%2). The frames wait for it, and the service connects again every second.</source>
+        <translation>与端口 %1 的连接已断开（%2）。帧会等待它，服务每秒重新连接一次。</translation>
     </message>
 </context>
 <context>
