@@ -163,8 +163,14 @@ bool SerialLink::OpenUrl(const PortSettings &settings)
 
 bool SerialLink::ApplyToUrl(const PortSettings &settings)
 {
-    if (!IsOpen())
-        return OpenUrl(settings) && ApplyToUrl(settings);
+    // "ok" on a closed port opens it with the settings; socket:// then says that they stay
+    // the server's.
+    if (!IsOpen()) {
+        if (!OpenUrl(settings))
+            return false;
+        if (m_net->CarriesSettings())
+            return true;
+    }
     if (!m_net->CarriesSettings()) {
         m_problem = Problem(LinkProblem::Kind::NoLineSettings);
         return false;
@@ -191,8 +197,11 @@ bool SerialLink::OpenPort(const QString &settings)
     }
     if (m_lossPending)
         FinishLoss();
-    if (IsPortUrl(m_device))
-        return IsOpen() || OpenUrl(*parsed.settings);
+    if (IsPortUrl(m_device)) {
+        if (!IsOpen())
+            return OpenUrl(*parsed.settings);
+        return !CarriesSettings() || ApplyToUrl(*parsed.settings);
+    }
     if (m_port.isOpen())
         return ApplySettings(settings);
     return OpenWith(*parsed.settings);

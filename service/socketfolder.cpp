@@ -1,5 +1,7 @@
 #include "socketfolder.h"
 
+#include "serial/porturl.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -128,6 +130,10 @@ QString LockPath(const QString &folder, const QString &device)
 
 QStringList DeviceNames(const QString &device)
 {
+    // A port on another machine is known by its URL alone; as a path it would depend on the
+    // folder each program started in.
+    if (IsPortUrl(device))
+        return { device };
     QStringList names { QDir::cleanPath(QFileInfo(device).absoluteFilePath()) };
     const QString real = QFileInfo(device).canonicalFilePath();
     if (!real.isEmpty() && !names.contains(real))

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -62,8 +63,10 @@ public:
                         { QStringLiteral("-n"), QStringLiteral("-d"), QStringLiteral("-c"),
                           config.fileName(), QStringLiteral("-P"),
                           m_dir.filePath(QStringLiteral("ser2net.pid")) });
-        telnetLine.StartReading();
-        rawLine.StartReading();
+        if (!std::exchange(m_reading, true)) {
+            telnetLine.StartReading();
+            rawLine.StartReading();
+        }
         return m_process.waitForStarted();
     }
 
@@ -85,6 +88,7 @@ public:
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    bool m_reading = false;
 };
 
 // Opens the link once ser2net listens: a refused connection is tried again until the deadline.
@@ -126,6 +130,7 @@ private slots:
     void rfc2217SetsTheFarLine();
     void socketLeavesTheLineToTheServer();
     void absentServerIsExplained();
+    void lostConnectionIsToldOnceAndOpensAgain();
     void droppedConnectionEndsTheSendWithExit4();
 };
 
@@ -298,6 +303,34 @@ void NetLinkTest::absentServerIsExplained()
     QVERIFY2(said.contains(QLatin1String("cannot be reached")) && said.contains(link.Device()),
              qPrintable(said));
     QVERIFY(!link.IsOpen());
+}
+
+// What the service does: told of the loss while nothing is sent, it opens the port again once
+// the server is back.
+void NetLinkTest::lostConnectionIsToldOnceAndOpensAgain()
+{
+    Ser2Net server;
+    if (!server.Start())
+        QSKIP("ser2net is not installed (scripts/setup.sh installs it)");
+    SerialLink link(QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.telnetPort));
+    QSignalSpy lost(&link, &SerialLink::Lost);
+    QVERIFY(OpenWhenListening(link, DefaultSettingsText()));
+    server.Kill();
+    QVERIFY(lost.wait(kWaitMs));
+    QVERIFY(!link.IsOpen());
+    QCOMPARE(link.LastProblem().kind, LinkProblem::Kind::Gone);
+    QVERIFY2(Messages::Link(link.LastProblem()).contains(QLatin1String("was lost")),
+             qPrintable(Messages::Link(link.LastProblem())));
+    QVERIFY(!link.PortWrite("lost\r"));
+
+    QVERIFY(server.Start());
+    QVERIFY2(OpenWhenListening(link, QStringLiteral("9600,n,8,1")),
+             qPrintable(Messages::Link(link.LastProblem())));
+    QVERIFY(link.PortWrite("back\r"));
+    QTRY_VERIFY_WITH_TIMEOUT(server.telnetLine.Received().endsWith("back\r"), kWaitMs);
+    QVERIFY(!server.telnetLine.Received().contains("lost"));
+    QCOMPARE(FarSpeed(server.telnetLine), speed_t(B9600));
+    QCOMPARE(lost.count(), 1);
 }
 
 void NetLinkTest::droppedConnectionEndsTheSendWithExit4()
