@@ -4,6 +4,7 @@
 
 #include <QColorSpace>
 #include <QSysInfo>
+#include <QtEndian>
 
 #include <turbojpeg.h>
 
@@ -64,7 +65,7 @@ int CountScans(const QByteArray &data, int limit)
             continue; // markers without a length
         if (pos + 2 > n)
             break;
-        pos += byte(pos) << 8 | byte(pos + 1);
+        pos += qFromBigEndian<quint16>(data.constData() + pos);
         if (marker != 0xda)
             continue;
         ++scans;
