@@ -1176,6 +1176,14 @@
 <context>
     <name>MainText</name>
     <message>
+        <source>a window of yours holds it but does not answer</source>
+        <translation>您的一个窗口占用了它，但没有应答</translation>
+    </message>
+    <message>
+        <source>Warning: the window&apos;s socket %1 could not be made (%2); a second start will open a second window.</source>
+        <translation>警告：无法建立窗口的套接字 %1（%2）；再次启动将打开第二个窗口。</translation>
+    </message>
+    <message>
         <source>Print the version and end.</source>
         <translation>显示版本号后退出。</translation>
     </message>
@@ -2489,6 +2497,17 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The tone changes the converted modes only (threshold and dithering); as drawn, the picture is sent as it is.</source>
         <translation>色调只作用于转换模式（阈值和抖动）；按原样时，图片原样发送。</translation>
+    </message>
+</context>
+<context>
+    <name>WindowInstance</name>
+    <message>
+        <source>%1 is held by another start</source>
+        <translation>%1 被另一次启动占用</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>无法建立 %1</translation>
     </message>
 </context>
 </TS>
