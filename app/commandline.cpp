@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
+#include <locale.h>
 #include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,29 +26,34 @@ struct CommandLineText
     Q_DECLARE_TR_FUNCTIONS(CommandLineText)
 };
 
-// Columns a character takes on a terminal: two for the wide characters of the East Asian
-// scripts and their full-width punctuation, one for the rest, as wcwidth() counts them.
-int Columns(QChar c)
+// The C library's own table of terminal columns, read in a UTF-8 locale whatever the
+// process's locale is: outside one, wcwidth() knows no character past ASCII.
+locale_t Utf8Locale()
 {
-    const char16_t u = c.unicode();
-    const bool wide = (u >= 0x1100 && u <= 0x115F) || (u >= 0x2E80 && u <= 0xA4CF && u != 0x303F)
-        || (u >= 0xAC00 && u <= 0xD7A3) || (u >= 0xF900 && u <= 0xFAFF)
-        || (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFF60)
-        || (u >= 0xFFE0 && u <= 0xFFE6);
-    return wide ? 2 : 1;
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t(nullptr));
+    return utf8;
 }
 
+// Columns text takes on a terminal, as wcwidth() counts them: two for the wide characters of
+// the East Asian scripts and their full-width punctuation, none for combining marks, one for
+// the rest (a control character too, which a help does not hold).
 int Columns(QStringView text)
 {
+    const locale_t utf8 = Utf8Locale();
+    const locale_t before = utf8 ? ::uselocale(utf8) : locale_t(nullptr);
     int columns = 0;
-    for (const QChar c : text)
-        columns += Columns(c);
+    for (const char32_t c : text.toUcs4()) {
+        const int width = utf8 ? ::wcwidth(wchar_t(c)) : 1;
+        columns += width < 0 ? 1 : width;
+    }
+    if (utf8)
+        ::uselocale(before);
     return columns;
 }
 
 bool IsWide(QChar c)
 {
-    return Columns(c) == 2;
+    return Columns(QStringView(&c, 1)) == 2;
 }
 
 // Chinese text has no spaces: a line may break between any two characters, but not before
@@ -78,7 +85,7 @@ QStringList Wrap(const QString &text, int width)
                 breakAt = i;
                 atSpace = false;
             }
-            used += Columns(text[i]);
+            used += Columns(QStringView(text).mid(i, 1));
             if (used > width && breakAt > start)
                 break;
         }

@@ -215,6 +215,34 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser 
 }
 
 // ">>" of a window whose port a `morvane serve` owns: the panel's dots go to the service.
+// Whether this start opens the window: not when a window of the user's already runs and takes
+// the picture (or, without one, is called to the front).
+bool BecomesTheWindow(WindowInstance &instance, const QString &picture)
+{
+    QString problem;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        switch (instance.Listen()) {
+        case WindowInstance::Listening::Own:
+            return true;
+        case WindowInstance::Listening::Taken:
+            if (WindowInstance::HandOver(picture))
+                return false;
+            // The window ended meanwhile, or does not answer: its name is tried once more.
+            problem = MainText::tr("a window of yours holds it but does not answer");
+            continue;
+        case WindowInstance::Listening::Failed:
+            problem = instance.ListenError();
+            break;
+        }
+        break;
+    }
+    CommandLine::PrintError(
+        MainText::tr("Warning: the window's socket %1 could not be made (%2); a second start "
+                     "will open a second window.")
+            .arg(WindowInstance::ServerName(), problem));
+    return true;
+}
+
 class WindowHandOver
 {
 public:
@@ -278,8 +306,7 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
     // The name is taken before anything can wait for the user (the first start's notice): a
     // second start meanwhile hands its picture over instead of opening a second window.
     WindowInstance instance;
-    if (!instance.Listen() && !request.picture.isEmpty()
-        && WindowInstance::HandOver(request.picture))
+    if (!BecomesTheWindow(instance, request.picture))
         return ExitStatus::kDone;
     Form1 window(request.device, PictureFolder::DefaultPath(), &store);
     SplashWindow splash;
@@ -294,6 +321,13 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
         }
         window.OpenFile(path);
         if (!splash.isVisible()) {
+            window.show();
+            window.raise();
+            window.activateWindow();
+        }
+    });
+    QObject::connect(&instance, &WindowInstance::StartedAgain, &window, [&] {
+        if (started && !splash.isVisible()) {
             window.show();
             window.raise();
             window.activateWindow();

@@ -27,15 +27,21 @@
 
 namespace {
 
-// Text (and a layout's) needs the system's fonts, which Qt reaches only through a window-system
-// plugin: the one that draws off screen, so that a text is drawn alike with or without a display.
+// Text (and a layout's, and an SVG picture's) needs the system's fonts, which Qt reaches only
+// through a window-system plugin: the one that draws off screen, so that a text is drawn alike
+// with or without a display.
 bool WantsText(int argc, char *argv[])
 {
+    bool optionsEnded = false;
     for (int i = 2; i < argc; ++i) {
         const std::string_view argument(argv[i]);
+        if (QByteArray(argv[i]).toLower().endsWith(".svg"))
+            return true;
         if (argument == "--")
-            break;
+            optionsEnded = true;
         for (const std::string_view option : { "--text", "--text-file", "--layout" }) {
+            if (optionsEnded)
+                break;
             if (argument == option
                 || (argument.starts_with(option) && argument.size() > option.size()
                     && argument[option.size()] == '='))

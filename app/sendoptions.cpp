@@ -605,8 +605,8 @@ std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[],
     parser.addPositionalArgument(
         QStringLiteral("PICTURE..."),
         command ? command->picturesHelp
-                : SendText::tr("The pictures (BMP, GIF, JPEG or PNG), in turn; - reads one from "
-                               "standard input."),
+                : SendText::tr("The pictures (BMP, GIF, JPEG, PNG, WebP or SVG), in turn; - reads "
+                               "one from standard input."),
         QStringLiteral("PICTURE..."));
     if (command)
         parser.addOptions(command->own);

@@ -151,7 +151,8 @@ std::variant<ServeRequest, int> ReadServeArguments(int argc, char *argv[])
         "/values; the newest wins. Goes on when the device goes away, and sends the current "
         "frame again when it is back. Ends after the frame in progress on Ctrl-C or SIGTERM. "
         "The source options give what is shown first; a file it is drawn from is followed.");
-    command.picturesHelp = ServeText::tr("A picture to show first (BMP, GIF, JPEG or PNG).");
+    command.picturesHelp
+        = ServeText::tr("A picture to show first (BMP, GIF, JPEG, PNG, WebP or SVG).");
     command.own = {
         { kHttp,
           ServeText::tr("Take sources over HTTP too, on PORT of this machine only, or on "

@@ -58,10 +58,11 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's window-system plugins, a font
+# Loaded at run time, so dpkg-shlibdeps cannot see them: Qt's window-system plugins and its
+# image format plugins (WebP pictures), a font
 # that has the Chinese captions, and the faces a text frame is drawn with by default.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "qt6-qpa-plugins, fonts-arphic-uming | fonts-noto-cjk, xfonts-wqy, fonts-dejavu-core, fonts-noto-cjk")
+    "qt6-qpa-plugins, qt6-image-formats-plugins, fonts-arphic-uming | fonts-noto-cjk, xfonts-wqy, fonts-dejavu-core, fonts-noto-cjk")
 # The completion the package installs is read by bash-completion; without it bash completes
 # nothing.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "bash-completion")

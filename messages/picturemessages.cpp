@@ -93,6 +93,11 @@ QString LimitReason(const PictureProblem &problem)
                        "save it again with fewer or smaller frames",
                        nullptr, int(std::min<qint64>(problem.count, INT_MAX)))
                 .arg(problem.limit / 1'000'000);
+        if (problem.work == PictureProblem::Work::SvgElements)
+            return PictureMessages::tr(
+                       "it would take too long to draw: the SVG drawing is made of more than %1 "
+                       "elements; simplify it or save it as PNG")
+                .arg(problem.limit);
         if (problem.work == PictureProblem::Work::JpegScans)
             return PictureMessages::tr(
                        "it would take too long to load: its JPEG data is made of more than %1 "
@@ -132,11 +137,12 @@ QString Reason(const PictureProblem &problem)
     case Kind::Empty:
         return PictureMessages::tr("the file is empty; pick another picture");
     case Kind::NotAPicture:
-        return PictureMessages::tr("the file holds no picture (no BMP, GIF, JPEG or PNG data)");
+        return PictureMessages::tr(
+            "the file holds no picture (no BMP, GIF, JPEG, PNG, WebP or SVG data)");
     case Kind::OtherFormat:
         return PictureMessages::tr(
-                   "it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be "
-                   "loaded; save it in one of those formats")
+                   "it is a picture in %1 format, and only BMP, GIF, JPEG, PNG, WebP and SVG "
+                   "pictures can be loaded; save it in one of those formats")
             .arg(QString::fromLatin1(problem.format));
     case Kind::UnsupportedKind:
         return problem.unsupported == PictureProblem::Unsupported::BmpHeader

@@ -1,5 +1,7 @@
 #include "bmpbitfields.h"
 
+#include <QtEndian>
+
 #include <bit>
 
 namespace {
@@ -47,9 +49,8 @@ QImage DecodeBmpBitFields(const QByteArray &data, const PictureCheck::BmpHeader 
         const int y = header.topDown ? stored : height - 1 - stored;
         auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
         for (int x = 0; x < width; ++x, in += bytesPerDot) {
-            quint32 dot = quint32(in[0]) | quint32(in[1]) << 8;
-            if (bytesPerDot == 4)
-                dot |= quint32(in[2]) << 16 | quint32(in[3]) << 24;
+            const quint32 dot = bytesPerDot == 4 ? qFromLittleEndian<quint32>(in)
+                                                 : qFromLittleEndian<quint16>(in);
             const int a = hasAlpha ? alpha.Of(dot) : 255;
             anyAlpha |= a != 0;
             out[x] = qRgba(red.Of(dot), green.Of(dot), blue.Of(dot), a);

@@ -1,5 +1,7 @@
 #include "gifframes.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -21,7 +23,7 @@ quint8 GifByte(const QByteArray &data, qint64 at)
 
 quint32 GifU16(const QByteArray &data, qint64 at)
 {
-    return GifByte(data, at) | quint32(GifByte(data, at + 1)) << 8;
+    return qFromLittleEndian<quint16>(data.constData() + at);
 }
 
 // Past sub-blocks (a length byte, that many bytes, until a length of 0); false when the data

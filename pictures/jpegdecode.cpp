@@ -4,11 +4,16 @@
 
 #include <QColorSpace>
 #include <QSysInfo>
+#include <QtEndian>
 
 #include <turbojpeg.h>
 
-#include <array>
-#include <cstring>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
+
+#include <jpeglib.h>
+
 #include <memory>
 #include <vector>
 
@@ -64,7 +69,7 @@ int CountScans(const QByteArray &data, int limit)
             continue; // markers without a length
         if (pos + 2 > n)
             break;
-        pos += byte(pos) << 8 | byte(pos + 1);
+        pos += qFromBigEndian<quint16>(data.constData() + pos);
         if (marker != 0xda)
             continue;
         ++scans;
@@ -80,63 +85,55 @@ int CountScans(const QByteArray &data, int limit)
     return scans;
 }
 
-// The ICC profile a JPEG carries in APP2 segments before its first scan, each "ICC_PROFILE"
-// and a zero, the part's number (from 1), the count of parts, then that part's bytes. The
-// parts are put together by number, in whatever order they are stored. Empty when there is
-// none, or when they do not make one whole profile (a number out of range or given twice, a
-// part missing, counts that disagree, more than kMaxIccProfileBytes): such a profile is
-// ignored, as a broken one is.
+// libjpeg reports a fatal error by calling error_exit, which must not return: it jumps back
+// to the read, which gives up. Its warnings and messages are not printed.
+struct QuietErrors
+{
+    jpeg_error_mgr manager {};
+    std::jmp_buf back {};
+};
+
+[[noreturn]] void JumpBack(j_common_ptr info)
+{
+    std::longjmp(reinterpret_cast<QuietErrors *>(info->err)->back, 1);
+}
+
+void SayNothing(j_common_ptr, int) { }
+
+// The ICC profile a JPEG carries in APP2 segments before its first scan, put together by
+// libjpeg. Empty when there is none, when its parts do not make one whole profile (a part
+// missing or given twice, counts that disagree) or when they add up to more than
+// kMaxIccProfileBytes: such a profile is ignored, as a broken one is.
 QByteArray IccProfile(const QByteArray &data)
 {
-    static constexpr char kName[] = "ICC_PROFILE"; // with its closing zero: 12 bytes
-    constexpr qint64 kHead = sizeof kName + 2;
-    const auto byte = [&](qint64 at) { return quint8(data[at]); };
-    const qint64 n = data.size();
-    // Where each part's bytes are: their offset and size; a size of -1 for a part not seen.
-    std::array<std::pair<qint64, qint64>, 256> parts;
-    parts.fill({ 0, -1 });
-    int count = 0;
-    qint64 total = 0;
-    qint64 pos = 2; // past the start marker
-    while (pos + 4 <= n && byte(pos) == 0xff) {
-        while (pos < n && byte(pos) == 0xff)
-            ++pos; // fill bytes
-        if (pos >= n)
-            break;
-        const quint8 marker = byte(pos++);
-        if (marker == 0xda || marker == 0xd9)
-            break; // a scan or the end: no profile comes later
-        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
-            continue; // markers without a length
-        if (pos + 2 > n)
-            break;
-        const qint64 length = byte(pos) << 8 | byte(pos + 1);
-        if (length < 2 || pos + length > n)
-            break;
-        if (marker == 0xe2 && length - 2 >= kHead
-            && std::memcmp(data.constData() + pos + 2, kName, sizeof kName) == 0) {
-            const int number = byte(pos + 2 + sizeof kName);
-            const int of = byte(pos + 3 + sizeof kName);
-            if (number == 0 || number > of || (count != 0 && of != count)
-                || parts[number].second >= 0)
-                return {};
-            count = of;
-            parts[number] = { pos + 2 + kHead, length - 2 - kHead };
-            total += length - 2 - kHead;
-            if (total > kMaxIccProfileBytes)
-                return {};
-        }
-        pos += length;
+    constexpr unsigned kApp2 = JPEG_APP0 + 2;
+    constexpr unsigned kMarkerMax = 0xffff;
+    jpeg_decompress_struct info {};
+    QuietErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JumpBack;
+    errors.manager.emit_message = SayNothing;
+    JOCTET *profile = nullptr;
+    unsigned int length = 0;
+    // Nothing with a destructor lives between setjmp and a jump back to it.
+    if (setjmp(errors.back) == 0) {
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, reinterpret_cast<const unsigned char *>(data.constData()),
+                     static_cast<unsigned long>(data.size()));
+        jpeg_save_markers(&info, kApp2, kMarkerMax);
+        jpeg_read_header(&info, TRUE);
+        qint64 stored = 0;
+        for (jpeg_saved_marker_ptr m = info.marker_list; m; m = m->next)
+            stored += m->marker == kApp2 ? m->data_length : 0;
+        if (stored <= kMaxIccProfileBytes && !jpeg_read_icc_profile(&info, &profile, &length))
+            profile = nullptr;
     }
-    QByteArray profile;
-    profile.reserve(total);
-    for (int number = 1; number <= count; ++number) {
-        const auto [offset, size] = parts[number];
-        if (size < 0)
-            return {};
-        profile.append(data.constData() + offset, size);
-    }
-    return profile;
+    jpeg_destroy_decompress(&info);
+    QByteArray out;
+    if (profile)
+        out = QByteArray(reinterpret_cast<const char *>(profile), qsizetype(length));
+    std::free(profile);
+    return out;
 }
 
 // The colour space of a JPEG's profile, when Qt reads it and it is of the kind of dots

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QList>
+#include <QtEndian>
 
 #include <zlib.h>
 
@@ -20,15 +21,19 @@ quint32 U8(const QByteArray &d, qint64 at)
 }
 quint32 U16(const QByteArray &d, qint64 at)
 {
-    return U8(d, at) | U8(d, at + 1) << 8;
+    return qFromLittleEndian<quint16>(d.constData() + at);
 }
 quint32 U32(const QByteArray &d, qint64 at)
 {
-    return U16(d, at) | U16(d, at + 2) << 16;
+    return qFromLittleEndian<quint32>(d.constData() + at);
+}
+quint32 Big16(const QByteArray &d, qint64 at)
+{
+    return qFromBigEndian<quint16>(d.constData() + at);
 }
 quint32 Big32(const QByteArray &d, qint64 at)
 {
-    return U8(d, at) << 24 | U8(d, at + 1) << 16 | U8(d, at + 2) << 8 | U8(d, at + 3);
+    return qFromBigEndian<quint32>(d.constData() + at);
 }
 
 constexpr qint64 kBmpFileHeader = 14;
@@ -538,8 +543,7 @@ PngChunks ReadPngChunks(const QByteArray &data)
             if (type == "tRNS" && keep && colourType == 2 && depth == 16 && length == 6) {
                 out.keyed = true;
                 for (int i = 0; i < 3; ++i)
-                    out.keyRgb[i]
-                        = quint16(U8(data, start + 2 * i) << 8 | U8(data, start + 2 * i + 1));
+                    out.keyRgb[i] = quint16(Big16(data, start + 2 * i));
                 keep = false;
             }
             if (keep)

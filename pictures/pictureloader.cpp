@@ -4,6 +4,7 @@
 #include "jpegdecode.h"
 #include "picturecheck.h"
 #include "regularfile.h"
+#include "svgdecode.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -73,7 +74,7 @@ PictureProblem ReadWhole(const PictureFile &source, QByteArray &data)
     return Problem(Kind::Unreadable);
 }
 
-enum class Format { Bmp, Gif, Jpeg, Png };
+enum class Format { Bmp, Gif, Jpeg, Png, Webp, Svg };
 
 // Dots a run-length BMP skips are left undefined by the format and as leftover memory by
 // the decoder; they are made transparent, as browsers show them.
@@ -174,6 +175,10 @@ FirstFrame Decode(const QByteArray &data, const DecodeSize &decodeSize)
         format = Format::Jpeg;
     } else if (name == "png") {
         format = Format::Png;
+    } else if (name == "webp") {
+        format = Format::Webp; // Qt's plugin: checked here from its header as PNG is
+    } else if (name == "svg") {
+        format = Format::Svg;
     } else {
         PictureProblem problem = Problem(Kind::OtherFormat);
         problem.format = name.toUpper();
@@ -193,6 +198,14 @@ FirstFrame Decode(const QByteArray &data, const DecodeSize &decodeSize)
         if (!jpeg.problem.IsNone())
             return refused(jpeg.problem);
         return loaded(Normalised(jpeg.image));
+    }
+
+    // Qt SVG draws it, at the size asked for, from the document without outside references.
+    if (format == Format::Svg) {
+        DecodedSvg svg = DecodeSvg(data, decodeSize);
+        if (!svg.problem.IsNone())
+            return refused(svg.problem);
+        return loaded(Normalised(svg.image));
     }
 
     // Each format is checked from its header first: the size, before anything is allocated for
@@ -251,7 +264,7 @@ FirstFrame Decode(const QByteArray &data, const DecodeSize &decodeSize)
         }
     } else {
         problem = sizeProblem(reader.size());
-        if (problem.IsNone())
+        if (problem.IsNone() && format == Format::Png)
             problem = PictureCheck::CheckPngImageData(png.forDecoder);
     }
     if (!problem.IsNone())

@@ -20,13 +20,15 @@ struct LoadedPicture
 };
 Q_DECLARE_METATYPE(LoadedPicture)
 
-// Decides by content (BMP, GIF, JPEG or PNG only), refuses empty, corrupt, truncated,
+// Decides by content (BMP, GIF, JPEG, PNG, WebP or SVG only), refuses empty, corrupt, truncated,
 // oversized, unreadable or vanished files, and files that would take long to decode (a JPEG
 // of too many scans, PNG image data that inflates past the picture, GIF images of too many
 // dots), before decoding them. A PNG's decoder sees only the chunks that make its dots.
 // Safe to call on any thread.
 // decodeSize, when given, is asked with the picture's own size what size is enough: a JPEG is
-// then decoded scaled down towards it (never below it); other formats decode whole.
+// then decoded scaled down towards it (never below it), and an SVG drawn at that size; other
+// formats decode whole. An animated WebP gives its first frame; an SVG is drawn with nothing
+// outside the file (see DecodeSvg()).
 using DecodeSize = std::function<QSize(QSize pictureSize)>;
 LoadedPicture LoadPicture(const PictureFile &file, const DecodeSize &decodeSize = {});
 LoadedPicture LoadPicture(const QString &path, const DecodeSize &decodeSize = {});

@@ -26,6 +26,10 @@ inline constexpr int kMaxJpegScans = 100;
 // of 640 x 480 hold 307 million.
 inline constexpr qint64 kMaxGifDots = 500'000'000;
 
+// An SVG is drawn element by element, each at a cost; a drawing of a hundred thousand is
+// far past what a 240 x 128 frame shows, and would take seconds to draw.
+inline constexpr qint64 kMaxSvgElements = 100'000;
+
 // Why a picture file was refused, as facts; the words are made where they are shown.
 struct PictureProblem
 {
@@ -37,7 +41,7 @@ struct PictureProblem
         Unreadable, // detail: the system's reason
         TooManyBytes, // bytes: the file's size, against kMaxPictureFileBytes
         Empty,
-        NotAPicture, // no BMP, GIF, JPEG or PNG data
+        NotAPicture, // no BMP, GIF, JPEG, PNG, WebP or SVG data
         OtherFormat, // format: the picture format it holds, e.g. "PPM"
         UnsupportedKind, // a sound BMP of a kind the decoder does not read: see unsupported
         Damaged, // see damage
@@ -76,6 +80,8 @@ struct PictureProblem
         JpegScans, // count: the scans counted (up to one past the limit); limit: kMaxJpegScans
         PngImageData, // limit: the bytes that the size in the header needs; count: limit + 1
         GifDots, // limit: kMaxGifDots; count: the frames shown before the refusal
+        SvgElements, // count: the elements counted (up to one past the limit); limit:
+                     // kMaxSvgElements
     };
 
     Kind kind = Kind::None;

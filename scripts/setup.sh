@@ -11,7 +11,9 @@ packages=(
   # serve's HTTP door; Debian's Qt HTTP Server finds its CMake files only with those of
   # Qt WebSockets.
   qt6-httpserver-dev qt6-websockets-dev
-  libturbojpeg0-dev zlib1g-dev libqrencode-dev
+  libturbojpeg0-dev libjpeg62-turbo-dev zlib1g-dev libqrencode-dev
+  # SVG pictures drawn by Qt SVG; WebP pictures read by Qt's image format plugins.
+  qt6-svg-dev qt6-image-formats-plugins
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
   xfonts-wqy fonts-dejavu-core fonts-noto-cjk

@@ -1176,6 +1176,14 @@
 <context>
     <name>MainText</name>
     <message>
+        <source>a window of yours holds it but does not answer</source>
+        <translation>您的一个窗口占用了它，但没有应答</translation>
+    </message>
+    <message>
+        <source>Warning: the window&apos;s socket %1 could not be made (%2); a second start will open a second window.</source>
+        <translation>警告：无法建立窗口的套接字 %1（%2）；再次启动将打开第二个窗口。</translation>
+    </message>
+    <message>
         <source>Print the version and end.</source>
         <translation>显示版本号后退出。</translation>
     </message>
@@ -1623,12 +1631,12 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>该文件是空的；请选择其他图片</translation>
     </message>
     <message>
-        <source>the file holds no picture (no BMP, GIF, JPEG or PNG data)</source>
-        <translation>该文件中没有图片（没有 BMP、GIF、JPEG 或 PNG 数据）</translation>
+        <source>the file holds no picture (no BMP, GIF, JPEG, PNG, WebP or SVG data)</source>
+        <translation>该文件中没有图片（没有 BMP、GIF、JPEG、PNG、WebP 或 SVG 数据）</translation>
     </message>
     <message>
-        <source>it is a picture in %1 format, and only BMP, GIF, JPEG and PNG pictures can be loaded; save it in one of those formats</source>
-        <translation>它是 %1 格式的图片，而只能载入 BMP、GIF、JPEG 和 PNG 图片；请把它另存为其中一种格式</translation>
+        <source>it is a picture in %1 format, and only BMP, GIF, JPEG, PNG, WebP and SVG pictures can be loaded; save it in one of those formats</source>
+        <translation>它是 %1 格式的图片，而只能载入 BMP、GIF、JPEG、PNG、WebP 和 SVG 图片；请把它另存为其中一种格式</translation>
     </message>
     <message>
         <source>its BMP header is of a rare kind that cannot be loaded; save it again as a 24-bit BMP or as PNG</source>
@@ -1645,6 +1653,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>the picture is %1 x %2 dots, larger than the %3 dots a side and %4 million dots in all that can be loaded; make it smaller first</source>
         <translation>该图片为 %1 x %2 点，超出了可载入的上限（每边 %3 点、总共 %4 百万点）；请先把它缩小</translation>
+    </message>
+    <message>
+        <source>it would take too long to draw: the SVG drawing is made of more than %1 elements; simplify it or save it as PNG</source>
+        <translation>绘制将耗时过长：该 SVG 图由超过 %1 个元素组成；请简化它或另存为 PNG</translation>
     </message>
     <message>
         <source>it would take too long to load: its JPEG data is made of more than %1 scans, where a picture needs a few dozen at most; save it again from the program that made it</source>
@@ -2065,8 +2077,8 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>像窗口那样把图片发送到显示器：每张一帧，动画逐帧发送。</translation>
     </message>
     <message>
-        <source>The pictures (BMP, GIF, JPEG or PNG), in turn; - reads one from standard input.</source>
-        <translation>依次发送的图片（BMP、GIF、JPEG 或 PNG）；- 表示从标准输入读取一张。</translation>
+        <source>The pictures (BMP, GIF, JPEG, PNG, WebP or SVG), in turn; - reads one from standard input.</source>
+        <translation>依次发送的图片（BMP、GIF、JPEG、PNG、WebP 或 SVG）；- 表示从标准输入读取一张。</translation>
     </message>
     <message>
         <source>Send TEXT instead of a picture, black on white (\n or a line break starts a new line; - reads it from standard input). Given again, the texts are sent in turn.</source>
@@ -2248,8 +2260,8 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>独占显示器并显示各个来源交给它的内容：`morvane send --port DEVICE` 会把帧交给它，加上 --http 后还可以 POST /text、/picture、/pattern、/qr、/layout 和 /values；最新的内容优先。设备断开后继续运行，设备恢复后再次发送当前帧。收到 Ctrl-C 或 SIGTERM 时，在正在发送的帧结束后退出。内容选项指定首先显示的内容；会跟踪它所来自的文件。</translation>
     </message>
     <message>
-        <source>A picture to show first (BMP, GIF, JPEG or PNG).</source>
-        <translation>首先显示的图片（BMP、GIF、JPEG 或 PNG）。</translation>
+        <source>A picture to show first (BMP, GIF, JPEG, PNG, WebP or SVG).</source>
+        <translation>首先显示的图片（BMP、GIF、JPEG、PNG、WebP 或 SVG）。</translation>
     </message>
     <message>
         <source>Take sources over HTTP too, on PORT of this machine only, or on ADDR:PORT (then --token-file is needed).</source>
@@ -2565,6 +2577,17 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The tone changes the converted modes only (threshold and dithering); as drawn, the picture is sent as it is.</source>
         <translation>色调只作用于转换模式（阈值和抖动）；按原样时，图片原样发送。</translation>
+    </message>
+</context>
+<context>
+    <name>WindowInstance</name>
+    <message>
+        <source>%1 is held by another start</source>
+        <translation>%1 被另一次启动占用</translation>
+    </message>
+    <message>
+        <source>%1 cannot be made</source>
+        <translation>无法建立 %1</translation>
     </message>
 </context>
 </TS>

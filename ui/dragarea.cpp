@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWindow>
 
 DragArea::DragArea(QColor fill, QWidget *parent)
     : QWidget(parent)
@@ -12,6 +13,10 @@ void DragArea::mousePressEvent(QMouseEvent *event)
 {
     event->accept();
     if (event->button() != Qt::LeftButton)
+        return;
+    // The window system moves the window itself where it can (Wayland lets no program place
+    // its own windows); the move by hand is for platforms that cannot.
+    if (QWindow *handle = window()->windowHandle(); handle && handle->startSystemMove())
         return;
     m_dragging = true;
     m_pressPointer = event->globalPosition();

@@ -4,7 +4,8 @@
 #include <QWidget>
 
 // The drag area of a borderless window's own title bar: a left press here, then moving the
-// pointer with the button held, moves the whole window with the pointer, dot for dot.
+// pointer with the button held, moves the whole window with the pointer, dot for dot. The
+// window system does the move where it offers to; elsewhere the area moves the window.
 class DragArea : public QWidget
 {
     Q_OBJECT

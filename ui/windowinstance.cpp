@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QLockFile>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -55,18 +56,32 @@ bool WindowInstance::HandOver(const QString &picturePath, int timeoutMs)
     return socket.readLine().trimmed() == "ok";
 }
 
-bool WindowInstance::Listen()
+WindowInstance::Listening WindowInstance::Listen()
 {
     const QString name = ServerName();
+    // Two starts at once would each find no window, and the later would remove the socket the
+    // earlier had just made: the probe and the listen are one step for one start at a time.
+    // A lock left by a start that crashed is taken over (its process is gone).
+    QLockFile lock(name + QStringLiteral(".lock"));
+    if (!lock.tryLock(kLockWaitMs)) {
+        m_listenError = lock.error() == QLockFile::LockFailedError
+            ? tr("%1 is held by another start").arg(lock.fileName())
+            : tr("%1 cannot be made").arg(lock.fileName());
+        return Listening::Failed;
+    }
     {
         // A window that answers owns the name; a socket left by one that crashed is removed.
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(500))
-            return false;
+            return Listening::Taken;
     }
     QLocalServer::removeServer(name);
-    return m_server.listen(name);
+    if (!m_server.listen(name)) {
+        m_listenError = m_server.errorString();
+        return Listening::Failed;
+    }
+    return Listening::Own;
 }
 
 void WindowInstance::Answer()
@@ -101,7 +116,9 @@ void WindowInstance::Take(QLocalSocket *socket)
         socket->write("ok\n");
         socket->flush();
         socket->disconnectFromServer();
-        if (!path.isEmpty())
+        if (path.isEmpty())
+            emit StartedAgain();
+        else
             emit PictureOpened(path);
     });
 }

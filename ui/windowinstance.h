@@ -18,16 +18,23 @@ public:
     // that idle connections can neither pile up in the window nor keep a real hand-over out.
     static constexpr int kIdleMs = 2000;
     static constexpr int kMaxConnections = 4;
+    // How long a start waits for another start's probe and listen, which take well under a
+    // second even when the other window is slow to answer.
+    static constexpr int kLockWaitMs = 5000;
 
     explicit WindowInstance(QObject *parent = nullptr);
 
     // The socket's path: in the user's own runtime folder, which only the user may enter.
     static QString ServerName();
-    // Hands the picture to a running window; false when none answered.
+    // Hands the picture to a running window (none: the window is only called to the front);
+    // false when none answered.
     static bool HandOver(const QString &picturePath, int timeoutMs = 3000);
 
-    // Starts listening unless another window already does; false then.
-    bool Listen();
+    // Starts listening unless another window already does (Taken), one start at a time.
+    // Failed: the socket could not be made (see ListenError()); no other window answered.
+    enum class Listening { Own, Taken, Failed };
+    Listening Listen();
+    QString ListenError() const { return m_listenError; }
 
     // Connections open now.
     int Connections() const { return int(m_open.size()); }
@@ -35,6 +42,8 @@ public:
 signals:
     // A path another `morvane PICTURE` of the same user handed over.
     void PictureOpened(const QString &path);
+    // Another start without a picture: the window it would have opened is this one.
+    void StartedAgain();
 
 private:
     void Answer();
@@ -43,4 +52,5 @@ private:
     // Before the server: its sockets, destroyed with it, take themselves off this list.
     QList<QLocalSocket *> m_open; // oldest first
     QLocalServer m_server;
+    QString m_listenError;
 };

@@ -1,6 +1,7 @@
 #include "fixtures.h"
 
 #include <QFile>
+#include <QtEndian>
 
 #include <QBuffer>
 #include <QHash>
@@ -884,6 +885,79 @@ QString WriteFixture(const QTemporaryDir &dir, const QString &name, const QByteA
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size())
         qFatal("cannot write the fixture %s", qPrintable(path));
     return path;
+}
+
+namespace {
+
+// A RIFF chunk: its type, its size (little-endian), its data, a pad byte to an even size.
+QByteArray RiffChunk(const char *type, const QByteArray &data)
+{
+    QByteArray out(type, 4);
+    Put32(out, quint32(data.size()));
+    out += data;
+    if (data.size() % 2)
+        out += '\0';
+    return out;
+}
+
+void Put24(QByteArray &out, quint32 value)
+{
+    for (int i = 0; i < 3; ++i)
+        out += char((value >> (8 * i)) & 0xff);
+}
+
+// The chunks after "WEBP" of a WebP file, made into a whole file.
+QByteArray RiffWebp(const QByteArray &chunks)
+{
+    QByteArray out("RIFF");
+    Put32(out, quint32(4 + chunks.size()));
+    return out + "WEBP" + chunks;
+}
+
+} // namespace
+
+QByteArray Webp(const QStringList &mask)
+{
+    return Encode(FromMask(mask, QImage::Format_ARGB32), "webp", 100);
+}
+
+QByteArray AnimatedWebp(QSize canvas, const QList<QStringList> &frames)
+{
+    constexpr char kAnimation = 0x02;
+    constexpr char kAlpha = 0x10;
+    QByteArray header(1, char(kAnimation | kAlpha));
+    header += QByteArray(3, '\0');
+    Put24(header, quint32(canvas.width() - 1));
+    Put24(header, quint32(canvas.height() - 1));
+    QByteArray animation;
+    Put32(animation, 0xffffffff); // background: white
+    Put16(animation, 0); // loop for ever
+    QByteArray chunks = RiffChunk("VP8X", header) + RiffChunk("ANIM", animation);
+    for (const QStringList &mask : frames) {
+        // A still WebP's one chunk (VP8L) after its 12 bytes of RIFF header.
+        const QByteArray still = Webp(mask).mid(12);
+        QByteArray frame;
+        Put24(frame, 0); // x / 2
+        Put24(frame, 0); // y / 2
+        Put24(frame, quint32(mask.first().size() - 1));
+        Put24(frame, quint32(mask.size() - 1));
+        Put24(frame, 100); // ms
+        frame += char(0x02); // no blending: the frame's dots replace the canvas's
+        chunks += RiffChunk("ANMF", frame + still);
+    }
+    return RiffWebp(chunks);
+}
+
+QByteArray WebpClaiming(int width, int height)
+{
+    QByteArray webp = Webp({ "#." });
+    // VP8L: the chunk's header (8 bytes) from byte 12, its signature byte, then 14 bits of
+    // width - 1 and 14 of height - 1, little-endian.
+    constexpr int kSizeAt = 12 + 8 + 1;
+    const quint32 bits = qFromLittleEndian<quint32>(webp.constData() + kSizeAt);
+    const quint32 size = quint32(width - 1) | quint32(height - 1) << 14;
+    qToLittleEndian((bits & ~0x0fffffffu) | size, webp.data() + kSizeAt);
+    return webp;
 }
 
 } // namespace Fixture

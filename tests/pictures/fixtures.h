@@ -131,4 +131,13 @@ QByteArray JpegWithIcc(const QByteArray &jpeg, const QList<IccPart> &parts);
 // A grey ICC profile of one gamma curve (1.0: linear light) and a D50 white point.
 QByteArray GreyIccProfile(double gamma);
 
+// A lossless WebP of the mask, through Qt's plugin.
+QByteArray Webp(const QStringList &mask);
+// An animated WebP of canvas size: each frame a lossless WebP of the mask, at the top left,
+// shown for 100 ms.
+QByteArray AnimatedWebp(QSize canvas, const QList<QStringList> &frames);
+// A lossless WebP whose header claims width x height dots (each 1..16384), with the data of a
+// small picture after it.
+QByteArray WebpClaiming(int width, int height);
+
 } // namespace Fixture

@@ -13,6 +13,8 @@
 #include <QtTest>
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <future>
 #include <sys/stat.h>
 #include <turbojpeg.h>
 #include <unistd.h>
@@ -184,6 +186,12 @@ private slots:
     void checksBmpPixelsOnItsOwn();
     void refusesWhatCannotBeRead_data();
     void refusesWhatCannotBeRead();
+    void readsWebpAndSvg_data();
+    void readsWebpAndSvg();
+    void refusesCostlyWebpAndSvg_data();
+    void refusesCostlyWebpAndSvg();
+    void drawsSvgWithNothingFromOutside_data();
+    void drawsSvgWithNothingFromOutside();
 
 private:
     QString write(const QString &name, const QByteArray &bytes);
@@ -1001,6 +1009,146 @@ void TestPictureLoader::decodesJpegOnlyAsLargeAsAsked()
     const QImage &image = loaded.image;
     QVERIFY(qGray(image.pixel(image.width() / 4, image.height() / 2)) < 20);
     QVERIFY(qGray(image.pixel(image.width() * 3 / 4, image.height() / 2)) > 235);
+}
+
+// An SVG document of the size given, holding body.
+QByteArray Svg(const QByteArray &size, const QByteArray &body)
+{
+    return "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+           "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        + size + ">" + body + "</svg>\n";
+}
+
+void TestPictureLoader::readsWebpAndSvg_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QList<QPoint>>("black");
+    QTest::addColumn<QList<QPoint>>("clear");
+
+    const QStringList mask = { "#..t", "..##", "t..." };
+    QTest::newRow("webp") << Webp(mask) << QSize(4, 3) << QList<QPoint> { { 0, 0 }, { 3, 1 } }
+                          << QList<QPoint> { { 3, 0 }, { 0, 2 } };
+    // The first frame shows, as a still picture does; the second would paint (1, 0) black.
+    QTest::newRow("animated webp, its first frame")
+        << AnimatedWebp(QSize(3, 2), { { "#..", "..#" }, { ".#.", "..." } }) << QSize(3, 2)
+        << QList<QPoint> { { 0, 0 }, { 2, 1 } } << QList<QPoint> {};
+    QTest::newRow("svg") << Svg("width=\"40\" height=\"20\"",
+                                "<rect x=\"0\" y=\"0\" width=\"20\" height=\"20\" fill=\"black\"/>")
+                         << QSize(40, 20) << QList<QPoint> { { 5, 5 } }
+                         << QList<QPoint> { { 30, 5 } };
+    QTest::newRow("svg sized by its viewBox")
+        << Svg("viewBox=\"0 0 8 4\"", "<circle cx=\"2\" cy=\"2\" r=\"2\"/>") << QSize(8, 4)
+        << QList<QPoint> { { 2, 2 } } << QList<QPoint> { { 6, 2 } };
+    // A picture inside the document itself is drawn.
+    const QByteArray inside = "data:image/png;base64,"
+        + Encode(FromMask({ "##", "##" }, QImage::Format_RGB32), "png").toBase64();
+    QTest::newRow("svg with a png inside")
+        << Svg("width=\"4\" height=\"4\"",
+               "<image x=\"0\" y=\"0\" width=\"2\" height=\"2\" xlink:href=\"" + inside + "\"/>")
+        << QSize(4, 4) << QList<QPoint> { { 1, 1 } } << QList<QPoint> { { 3, 3 } };
+}
+
+// WebP through Qt's plugin, SVG drawn by Qt SVG: both load as the other formats do.
+void TestPictureLoader::readsWebpAndSvg()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QSize, size);
+    QFETCH(QList<QPoint>, black);
+    QFETCH(QList<QPoint>, clear);
+
+    const LoadedPicture picture = LoadPicture(write(QStringLiteral("picture"), bytes));
+    QVERIFY2(picture.Ok(), qPrintable(Describe(picture.problem)));
+    QCOMPARE(picture.image.size(), size);
+    for (const QPoint dot : black)
+        QCOMPARE(DescribeDot(picture.image.pixel(dot)), DescribeDot(qRgb(0, 0, 0)));
+    for (const QPoint dot : clear)
+        QCOMPARE(qAlpha(picture.image.pixel(dot)), 0);
+}
+
+void TestPictureLoader::refusesCostlyWebpAndSvg_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("kind");
+
+    QTest::newRow("webp claiming 16384 x 16384")
+        << WebpClaiming(16384, 16384) << int(Kind::TooLarge);
+    QTest::newRow("svg of 100000 x 100000")
+        << Svg("width=\"100000\" height=\"100000\"", "<rect width=\"10\" height=\"10\"/>")
+        << int(Kind::TooLarge);
+    QTest::newRow("svg of 200,000 elements")
+        << Svg("width=\"10\" height=\"10\"", QByteArray("<g/>").repeated(200'000))
+        << int(Kind::TooMuchWork);
+    // Ten <use>s of the group before, six times over: a million rectangles from 67 elements.
+    QByteArray groups = "<g id=\"g0\"><rect width=\"1\" height=\"1\"/></g>";
+    for (int level = 1; level <= 6; ++level)
+        groups += "<g id=\"g" + QByteArray::number(level) + "\">"
+            + ("<use xlink:href=\"#g" + QByteArray::number(level - 1) + "\"/>").repeated(10)
+            + "</g>";
+    QTest::newRow("svg drawing a million elements through <use>")
+        << Svg("width=\"10\" height=\"10\"", groups) << int(Kind::TooMuchWork);
+    QTest::newRow("svg cut short")
+        << Svg("width=\"10\" height=\"10\"", "<rect width=\"10\" height=\"10\"/>").chopped(8)
+        << int(Kind::Damaged);
+}
+
+void TestPictureLoader::refusesCostlyWebpAndSvg()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, kind);
+
+    const LoadedPicture picture = LoadPicture(write(QStringLiteral("costly"), bytes));
+    QVERIFY2(int(picture.problem.kind) == kind, qPrintable(Describe(picture.problem)));
+}
+
+void TestPictureLoader::drawsSvgWithNothingFromOutside_data()
+{
+    QTest::addColumn<QString>("href");
+
+    const QString outside = write(QStringLiteral("outside.png"),
+                                  Encode(FromMask({ "##", "##" }, QImage::Format_RGB32), "png"));
+    QTest::newRow("a png beside it, by path") << outside;
+    QTest::newRow("a png beside it, by file address") << QStringLiteral("file://") + outside;
+    // Drawn by Qt SVG again, the inner document would read the file it names.
+    const QByteArray inner
+        = Svg("width=\"4\" height=\"4\"",
+              "<image width=\"4\" height=\"4\" xlink:href=\"" + outside.toUtf8() + "\"/>");
+    QTest::newRow("an svg inside that names the png")
+        << QStringLiteral("data:image/png;base64,") + QString::fromLatin1(inner.toBase64());
+    // Read, it would wait for a writer for ever.
+    const QString fifo = m_dir.filePath(QStringLiteral("outside.fifo"));
+    QVERIFY(QFile::exists(fifo) || ::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QTest::newRow("a fifo") << fifo;
+}
+
+// A picture file is the picture: an SVG that names other files (outside pictures, a FIFO that
+// would hang the load) is drawn without them.
+void TestPictureLoader::drawsSvgWithNothingFromOutside()
+{
+    QFETCH(QString, href);
+
+    const QByteArray svg = Svg("width=\"4\" height=\"4\"",
+                               "<image x=\"0\" y=\"0\" width=\"4\" height=\"4\" xlink:href=\""
+                                   + href.toHtmlEscaped().toUtf8() + "\"/>");
+    const QString path = write(QStringLiteral("names-outside.svg"), svg);
+    auto load = std::async(std::launch::async, [path] { return LoadPicture(path); });
+    if (load.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        // A writer that comes and goes ends the reader's wait, so the test can end.
+        const int end
+            = ::open(QFile::encodeName(m_dir.filePath(QStringLiteral("outside.fifo"))).constData(),
+                     O_WRONLY | O_NONBLOCK);
+        if (end >= 0)
+            ::close(end);
+        QFAIL("the load read a file the SVG names and did not end within 20 s");
+    }
+    const LoadedPicture picture = load.get();
+    QVERIFY2(picture.Ok(), qPrintable(Describe(picture.problem)));
+    QCOMPARE(picture.image.size(), QSize(4, 4));
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x)
+            QVERIFY2(qAlpha(picture.image.pixel(x, y)) == 0,
+                     qPrintable(QStringLiteral("dot (%1, %2) drawn").arg(x).arg(y)));
+    }
 }
 
 QTEST_MAIN(TestPictureLoader)

@@ -55,8 +55,8 @@ void TestPictureMessages::picturesInWords_data()
     ppm.format = "PPM";
     QTest::newRow("other format")
         << ppm
-        << "it is a picture in PPM format, and only BMP, GIF, JPEG and PNG pictures can be "
-           "loaded; save it in one of those formats";
+        << "it is a picture in PPM format, and only BMP, GIF, JPEG, PNG, WebP and SVG pictures "
+           "can be loaded; save it in one of those formats";
     PictureProblem rare = Problem(Kind::UnsupportedKind);
     rare.unsupported = PictureProblem::Unsupported::BmpDepthOrCompression;
     QTest::newRow("rare bmp")

@@ -7,6 +7,7 @@
 #include "ui/windowinstance.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QListWidget>
@@ -107,6 +108,7 @@ private slots:
     void refusedHandOversShareOneBox();
     void idleConnectionsAreClosed();
     void secondStartDuringTheFirstNoticeHandsOver();
+    void startsAtOnceOpenOneWindow();
     void listFollowsTheFolder();
     void shownPictureFollowsItsFile();
     void lastPictureShownAtNextStart();
@@ -219,10 +221,11 @@ void TestPictureSources::refusedPasteLeavesTheSourceAsItWas()
 void TestPictureSources::handedOverBySecondStart()
 {
     WindowInstance running;
-    QVERIFY(running.Listen());
+    QCOMPARE(running.Listen(), WindowInstance::Listening::Own);
     QSignalSpy opened(&running, &WindowInstance::PictureOpened);
     WindowInstance second;
-    QVERIFY(!second.Listen()); // the name is taken while a window answers
+    // The name is taken while a window answers.
+    QCOMPARE(second.Listen(), WindowInstance::Listening::Taken);
 
     const QString path = QStringLiteral("/home/someone/Pictures/status board.png");
     bool handed = false;
@@ -293,7 +296,7 @@ void TestPictureSources::idleConnectionsAreClosed()
 {
     constexpr int kIdle = 20;
     WindowInstance running;
-    QVERIFY(running.Listen());
+    QCOMPARE(running.Listen(), WindowInstance::Listening::Own);
     QSignalSpy opened(&running, &WindowInstance::PictureOpened);
     std::vector<std::unique_ptr<QLocalSocket>> idle;
     const auto stillOpen = [&] {
@@ -356,6 +359,62 @@ void TestPictureSources::secondStartDuringTheFirstNoticeHandsOver()
     second.waitForFinished(kWaitMs);
     QVERIFY2(ended, "the second start opened a window of its own");
     QCOMPARE(second.exitCode(), 0);
+}
+
+// Starts at the same moment, without a picture: one becomes the window and the others call it
+// to the front and end; none removes the socket another has just made. Several rounds, as
+// the starts meet differently each time.
+void TestPictureSources::startsAtOnceOpenOneWindow()
+{
+    constexpr int kStarts = 3;
+    constexpr int kRounds = 3;
+    QTemporaryDir home;
+    QTemporaryDir runtime;
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("PICDATA"))); // no first start's notice
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral(".config")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    const QString program = QString::fromLocal8Bit(qgetenv("MORVANE_PROGRAM"));
+    QVERIFY2(QFileInfo(program).isExecutable(), qPrintable(program));
+
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::unique_ptr<QProcess>> starts;
+        for (int i = 0; i < kStarts; ++i) {
+            starts.push_back(std::make_unique<QProcess>());
+            starts.back()->setProcessEnvironment(env);
+            starts.back()->start(program, QStringList());
+        }
+        const auto running = [&] {
+            return std::count_if(starts.begin(), starts.end(), [](const auto &start) {
+                return start->state() != QProcess::NotRunning;
+            });
+        };
+        const bool one = QTest::qWaitFor([&] { return running() <= 1; }, kWaitMs);
+        const auto windows = running();
+        // The window that stays answers a start that comes later, which then ends.
+        QProcess later;
+        later.setProcessEnvironment(env);
+        later.start(program, QStringList());
+        const bool laterEnded = later.waitForFinished(kWaitMs);
+        QStringList said;
+        for (const auto &start : starts) {
+            if (start->state() == QProcess::NotRunning && start->exitCode() != 0)
+                said << QString::fromLocal8Bit(start->readAllStandardError());
+            start->kill();
+            start->waitForFinished(kWaitMs);
+        }
+        if (!laterEnded)
+            later.kill();
+        QVERIFY2(
+            one,
+            qPrintable(QStringLiteral("round %1: %2 windows opened").arg(round).arg(running())));
+        QVERIFY2(said.isEmpty(), qPrintable(said.join('\n')));
+        QVERIFY2(laterEnded,
+                 qPrintable(QStringLiteral("round %1: a later start opened a window").arg(round)));
+        QCOMPARE(later.exitCode(), 0);
+    }
 }
 
 void TestPictureSources::listFollowsTheFolder()
