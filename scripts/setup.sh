@@ -12,6 +12,7 @@ packages=(
   # Qt WebSockets.
   qt6-httpserver-dev qt6-websockets-dev
   libturbojpeg0-dev zlib1g-dev libqrencode-dev
+  libmosquitto-dev # serve's MQTT door
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
   xfonts-wqy fonts-dejavu-core fonts-noto-cjk
@@ -26,6 +27,7 @@ if [[ $mode == test ]]; then
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
     chromium
     systemd # systemd-analyze verify on the service's units
+    mosquitto mosquitto-clients # the MQTT door's tests and the fleet benchmark
   )
 fi
 if [[ $mode == package ]]; then
