@@ -36,12 +36,12 @@ constexpr auto kEndWait = std::chrono::seconds(3);
 const QByteArray kOnline = "online";
 const QByteArray kOffline = "offline";
 
-QByteArray Json(const QJsonObject &object)
+QByteArray MqttJson(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-QString Size(qint64 bytes)
+QString MqttSize(qint64 bytes)
 {
     if (bytes >= 1024 * 1024 && bytes % (1024 * 1024) == 0)
         return QStringLiteral("%1 MiB").arg(bytes / (1024 * 1024));
@@ -322,7 +322,10 @@ void MqttDoor::OnMessage(const QByteArray &topicBytes, const QByteArray &payload
         Report(topic, Words(problem));
         return;
     }
-    const MqttTopics::Read read = MqttTopics::ReadPayload(*ending, payload);
+    const MqttTopics::Read read = MqttTopics::ReadPayload(*ending, payload,
+                                                          *ending == MqttTopics::Ending::Layout
+                                                              ? tr("the layout published over MQTT")
+                                                              : tr("published over MQTT"));
     if (!read.Ok()) {
         Report(topic, Words(read.problem));
         return;
@@ -369,7 +372,7 @@ QByteArray MqttDoor::StateJson() const
     QJsonObject state = m_service.CurrentState().ToJson();
     state.insert(QStringLiteral("last_error"),
                  m_lastError.isNull() ? QJsonValue() : QJsonValue(m_lastError));
-    return Json(state);
+    return MqttJson(state);
 }
 
 void MqttDoor::PublishState()
@@ -423,7 +426,7 @@ QList<QPair<QString, QByteArray>> MqttDoor::DiscoveryConfigs() const
         keys.insert(QStringLiteral("payload_available"), QString::fromLatin1(kOnline));
         keys.insert(QStringLiteral("payload_not_available"), QString::fromLatin1(kOffline));
         keys.insert(QStringLiteral("device"), device);
-        return Json(keys);
+        return MqttJson(keys);
     };
     const auto topic = [&](const char *component, const char *object) {
         return QStringLiteral("homeassistant/%1/%2/%3/config")
@@ -459,7 +462,7 @@ QString MqttDoor::Words(const MqttTopics::Problem &problem) const
     case Kind::TooLarge:
         return tr("The message of %1 bytes is larger than %2: it is ignored.")
             .arg(problem.bytes)
-            .arg(Size(problem.limit));
+            .arg(MqttSize(problem.limit));
     case Kind::NotUtf8:
         return tr("The text is not UTF-8.");
     case Kind::TooLong:

@@ -12,7 +12,7 @@ bool ValidLevel(QStringView level)
 {
     static const QRegularExpression pattern(
         QStringLiteral("^[A-Za-z0-9_.-]{1,%1}$").arg(kMaxLevelChars));
-    return pattern.matchView(level).hasMatch();
+    return pattern.match(level.toString()).hasMatch();
 }
 
 struct EndingRow
@@ -112,7 +112,7 @@ std::optional<Ending> Names::EndingOf(QByteArrayView topic) const
     return std::nullopt;
 }
 
-Read ReadPayload(Ending ending, const QByteArray &payload)
+Read ReadPayload(Ending ending, const QByteArray &payload, const QString &shownAs)
 {
     Read read;
     Problem &problem = read.problem;
@@ -156,7 +156,7 @@ Read ReadPayload(Ending ending, const QByteArray &payload)
             problem.limit = Content::kMaxLayoutBytes;
             return read;
         }
-        const Content::LayoutRead layout = Content::ParseLayout(payload);
+        const Content::LayoutRead layout = Content::ParseLayout(payload, {}, shownAs);
         if (!layout.Ok()) {
             problem.kind = Problem::Kind::Layout;
             problem.layout = layout.problems.first();
@@ -182,7 +182,7 @@ Read ReadPayload(Ending ending, const QByteArray &payload)
             problem.limit = Content::kMaxValuesBytes;
             return read;
         }
-        const Content::ValuesRead values = Content::ParseValues(payload);
+        const Content::ValuesRead values = Content::ParseValues(payload, shownAs);
         if (!values.Ok()) {
             problem.kind = Problem::Kind::Values;
             problem.values = values.problem;

@@ -82,6 +82,7 @@ struct Read
     Problem problem;
     bool Ok() const { return problem.IsNone(); }
 };
-Read ReadPayload(Ending ending, const QByteArray &payload);
+// shownAs: how a layout's or values' problems name where they came from.
+Read ReadPayload(Ending ending, const QByteArray &payload, const QString &shownAs = {});
 
 } // namespace MqttTopics

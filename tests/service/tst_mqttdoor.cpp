@@ -24,6 +24,8 @@
 
 #include <csignal>
 #include <map>
+#include <pwd.h>
+#include <unistd.h>
 #include <zlib.h>
 
 namespace {
@@ -94,7 +96,10 @@ public:
     // With a password file: anonymous clients refused, user "test" with password.
     bool Start(const QByteArray &password = {})
     {
-        QByteArray config = "listener " + QByteArray::number(m_port) + " 127.0.0.1\n";
+        // Started as root, mosquitto would become the user mosquitto, who may not read the
+        // password file in this test's folder.
+        QByteArray config = "listener " + QByteArray::number(m_port) + " 127.0.0.1\nuser "
+            + QByteArray(::getpwuid(::getuid())->pw_name) + "\n";
         if (password.isEmpty()) {
             config += "allow_anonymous true\n";
         } else {
@@ -400,14 +405,15 @@ void TestMqttDoor::badPayloadsAreReportedInState_data()
         << QByteArray("test/hall/picture") << QByteArray("GIF89a but not really")
         << "Cannot load the picture";
     QTest::newRow("a layout that is no JSON")
-        << QByteArray("test/hall/layout") << QByteArray("{elements") << "";
+        << QByteArray("test/hall/layout") << QByteArray("{elements") << "not valid JSON";
     QTest::newRow("a layout naming a file of this machine")
         << QByteArray("test/hall/layout")
         << QByteArray(
                R"({"elements": [{"type": "picture", "x": 0, "y": 0, "w": 10, "h": 10, "file": "/etc/hostname"}]})")
         << "names no files of this machine";
     QTest::newRow("values that are no object")
-        << QByteArray("test/hall/values") << QByteArray("[1, 2]") << "";
+        << QByteArray("test/hall/values") << QByteArray("[1, 2]")
+        << "published over MQTT is not a JSON object";
     QTest::newRow("a picture of 64 MiB and a byte")
         << QByteArray("test/hall/picture") << QByteArray(64 * 1024 * 1024 + 1, 'x')
         << "larger than 64 MiB";
@@ -423,12 +429,13 @@ void TestMqttDoor::badPayloadsAreReportedInState()
     Client client;
     QVERIFY(client.Connect(m_broker->Port(), "test/hall/state"));
     QVERIFY(client.WaitFor("test/hall/state", [](const Client::Heard &) { return true; }));
+    const QJsonValue before = JsonOf(client.Last("test/hall/state").payload).value("last_error");
     const qsizetype from = m_serve->Errors().size();
     QVERIFY(client.Publish(topic, payload));
     QVERIFY2(client.WaitFor("test/hall/state",
                             [&](const Client::Heard &heard) {
-                                return heard.count > 1
-                                    && JsonOf(heard.payload).value("last_error").isString();
+                                const QJsonValue error = JsonOf(heard.payload).value("last_error");
+                                return error.isString() && error != before;
                             }),
              client.Last("test/hall/state").payload.constData());
     const QString error
