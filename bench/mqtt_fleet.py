@@ -104,7 +104,15 @@ def main():
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         services, masters = [], []
         try:
-            time.sleep(0.5)
+            deadline = time.monotonic() + 10
+            while True:  # ready once it takes a connection
+                try:
+                    socket.create_connection(("127.0.0.1", port)).close()
+                    break
+                except OSError:
+                    if time.monotonic() > deadline:
+                        raise SystemExit("the broker did not start")
+                    time.sleep(0.05)
             environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=folder)
             for i in range(count):
                 master, slave = pty.openpty()
@@ -122,7 +130,6 @@ def main():
                 first, fleet = round_of(client, masters, f"Round {r}: all well")
                 firsts.append(first * 1000)
                 fleets.append(fleet * 1000)
-                time.sleep(0.5)
         finally:
             for service in services:
                 service.terminate()
