@@ -203,14 +203,15 @@ MqttDoor::~MqttDoor()
 {
     if (!m_link)
         return;
-    m_link->stopping = true;
     if (m_connected) {
-        // Said by the service itself on its way out; the last will only when it cannot.
+        // Said by the service itself on its way out; the last will only when it cannot. The
+        // thread goes on until told to stop below, so the client is still there for these.
         Publish(m_settings.names.Topic(QStringLiteral("availability")), kOffline, true);
         mosquitto_disconnect(m_link->client);
     }
     std::unique_lock<std::mutex> lock(m_link->mutex);
     m_link->door = nullptr;
+    m_link->stopping = true;
     m_link->stop = true;
     m_link->wake.notify_all();
     const bool finished
