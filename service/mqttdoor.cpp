@@ -279,7 +279,11 @@ bool MqttDoor::Open()
 void MqttDoor::OnConnected(int code, const QString &detail)
 {
     if (code != 0) {
+        // Tried again after each pause: said once while it stays so.
         m_connected = false;
+        if (detail == m_toldUnreachable)
+            return;
+        m_toldUnreachable = detail;
         emit Told({ Event::Kind::Refused, detail, {} });
         return;
     }

@@ -88,7 +88,7 @@ private:
     std::shared_ptr<Link> m_link;
     QString m_problem;
     bool m_connected = false;
-    QString m_toldUnreachable; // said once while it stays so
+    QString m_toldUnreachable; // why it cannot connect: said once while it stays so
     QString m_lastError;
     QHash<quint64, QString> m_tickets; // sources shown, by the topic they came on
 };
