@@ -8,6 +8,7 @@
 #include "engine/framesize.h"
 #include "messages/messages.h"
 #include "messages/sourcemessages.h"
+#include "resources/version.h"
 #include "send/displayprofile.h"
 #include "send/sourcekinds.h"
 #include "send/sourcepicture.h"
@@ -16,6 +17,7 @@
 #include "service/displayservice.h"
 #include "service/httpdoor.h"
 #include "service/localdoor.h"
+#include "service/mqttdoor.h"
 #include "service/suspendwatch.h"
 
 #include <QCommandLineParser>
@@ -23,8 +25,13 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <variant>
 
 using CommandLine::PrintError;
@@ -39,6 +46,14 @@ struct ServeText
 
 const QString kHttp = QStringLiteral("http");
 const QString kTokenFile = QStringLiteral("token-file");
+const QString kMqtt = QStringLiteral("mqtt");
+const QString kMqttUser = QStringLiteral("mqtt-user");
+const QString kMqttPasswordFile = QStringLiteral("mqtt-password-file");
+const QString kMqttTls = QStringLiteral("mqtt-tls");
+const QString kMqttCa = QStringLiteral("mqtt-ca");
+const QString kMqttPrefix = QStringLiteral("mqtt-prefix");
+const QString kName = QStringLiteral("name");
+const QString kHaDiscovery = QStringLiteral("ha-discovery");
 
 // What `morvane serve` was asked to do, every argument checked.
 struct ServeRequest
@@ -47,6 +62,7 @@ struct ServeRequest
     bool quiet = false;
     std::optional<HttpDoor::Address> http;
     QByteArray token; // empty: none asked
+    std::optional<MqttDoor::Settings> mqtt;
     std::optional<Source> source; // shown first
     SourceLook look;
 };
@@ -98,6 +114,115 @@ QString ReadHttp(const QCommandLineParser &parser, const DisplayProfile::Read &p
             .arg(BearerToken::kMinBytes)
             .arg(BearerToken::kMaxBytes);
     }
+    return {};
+}
+
+// A password's file: its first line, the file readable by its owner only. Opened once and
+// asked about through the same descriptor, so the file checked is the file read.
+QString ReadPasswordFile(const QString &path, QByteArray &password)
+{
+    constexpr qsizetype kMaxBytes = 65535; // MQTT's longest password
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    struct stat info
+    {
+    };
+    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(fd < 0 ? errno : EINVAL));
+        if (fd >= 0)
+            ::close(fd);
+        return ServeText::tr("--mqtt-password-file %1 cannot be read (%2).").arg(path, reason);
+    }
+    if ((info.st_mode & 077) != 0) {
+        ::close(fd);
+        return ServeText::tr("--mqtt-password-file %1 may be read by others (mode %2): chmod 600 "
+                             "%1.")
+            .arg(path)
+            .arg(info.st_mode & 0777, 3, 8, QLatin1Char('0'));
+    }
+    QByteArray bytes(kMaxBytes + 2, '\0');
+    qsizetype got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    ::close(fd);
+    bytes.truncate(got);
+    const qsizetype newline = bytes.indexOf('\n');
+    password = newline < 0 ? bytes : bytes.left(newline);
+    if (password.endsWith('\r'))
+        password.chop(1);
+    if (password.isEmpty() || password.size() > kMaxBytes)
+        return ServeText::tr("--mqtt-password-file %1 holds no password on its first line.")
+            .arg(path);
+    return {};
+}
+
+// The MQTT door's settings from --mqtt and the options that go with it.
+QString ReadMqtt(const QCommandLineParser &parser, const DisplayProfile::Read &profile,
+                 const QString &device, ServeRequest &serve)
+{
+    if (!parser.isSet(kMqtt)) {
+        for (const QString &option :
+             { kMqttUser, kMqttPasswordFile, kMqttTls, kMqttCa, kMqttPrefix, kName, kHaDiscovery })
+            if (parser.isSet(option))
+                return ServeText::tr("--%1 goes with --mqtt.").arg(option);
+        return {};
+    }
+    MqttDoor::Settings mqtt;
+    if (!MqttDoor::ParseBroker(parser.value(kMqtt), mqtt))
+        return ServeText::tr("--mqtt \"%1\" is not valid: give the broker's host, and a port "
+                             "after a colon if it is not 1883 (broker.lan, 192.168.1.5:1884, "
+                             "[::1]:1883).")
+            .arg(parser.value(kMqtt));
+    mqtt.user = parser.value(kMqttUser);
+    QString passwordFile = parser.value(kMqttPasswordFile);
+    // Under systemd, a password handed over as a credential (LoadCredential=mqtt-password:FILE).
+    const QString credentials = qEnvironmentVariable("CREDENTIALS_DIRECTORY");
+    if (passwordFile.isEmpty() && !mqtt.user.isEmpty() && !credentials.isEmpty()
+        && QFileInfo::exists(credentials + QStringLiteral("/mqtt-password")))
+        passwordFile = credentials + QStringLiteral("/mqtt-password");
+    if (!passwordFile.isEmpty()) {
+        if (mqtt.user.isEmpty())
+            return ServeText::tr("--mqtt-password-file goes with --mqtt-user.");
+        if (const QString problem = ReadPasswordFile(passwordFile, mqtt.password);
+            !problem.isEmpty())
+            return problem;
+    }
+    mqtt.tls = parser.isSet(kMqttTls);
+    mqtt.caFile = parser.value(kMqttCa);
+    if (!mqtt.caFile.isEmpty() && !mqtt.tls)
+        return ServeText::tr("--mqtt-ca goes with --mqtt-tls.");
+    if (!mqtt.caFile.isEmpty() && !QFileInfo(mqtt.caFile).isReadable())
+        return ServeText::tr("--mqtt-ca %1 cannot be read.").arg(mqtt.caFile);
+    mqtt.names.prefix
+        = parser.isSet(kMqttPrefix) ? parser.value(kMqttPrefix) : QStringLiteral("morvane");
+    if (!MqttTopics::ValidPrefix(mqtt.names.prefix))
+        return ServeText::tr("--mqtt-prefix \"%1\" is not valid: give one or more levels of "
+                             "letters, digits, '_', '-' and '.' joined by '/' (home/displays); "
+                             "no '+', '#' or empty level.")
+            .arg(mqtt.names.prefix);
+    if (parser.isSet(kName)) {
+        mqtt.names.name = parser.value(kName);
+    } else {
+        mqtt.names.name = profile.display.name.isEmpty() ? MqttTopics::NameOfDevice(device)
+                                                         : profile.display.name;
+        if (!MqttTopics::ValidName(mqtt.names.name))
+            return ServeText::tr("The device %1 gives no name for its MQTT topics: give one with "
+                                 "--name (letters, digits, '_', '-' and '.').")
+                .arg(device);
+    }
+    if (!MqttTopics::ValidName(mqtt.names.name))
+        return ServeText::tr("--name \"%1\" is not valid: give up to %2 letters, digits, '_', "
+                             "'-' and '.' (no '/', '+' or '#'), and not \"all\", which every "
+                             "display listens to.")
+            .arg(mqtt.names.name)
+            .arg(MqttTopics::kMaxLevelChars);
+    mqtt.haDiscovery = parser.isSet(kHaDiscovery);
+    serve.mqtt = mqtt;
     return {};
 }
 
@@ -163,6 +288,33 @@ std::variant<ServeRequest, int> ReadServeArguments(int argc, char *argv[])
                         "first line, 16 characters or more; the file chmod 600) as "
                         "\"Authorization: Bearer TOKEN\"."),
           QStringLiteral("FILE") },
+        { kMqtt,
+          ServeText::tr("Take sources over MQTT too, from the broker at HOST (port 1883, or "
+                        "8883 with --mqtt-tls): PREFIX/NAME/text, /picture, /layout, /values, "
+                        "/pattern, /qr and the same under PREFIX/all/; the state is published "
+                        "on PREFIX/NAME/state."),
+          QStringLiteral("HOST[:PORT]") },
+        { kMqttUser, ServeText::tr("MQTT: log in to the broker as USER."), QStringLiteral("USER") },
+        { kMqttPasswordFile,
+          ServeText::tr("MQTT: the password is the first line of FILE (chmod 600); never on "
+                        "the command line."),
+          QStringLiteral("FILE") },
+        { kMqttTls,
+          ServeText::tr("MQTT: connect over TLS, the broker's certificate checked against the "
+                        "system's authorities (or --mqtt-ca) and its host name.") },
+        { kMqttCa,
+          ServeText::tr("MQTT: the authority's certificate (PEM) the broker's is "
+                        "checked against."),
+          QStringLiteral("FILE") },
+        { kMqttPrefix, ServeText::tr("MQTT: the topics' first levels (default morvane)."),
+          QStringLiteral("PREFIX") },
+        { kName,
+          ServeText::tr("MQTT: the display's name in its topics (default the display's name "
+                        "from --display, else the device's base name)."),
+          QStringLiteral("NAME") },
+        { kHaDiscovery,
+          ServeText::tr("MQTT: publish Home Assistant discovery configs under homeassistant/: "
+                        "a text, the frame as an image and a sensor of frames sent.") },
     };
     command.notTaken
         = { QStringLiteral("output"), QStringLiteral("interval"), QStringLiteral("loop"),
@@ -194,6 +346,9 @@ std::variant<ServeRequest, int> ReadServeArguments(int argc, char *argv[])
             serve.display.name = profile.display.name;
         }
         if (const QString problem = ReadHttp(parser, profile, serve); !problem.isEmpty())
+            return problem;
+        if (const QString problem = ReadMqtt(parser, profile, *request.port, serve);
+            !problem.isEmpty())
             return problem;
         return ReadSource(request, serve);
     };
@@ -320,6 +475,54 @@ bool OpenHttpDoor(DisplayService &service, const ServeRequest &request,
     return false;
 }
 
+// The MQTT door's events, a line each.
+void SayMqtt(const MqttDoor::Event &event, const MqttDoor::Settings &mqtt)
+{
+    using Kind = MqttDoor::Event::Kind;
+    const QString broker = QStringLiteral("%1:%2").arg(mqtt.host).arg(mqtt.Port());
+    switch (event.kind) {
+    case Kind::Connected:
+        PrintError(
+            ServeText::tr("MQTT: connected to %1; listening on %2/+ and %3/+.")
+                .arg(broker, mqtt.names.Topic({}).chopped(1), mqtt.names.AllTopic({}).chopped(1)));
+        return;
+    case Kind::Unreachable:
+        PrintError(ServeText::tr("MQTT: the broker %1 cannot be reached (%2); the service tries "
+                                 "again, and shows what the other doors hand it meanwhile.")
+                       .arg(broker, event.detail));
+        return;
+    case Kind::Refused:
+        PrintError(ServeText::tr("MQTT: the broker %1 refused the connection (%2); check "
+                                 "--mqtt-user and --mqtt-password-file. The service tries again.")
+                       .arg(broker, event.detail));
+        return;
+    case Kind::Lost:
+        PrintError(ServeText::tr("MQTT: the connection to %1 broke (%2); the service connects "
+                                 "again.")
+                       .arg(broker, event.detail));
+        return;
+    case Kind::BadPayload:
+        PrintError(ServeText::tr("MQTT: nothing shown from %1: %2").arg(event.topic, event.detail));
+        return;
+    }
+}
+
+// The MQTT door started when asked for; a broker not there yet is tried again, not an end.
+bool OpenMqttDoor(DisplayService &service, const ServeRequest &request,
+                  std::unique_ptr<MqttDoor> &mqtt)
+{
+    if (!request.mqtt)
+        return true;
+    mqtt = std::make_unique<MqttDoor>(service, *request.mqtt);
+    QObject::connect(
+        mqtt.get(), &MqttDoor::Told, mqtt.get(),
+        [settings = *request.mqtt](const MqttDoor::Event &event) { SayMqtt(event, settings); });
+    if (mqtt->Open())
+        return true;
+    PrintError(ServeText::tr("MQTT cannot start (%1).").arg(mqtt->Problem()));
+    return false;
+}
+
 // The local door open, or why not said.
 bool OpenLocalDoor(LocalDoor &door)
 {
@@ -361,6 +564,7 @@ int RunServeCommand(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     qInstallMessageHandler(previous);
     QCoreApplication::setApplicationName(QStringLiteral("morvane"));
+    QCoreApplication::setApplicationVersion(QLatin1String(Version::kText));
     Messages::InstallTranslations();
 
     const std::variant<ServeRequest, int> read = ReadServeArguments(argc, argv);
@@ -380,7 +584,9 @@ int RunServeCommand(int argc, char *argv[])
     }
     LocalDoor door(service);
     std::unique_ptr<HttpDoor> http;
-    if (!OpenLocalDoor(door) || !OpenHttpDoor(service, request, http))
+    std::unique_ptr<MqttDoor> mqtt;
+    if (!OpenLocalDoor(door) || !OpenHttpDoor(service, request, http)
+        || !OpenMqttDoor(service, request, mqtt))
         return ExitStatus::kPort;
     PrintError(ServeText::tr("Serving %1 (%2x%3, %4): morvane send --port %1 hands its frames "
                              "over.")

@@ -83,7 +83,9 @@ _morvane_value()
         _morvane_words "$names" "$cur"
         ;;
     --http) _morvane_words $'8080\n127.0.0.1:8080\n0.0.0.0:8080' "$cur" ;;
-    --output | --link | --text-file | --token-file) _morvane_paths "$cur" ;;
+    --output | --link | --text-file | --token-file | --mqtt-password-file | --mqtt-ca)
+        _morvane_paths "$cur"
+        ;;
     --layout | --values) _morvane_paths "$cur" '*.json' ;;
     esac # the others take a number or a text: nothing to offer
 }

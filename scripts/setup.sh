@@ -14,6 +14,7 @@ packages=(
   libturbojpeg0-dev libjpeg62-turbo-dev zlib1g-dev libqrencode-dev
   # SVG pictures drawn by Qt SVG; WebP pictures read by Qt's image format plugins.
   qt6-svg-dev qt6-image-formats-plugins
+  libmosquitto-dev # serve's MQTT door
   qt6-l10n-tools qt6-tools-dev qt6-translations-l10n
   fonts-arphic-uming
   xfonts-wqy fonts-dejavu-core fonts-noto-cjk
@@ -29,6 +30,7 @@ if [[ $mode == test ]]; then
     chromium
     systemd # systemd-analyze verify on the service's units
     ser2net # a serial port on another machine, bridged to a pseudo-terminal
+    mosquitto mosquitto-clients # the MQTT door's tests and the fleet benchmark
   )
 fi
 if [[ $mode == package ]]; then

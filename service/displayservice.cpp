@@ -114,6 +114,21 @@ DisplayService::State DisplayService::CurrentState() const
     return state;
 }
 
+QJsonObject DisplayService::State::ToJson() const
+{
+    return {
+        { QStringLiteral("display"), display },
+        { QStringLiteral("port"), port },
+        { QStringLiteral("connected"), connected },
+        { QStringLiteral("frames_sent"), framesSent },
+        { QStringLiteral("last_crc32"),
+          lastCrc ? QJsonValue(QStringLiteral("%1").arg(*lastCrc, 8, 16, QLatin1Char('0')))
+                  : QJsonValue() },
+        { QStringLiteral("last_sent"),
+          lastSent.isValid() ? QJsonValue(lastSent.toString(Qt::ISODateWithMs)) : QJsonValue() },
+    };
+}
+
 void DisplayService::Resend()
 {
     Tell(Event(ServiceEvent::Kind::Resumed));

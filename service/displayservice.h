@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 
@@ -73,6 +74,9 @@ public:
         qint64 framesSent = 0;
         std::optional<quint32> lastCrc;
         QDateTime lastSent; // invalid before the first frame
+        // {"display", "port", "connected", "frames_sent", "last_crc32", "last_sent"}, as the
+        // doors publish it.
+        QJsonObject ToJson() const;
     };
 
     explicit DisplayService(const DisplayOptions &options, QObject *parent = nullptr);

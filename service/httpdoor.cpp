@@ -568,22 +568,9 @@ void HttpDoor::Write(QHttpServerResponder &responder, const Response &response)
 
 HttpDoor::Response HttpDoor::StateResponse(int status) const
 {
-    const DisplayService::State state = m_service.CurrentState();
     Response response;
     response.status = status;
-    response.body = Json({
-        { QStringLiteral("display"), state.display },
-        { QStringLiteral("port"), state.port },
-        { QStringLiteral("connected"), state.connected },
-        { QStringLiteral("frames_sent"), state.framesSent },
-        { QStringLiteral("last_crc32"),
-          state.lastCrc
-              ? QJsonValue(QStringLiteral("%1").arg(*state.lastCrc, 8, 16, QLatin1Char('0')))
-              : QJsonValue() },
-        { QStringLiteral("last_sent"),
-          state.lastSent.isValid() ? QJsonValue(state.lastSent.toString(Qt::ISODateWithMs))
-                                   : QJsonValue() },
-    });
+    response.body = Json(m_service.CurrentState().ToJson());
     return response;
 }
 

@@ -59,8 +59,10 @@ send pictures/logo.PNG -o fr|frame.txt
 send --text-file fr|frame.txt
 send --text-f|--text-file=
 # serve, its doors and the displays kept under a name
-serve --h|--help --help-all --http=
+serve --h|--ha-discovery --help --help-all --http=
 serve --tok|--token-file=
+serve --mqtt-p|--mqtt-password-file= --mqtt-prefix=
+serve --mqtt-password-file fr|frame.txt
 serve pictures/|pictures/logo.PNG pictures/photo.jpg
 send --disp|--display=
 send --display |hall lobby

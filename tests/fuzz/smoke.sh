@@ -25,9 +25,9 @@ cmake -S "$source_dir" -B "$build_dir" -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_B
   -DBUILD_TESTING=ON -DMORVANE_FUZZ=ON -DMORVANE_SANITIZE=ON >"$build_dir.configure.log" 2>&1 \
   || { cat "$build_dir.configure.log"; exit 1; }
 cmake --build "$build_dir" -j "$(nproc)" --target fuzz_pictures fuzz_portsettings fuzz_streamdecoder fuzz_layout \
-  fuzz_handover fuzz_httphead fuzz_portserver
+  fuzz_handover fuzz_httphead fuzz_portserver fuzz_mqtt
 
-for name in pictures portsettings streamdecoder layout handover httphead portserver; do
+for name in pictures portsettings streamdecoder layout handover httphead portserver mqtt; do
   work=$(mktemp -d)
   echo "== fuzz_$name for ${seconds} s"
   # New inputs go to a scratch folder; the seeds in the repository stay as they are.
