@@ -26,6 +26,7 @@ if [[ $mode == test ]]; then
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
     chromium
     systemd # systemd-analyze verify on the service's units
+    strace python3-pil # the send test sees which files a send opens; bench/send_speed.py
   )
 fi
 if [[ $mode == package ]]; then

@@ -82,6 +82,7 @@ SerialLink::SerialLink(QString device, QObject *parent)
     , m_device(std::move(device))
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::OnErrorOccurred);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialLink::BytesWritten);
 }
 
 SerialLink::~SerialLink()
