@@ -82,9 +82,8 @@ void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs, bool linePa
     paces->setObjectName(QStringLiteral("PaceMenu"));
     auto *paceGroup = new QActionGroup(paces);
     for (const bool byLine : { false, true }) {
-        QAction *action = paces->addAction(
-            byLine ? tr("As fast as the line takes it")
-                   : tr("Nominal: 65,000 dots a second"));
+        QAction *action = paces->addAction(byLine ? tr("As fast as the line takes it")
+                                                  : tr("Nominal: 65,000 dots a second"));
         action->setObjectName(byLine ? QStringLiteral("LinePace") : QStringLiteral("NominalPace"));
         action->setCheckable(true);
         action->setChecked(byLine == linePace);

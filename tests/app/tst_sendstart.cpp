@@ -146,13 +146,15 @@ void TestSendStart::checkedPictureIsDecodedOnce()
     PtyPair pty;
     QVERIFY(pty.IsValid());
     pty.StartReading();
-    const QString counted = m_dir.filePath(QStringLiteral("decodes-%1").arg(QTest::currentDataTag()));
+    const QString counted
+        = m_dir.filePath(QStringLiteral("decodes-%1").arg(QTest::currentDataTag()));
     QProcessEnvironment env = Environment(m_config);
     env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(MORVANE_DECODE_COUNT_LIB));
     env.insert(QStringLiteral("MORVANE_DECODE_COUNT"), counted);
     // A sanitised build wants its runtime first; the counter does without.
     env.insert(QStringLiteral("ASAN_OPTIONS"),
-               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+               env.value(QStringLiteral("ASAN_OPTIONS"))
+                   + QStringLiteral(":verify_asan_link_order=0"));
     QStringList all = Resolved(arguments, pty.SlavePath(), m_dir.path());
     if (!all.contains(QLatin1String("--port")))
         all << QStringLiteral("-o") << m_dir.filePath(QStringLiteral("out.txt"));
@@ -209,26 +211,26 @@ void TestSendStart::linePaceSendsTheSameBytes_data()
     QTest::newRow("inverted, a pause after each row")
         << QStringList { "DIR/drawing.png", "--invert", "--row-delay", "1" };
     QTest::newRow("a narrow frame") << QStringList { "--pattern", "checker", "--size", "17x9" };
-    QTest::newRow("two frames in turn") << QStringList { "DIR/drawing.png", "DIR/other.jpg",
-                                                         "--convert", "floyd", "--fit", "fit" };
+    QTest::newRow("two frames in turn")
+        << QStringList { "DIR/drawing.png", "DIR/other.jpg", "--convert", "floyd", "--fit", "fit" };
 }
 
 void TestSendStart::linePaceSendsTheSameBytes()
 {
     QFETCH(QStringList, arguments);
     const QStringList resolved = Resolved(arguments, {}, m_dir.path());
-    const ProgramRun written = RunToEnd(Program(), QStringList { "send", "-q", "-o", "-" } + resolved,
-                                        {}, Environment(m_config), kWaitMs);
+    const ProgramRun written
+        = RunToEnd(Program(), QStringList { "send", "-q", "-o", "-" } + resolved, {},
+                   Environment(m_config), kWaitMs);
     QVERIFY2(written.status == 0, written.err.constData());
     for (const char *pace : { "nominal", "line" }) {
         PtyPair pty;
         QVERIFY(pty.IsValid());
         pty.StartReading();
-        const LineRun run = SendOverPty(
-            QStringList { "send", "-q", "--port", pty.SlavePath(), "--pace",
-                          QString::fromLatin1(pace) }
-                + resolved,
-            Environment(m_config));
+        const LineRun run = SendOverPty(QStringList { "send", "-q", "--port", pty.SlavePath(),
+                                                      "--pace", QString::fromLatin1(pace) }
+                                            + resolved,
+                                        Environment(m_config));
         QVERIFY2(run.status == 0, run.err.constData());
         QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), written.out.size(), kWaitMs);
         QVERIFY2(pty.Received() == written.out, pace);
@@ -255,8 +257,7 @@ void TestSendStart::paceRefused()
     QFETCH(QString, said);
     const ProgramRun run = RunToEnd(
         Program(),
-        QStringList { "send", m_dir.filePath(QStringLiteral("drawing.png")), "--port",
-                      "/dev/null" }
+        QStringList { "send", m_dir.filePath(QStringLiteral("drawing.png")), "--port", "/dev/null" }
             + Resolved(arguments, {}, m_dir.path()),
         {}, Environment(m_config), kWaitMs);
     QCOMPARE(run.status, 1);
