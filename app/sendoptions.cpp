@@ -379,8 +379,7 @@ QString Reading::Line() const
             .arg(Value(o.rowDelay));
     const std::optional<PaceMode> pace = ParsePaceMode(Value(o.pace));
     if (!pace)
-        return SendText::tr("--pace \"%1\" is not valid: give nominal or line.")
-            .arg(Value(o.pace));
+        return SendText::tr("--pace \"%1\" is not valid: give nominal or line.").arg(Value(o.pace));
     request.pace = *pace;
     if (Set(o.pace) && Set(o.output))
         return SendText::tr("--pace sets how fast a port is sent to; --output writes without "

@@ -8,9 +8,9 @@
 
 #include <cstdlib>
 
-extern "C" int tjDecompress2(tjhandle handle, const unsigned char *jpegBuf,
-                             unsigned long jpegSize, unsigned char *dstBuf, int width, int pitch,
-                             int height, int pixelFormat, int flags)
+extern "C" int tjDecompress2(tjhandle handle, const unsigned char *jpegBuf, unsigned long jpegSize,
+                             unsigned char *dstBuf, int width, int pitch, int height,
+                             int pixelFormat, int flags)
 {
     if (const char *path = std::getenv("MORVANE_DECODE_COUNT")) {
         const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
@@ -19,8 +19,8 @@ extern "C" int tjDecompress2(tjhandle handle, const unsigned char *jpegBuf,
             ::close(fd);
         }
     }
-    using Decompress = int (*)(tjhandle, const unsigned char *, unsigned long, unsigned char *,
-                               int, int, int, int, int);
+    using Decompress = int (*)(tjhandle, const unsigned char *, unsigned long, unsigned char *, int,
+                               int, int, int, int);
     static const auto real = reinterpret_cast<Decompress>(::dlsym(RTLD_NEXT, "tjDecompress2"));
     return real(handle, jpegBuf, jpegSize, dstBuf, width, pitch, height, pixelFormat, flags);
 }
