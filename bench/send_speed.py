@@ -13,7 +13,9 @@
           time for the frame's bytes (bytes x 10 / 921,600). A pseudo-terminal itself has no
           speed; the display's read throttle stands in for the wire.
 
-Run: bench/send_speed.py build/morvane [runs] [photo|start|pace ...]"""
+Run: bench/send_speed.py build/morvane [runs] [photo|start|pace ...]
+Several builds, comma-separated (old/morvane,build/morvane), are measured turn about in each
+run, so that a busy machine weighs on them alike."""
 
 import os
 import pty
@@ -85,15 +87,18 @@ def photo(program, runs, folder):
     script = os.path.join(folder, "pil_send.py")
     with open(script, "w") as f:
         f.write(PIL_SCRIPT)
-    ours, theirs = [], []
+    ours, theirs = {p: [] for p in program}, []
     for _ in range(runs):
-        ours.append(timed([program, "send", path, "--convert", "floyd", "--fit", "fit",
-                           "-o", "/dev/null", "-q"]))
+        for p in program:
+            ours[p].append(timed([p, "send", path, "--convert", "floyd", "--fit", "fit",
+                                  "-o", "/dev/null", "-q"]))
         theirs.append(timed([sys.executable, script, path]))
-    o, t = median_spread(ours), median_spread(theirs)
-    print(f"photo: 12 MP JPEG to a frame: morvane {o[0]*1000:.0f} ms ({o[1]*1000:.0f}-{o[2]*1000:.0f}), "
-          f"PIL draft {t[0]*1000:.0f} ms ({t[1]*1000:.0f}-{t[2]*1000:.0f}); ratio {o[0]/t[0]:.2f} "
-          f"({runs} runs)")
+    t = median_spread(theirs)
+    for p in program:
+        o = median_spread(ours[p])
+        print(f"photo {p}: 12 MP JPEG to a frame: morvane {o[0]*1000:.0f} ms "
+              f"({o[1]*1000:.0f}-{o[2]*1000:.0f}), PIL draft {t[0]*1000:.0f} ms "
+              f"({t[1]*1000:.0f}-{t[2]*1000:.0f}); ratio {o[0]/t[0]:.2f} ({runs} runs)")
 
 
 def write_bmp(path):
@@ -131,23 +136,32 @@ def start(program, runs, folder):
     picture = os.path.join(folder, "status.bmp")
     write_bmp(picture)
     stream = os.path.join(folder, "frame.txt")
-    subprocess.run([program, "send", picture, "-o", stream, "-q"], check=True)
+    subprocess.run([program[0], "send", picture, "-o", stream, "-q"], check=True)
     env = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"), LANG="C.UTF-8")
     master, slave = pty.openpty()
     tty.setraw(slave)
     device = os.ttyname(slave)
-    ours, cats = [], []
+    ours, cats = {p: [] for p in program}, []
     for _ in range(runs):
-        ours.append(first_byte([program, "send", picture, "--port", device, "-q"], master, env))
+        for p in program:
+            ours[p].append(first_byte([p, "send", picture, "--port", device, "-q"], master, env))
         with open(device, "wb") as out:
             cats.append(first_byte(["cat", stream], master, env, stdout=out))
-    o, c = median_spread(ours), median_spread(cats)
-    print(f"start: to the first byte on a pty: morvane {o[0]*1000:.1f} ms ({o[1]*1000:.1f}-{o[2]*1000:.1f}), "
-          f"cat {c[0]*1000:.1f} ms ({c[1]*1000:.1f}-{c[2]*1000:.1f}); "
-          f"difference {(o[0]-c[0])*1000:.1f} ms, ratio {o[0]/c[0]:.1f} ({runs} runs)")
+    c = median_spread(cats)
+    for p in program:
+        o = median_spread(ours[p])
+        print(f"start {p}: to the first byte on a pty: morvane {o[0]*1000:.1f} ms "
+              f"({o[1]*1000:.1f}-{o[2]*1000:.1f}), cat {c[0]*1000:.1f} ms "
+              f"({c[1]*1000:.1f}-{c[2]*1000:.1f}); difference {(o[0]-c[0])*1000:.1f} ms, "
+              f"ratio {o[0]/c[0]:.1f} ({runs} runs)")
 
 
-def pace(program, runs, folder):
+def pace(programs, runs, folder):
+    for program in programs:
+        pace_of(program, runs)
+
+
+def pace_of(program, runs):
     display = subprocess.Popen([program, "display", "--headless", "--baud", str(BAUD)],
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     try:
@@ -171,7 +185,7 @@ def pace(program, runs, folder):
             if times:
                 figures[mode] = median_spread(times)
         for mode, (median, low, high) in figures.items():
-            print(f"pace {mode}: a frame at {BAUD} baud {median:.3f} s ({low:.3f}-{high:.3f}); "
+            print(f"pace {mode} {program}: a frame at {BAUD} baud {median:.3f} s ({low:.3f}-{high:.3f}); "
                   f"the line's {line_s:.3f} s; ratio {median/line_s:.3f} ({runs} runs)")
     finally:
         display.terminate()
@@ -179,7 +193,7 @@ def pace(program, runs, folder):
 
 
 def main():
-    program = os.path.abspath(sys.argv[1])
+    program = [os.path.abspath(p) for p in sys.argv[1].split(",")]
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     wanted = sys.argv[3:] or ["photo", "start", "pace"]
     with tempfile.TemporaryDirectory() as folder:
