@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "exitstatus.h"
+#include "sendoptions.h"
 
 #include "messages/messages.h"
 #include "messages/profilemessages.h"
@@ -43,6 +44,7 @@ QJsonObject Json(const DisplayProfile::Read &read, bool served)
              { QStringLiteral("rotate"), d.rotation },
              { QStringLiteral("mirror"), d.mirror },
              { QStringLiteral("row-delay"), d.rowDelayMs },
+             { QStringLiteral("pace"), PaceModeName(d.pace) },
              { QStringLiteral("http"), d.http },
              { QStringLiteral("served"), served } };
 }

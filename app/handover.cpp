@@ -32,12 +32,14 @@ bool Given(int argc, char *argv[], std::string_view name)
 // The service's display options as `morvane serve` takes them.
 QString ServiceOptions(const DisplayOptions &d)
 {
-    QString options = QStringLiteral("--size %1x%2 --settings %3 --rotate %4 --row-delay %5")
-                          .arg(d.frame.width())
-                          .arg(d.frame.height())
-                          .arg(d.settings)
-                          .arg(d.rotation)
-                          .arg(d.rowDelayMs);
+    QString options
+        = QStringLiteral("--size %1x%2 --settings %3 --rotate %4 --row-delay %5 --pace %6")
+              .arg(d.frame.width())
+              .arg(d.frame.height())
+              .arg(d.settings)
+              .arg(d.rotation)
+              .arg(d.rowDelayMs)
+              .arg(PaceModeName(d.pace));
     if (d.invert)
         options += QStringLiteral(" --invert");
     if (d.mirror)
@@ -66,10 +68,20 @@ QStringList Differing(const SendRequest &request, const DisplayOptions &d, int a
     check("rotate", request.choice.rotation == d.rotation);
     check("mirror", request.choice.mirror == d.mirror);
     check("row-delay", request.rowDelayMs == d.rowDelayMs);
+    check("pace", request.pace == d.pace);
     return differing;
 }
 
 } // namespace
+
+QString DeviceToOpen(const SendRequest &request)
+{
+    // Not value_or(): its argument is worked out even when a port is named, and listing the
+    // ports walks every tty the system has.
+    if (request.port)
+        return *request.port;
+    return SerialLink::StartDevice(Preferences::RememberedDevice());
+}
 
 std::variant<std::unique_ptr<ServiceLine>, int> FindService(SendRequest &request, int argc,
                                                             char *argv[])
@@ -77,8 +89,7 @@ std::variant<std::unique_ptr<ServiceLine>, int> FindService(SendRequest &request
     if (request.output)
         return std::unique_ptr<ServiceLine>();
     // The device the send would open: the window's rule when none is named.
-    const QString device
-        = request.port.value_or(SerialLink::StartDevice(Preferences::RememberedDevice()));
+    const QString device = DeviceToOpen(request);
     std::unique_ptr<ServiceLine> line = ServiceLine::Find(device);
     if (!line)
         return line;
@@ -95,6 +106,7 @@ std::variant<std::unique_ptr<ServiceLine>, int> FindService(SendRequest &request
     request.choice.rotation = d.rotation;
     request.choice.mirror = d.mirror;
     request.rowDelayMs = d.rowDelayMs;
+    request.pace = d.pace;
     return line;
 }
 

@@ -16,6 +16,11 @@
 // turned and mirrored as mounted); the send's own display options, when given and other than
 // the service's, are refused rather than silently not used.
 
+// The device a send opens: --port as given (a path is opened as it is, without listing the
+// serial ports); only when none is named the window's rule, which may list them to find the
+// one USB adapter.
+QString DeviceToOpen(const SendRequest &request);
+
 // The service that owns the device the send would open, the request's display options made
 // the service's. No line when none owns it (or the send writes to a file); a status when the
 // send ends here, its problem said.

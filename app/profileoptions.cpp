@@ -24,5 +24,7 @@ QString ApplyDisplayProfile(const QCommandLineParser &parser, SendRequest &reque
         request.choice.mirror = d.mirror;
     if (!given("row-delay"))
         request.rowDelayMs = d.rowDelayMs;
+    if (!given("pace"))
+        request.pace = d.pace;
     return {};
 }

@@ -13,7 +13,6 @@
 #include "messages/sourcemessages.h"
 #include "messages/textmessages.h"
 #include "send/sendsession.h"
-#include "ui/preferences.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -138,10 +137,10 @@ bool ReadNamed(const QString &name, NamedPicture &picture)
     return true;
 }
 
-// Each picture read whole and its frame found before the line is touched: a wrong name or a
-// broken file is said before anything is sent. A JPEG is decoded only as large as the
-// conversion needs.
-bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize,
+// Each picture read whole and its frame decoded, checked and placed before the line is
+// touched: a wrong name or a broken file is said before anything is sent, and the frame kept
+// is the one sent. A JPEG is decoded only as large as the conversion needs.
+bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize, const PlaceFrame &place,
                   std::vector<NamedPicture> &named)
 {
     for (const QString &name : request.pictures) {
@@ -149,13 +148,13 @@ bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize,
         if (!ReadNamed(name, picture))
             return false;
         const int number = request.frameNumber.value_or(1);
-        const auto [first, frames] = FrameOf(picture, decodeSize, number);
-        if (!first.Ok()) {
-            CommandLine::PrintError(PictureMessage(first.problem, Messages::Reader::CommandLine));
+        const CheckedFrame checked = KeepFrame(picture, decodeSize, number, place);
+        if (!checked.problem.IsNone()) {
+            CommandLine::PrintError(PictureMessage(checked.problem, Messages::Reader::CommandLine));
             return false;
         }
-        if (first.image.isNull()) {
-            SayNoSuchFrame(picture, frames, number);
+        if (!checked.Kept(picture)) {
+            SayNoSuchFrame(picture, checked.frames, number);
             return false;
         }
         named.push_back(std::move(picture));
@@ -194,6 +193,7 @@ FrameSender MakeSender(SendSession &session, const SendRequest &request, const Q
 {
     session.Engine().SetColorMode(request.invert ? ColorMode::Inverted : ColorMode::Normal);
     session.Host().SetRowPause(request.rowDelayMs);
+    session.Host().SetPaceMode(request.pace);
     std::optional<ColorMode> preview;
     if (request.preview)
         preview = request.invert ? ColorMode::Inverted : ColorMode::Normal;
@@ -220,8 +220,7 @@ bool OpenLine(SendSession &session, const SendRequest &request, QString &device,
         return true;
     }
     // The window's rule: the device it used last, else the one USB adapter.
-    session.Link().SetDevice(
-        request.port.value_or(SerialLink::StartDevice(Preferences::RememberedDevice())));
+    session.Link().SetDevice(DeviceToOpen(request));
     device = session.Link().Device();
     if (!session.OpenPort(request.settings)) {
         CommandLine::PrintError(
@@ -277,19 +276,16 @@ Source WatchedSource(const SendRequest &request)
                            request.frameNumber.value_or(1));
 }
 
-// The pictures in turn.
-int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &request,
-                 const std::vector<NamedPicture> &named, const Sequence &sequence)
+// A picture's frame placed for the line; the first placed is warned of unless quiet.
+PlaceFrame Placer(SendSession &session, const SendRequest &request)
 {
-    bool warned = request.quiet;
-    const PlaceFrame place = [&](const QImage &image) {
+    return [&session, &request, warned = request.quiet](const QImage &image) mutable {
         QImage placed = session.Place(image);
         if (!std::exchange(warned, true))
             WarnOfFindings(
                 Convert::Assess(placed, image.size(), request.choice, session.FrameArea()));
         return placed;
     };
-    return SendInTurn(sender, named, session.Decoding(), place, sequence);
 }
 
 // A watched file: drawn and checked before the line is touched, then sent on every change.
@@ -367,7 +363,8 @@ int RunSendCommand(int argc, char *argv[])
         return ExitStatus::kUsage;
     const std::vector<QImage> &drawn = *frames;
     std::vector<NamedPicture> named;
-    if (drawn.empty() && !ReadPictures(request, session.Decoding(), named))
+    const PlaceFrame place = Placer(session, request);
+    if (drawn.empty() && !ReadPictures(request, session.Decoding(), place, named))
         return ExitStatus::kPicture;
 
     QString device;
@@ -375,8 +372,9 @@ int RunSendCommand(int argc, char *argv[])
         return ExitStatus::kPort;
     FrameSender sender = MakeSender(session, request, device, service);
     const Sequence sequence { request.intervalMs, request.frameNumber, request.loop };
-    const int status = drawn.empty() ? SendPictures(sender, session, request, named, sequence)
-                                     : SendPlacedInTurn(sender, drawn, sequence);
+    const int status = drawn.empty()
+        ? SendInTurn(sender, named, session.Decoding(), place, sequence)
+        : SendPlacedInTurn(sender, drawn, sequence);
     if (status != ExitStatus::kDone)
         return status;
     return sender.Close();

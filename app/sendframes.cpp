@@ -281,16 +281,22 @@ int FrameSender::LineFailed()
     return ExitStatus::kDeviceGone;
 }
 
-std::pair<LoadedPicture, int> FrameOf(const NamedPicture &picture, const DecodeSize &decodeSize,
-                                      int number)
+CheckedFrame KeepFrame(NamedPicture &picture, const DecodeSize &decodeSize, int number,
+                       const PlaceFrame &place)
 {
     PictureFrames frames(picture.data, picture.shownPath, decodeSize);
     for (int at = 1;; ++at) {
         PictureFrames::Frame frame = frames.Next();
         if (frame.End())
             return { {}, at - 1 };
-        if (!frame.picture.Ok() || at == number)
-            return { frame.picture, at };
+        if (!frame.picture.Ok())
+            return { frame.picture.problem, at };
+        if (at == number) {
+            picture.placed = place(frame.picture.image);
+            picture.delayMs = frame.delayMs;
+            picture.more = frames.More();
+            return { {}, at };
+        }
     }
 }
 
@@ -331,11 +337,16 @@ private:
     int m_pauseMs = 0;
 };
 
-// Every frame of one picture, each after the delay the file gives it.
+// Every frame of one picture, each after the delay the file gives it: the first as it was
+// checked, the later ones of an animation composed from its bytes in turn.
 int SendFrames(Turns &turns, const NamedPicture &picture, const DecodeSize &decodeSize,
                const PlaceFrame &place)
 {
+    if (const int status = turns.Next(picture.placed, picture.delayMs);
+        status != ExitStatus::kDone || !picture.more)
+        return status;
     PictureFrames frames(picture.data, picture.shownPath, decodeSize);
+    frames.Next(); // the first frame, sent already as checked; the later ones are drawn on it
     for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
         if (!frame.picture.Ok()) {
             CommandLine::PrintError(
@@ -372,10 +383,8 @@ int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
         for (const NamedPicture &picture : pictures) {
             int status = ExitStatus::kDone;
             if (sequence.frameNumber) {
-                // Found whole before the line was touched.
-                const LoadedPicture frame
-                    = FrameOf(picture, decodeSize, *sequence.frameNumber).first;
-                status = turns.Next(place(frame.image), 0);
+                // Found, decoded and placed before the line was touched.
+                status = turns.Next(picture.placed, 0);
             } else {
                 status = SendFrames(turns, picture, decodeSize, place);
             }

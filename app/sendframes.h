@@ -66,19 +66,34 @@ private:
     int m_framesSent = 0;
 };
 
-// A picture named on the command line, read once: a file, or standard input for "-".
+using PlaceFrame = std::function<QImage(const QImage &)>;
+
+// A picture named on the command line, read once: a file, or standard input for "-". The frame
+// checked before the line is touched is kept as placed, and is the one sent: a picture is not
+// decoded again for its send (an animation's later frames are composed as they are sent).
 struct NamedPicture
 {
     QByteArray data;
     QString shownPath;
+    QImage placed; // the checked frame (the first, or --frame's), placed in the frame
+    int delayMs = 0; // how long the file shows it
+    bool more = false; // an animation: frames follow it
 };
 
-using PlaceFrame = std::function<QImage(const QImage &)>;
-
-// Frame `number` (from 1) of a picture, and how many frames it was found to have: a null
-// image with no problem when it has fewer.
-std::pair<LoadedPicture, int> FrameOf(const NamedPicture &picture, const DecodeSize &decodeSize,
-                                      int number);
+// Decodes and checks frame `number` (from 1) of a picture and keeps it placed; how many frames
+// the picture was found to have when it has fewer (nothing kept), and the problem of a frame
+// that does not decode.
+struct CheckedFrame
+{
+    PictureProblem problem;
+    int frames = 0;
+    bool Kept(const NamedPicture &picture) const
+    {
+        return problem.IsNone() && !picture.placed.isNull();
+    }
+};
+CheckedFrame KeepFrame(NamedPicture &picture, const DecodeSize &decodeSize, int number,
+                       const PlaceFrame &place);
 void SayNoSuchFrame(const NamedPicture &picture, int frames, int number);
 
 struct Sequence

@@ -71,6 +71,12 @@ struct SendOptions
                                                             "milliseconds (0 to 1000; default "
                                                             "0)."),
                                                "MS", "0");
+    const QCommandLineOption pace
+        = Option("pace",
+                 SendText::tr("How fast the rows go: nominal (65,000 dots a second, the "
+                              "default) or line (as fast as the line takes them, for lines "
+                              "faster than about 650,000 baud)."),
+                 "HOW", "nominal");
     const QCommandLineOption convert
         = Option("convert",
                  SendText::tr("How dots become black: exact (only pure black, the default), "
@@ -189,8 +195,8 @@ struct SendOptions
                const QMap<QString, QString> &help = {}) const
     {
         for (const QList<QCommandLineOption> &group :
-             { QList { port, display, settings, invert, size, output, quiet, rowDelay, convert, fit,
-                       rotate, mirror },
+             { QList { port, display, settings, invert, size, output, quiet, rowDelay, pace,
+                       convert, fit, rotate, mirror },
                QList { brightness, contrast, gamma, autoLevels, text, textFile, align, fontSize,
                        font, bold, margin, pattern },
                QList { qr, layout, set, values, preview },
@@ -372,6 +378,13 @@ QString Reading::Line() const
         return SendText::tr("The row delay \"%1\" is not valid: give milliseconds from 0 to "
                             "1000.")
             .arg(Value(o.rowDelay));
+    const std::optional<PaceMode> pace = ParsePaceMode(Value(o.pace));
+    if (!pace)
+        return SendText::tr("--pace \"%1\" is not valid: give nominal or line.").arg(Value(o.pace));
+    request.pace = *pace;
+    if (Set(o.pace) && Set(o.output))
+        return SendText::tr("--pace sets how fast a port is sent to; --output writes without "
+                            "pacing: leave out --pace.");
     if (Set(o.port)) {
         request.port = CommandLine::PortPath(Value(o.port));
         if (IsPortUrl(*request.port)) {
@@ -592,6 +605,20 @@ int Usage(const QString &word, const QString &problem)
 }
 
 } // namespace
+
+std::optional<PaceMode> ParsePaceMode(const QString &text)
+{
+    if (text == QLatin1String("nominal"))
+        return PaceMode::Nominal;
+    if (text == QLatin1String("line"))
+        return PaceMode::Line;
+    return std::nullopt;
+}
+
+QString PaceModeName(PaceMode mode)
+{
+    return mode == PaceMode::Line ? QStringLiteral("line") : QStringLiteral("nominal");
+}
 
 std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[],
                                                  const SourceCommand *command)

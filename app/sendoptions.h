@@ -4,6 +4,7 @@
 #include "content/textfile.h"
 #include "content/textframe.h"
 #include "convert/conversion.h"
+#include "engine/pacer.h"
 
 #include <QCoreApplication>
 #include <QMap>
@@ -46,6 +47,7 @@ struct SendRequest
     std::optional<QString> output; // a file or standard output instead of the line
     bool invert = false;
     int rowDelayMs = 0;
+    PaceMode pace = PaceMode::Nominal;
     bool quiet = false;
     bool preview = false; // each frame in braille on standard error before it is sent
 
@@ -72,6 +74,10 @@ struct SourceCommand
     QMap<QString, QString> help; // send's options it describes in words of its own
     bool sourceOptional = false;
 };
+
+// "nominal" or "line", as --pace and a display's file take it.
+std::optional<PaceMode> ParsePaceMode(const QString &text);
+QString PaceModeName(PaceMode mode);
 
 // Reads and checks the arguments of `morvane send` (or of another command that takes its
 // sources). An exit status instead when the program ends here: the help was shown, or a usage

@@ -364,6 +364,7 @@ std::variant<ServeRequest, int> ReadServeArguments(int argc, char *argv[])
     d.rotation = request.choice.rotation;
     d.mirror = request.choice.mirror;
     d.rowDelayMs = request.rowDelayMs;
+    d.pace = request.pace;
     serve.quiet = request.quiet;
     return serve;
 }

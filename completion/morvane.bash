@@ -44,6 +44,7 @@ _morvane_value()
         _morvane_words $'checker\nstripes\nborder\ngrid\nramp\ncorners\nblack\nwhite' "$cur" ;;
     --align) _morvane_words $'left\ncentre\nright' "$cur" ;;
     --row-delay) _morvane_words $'0\n1\n2\n5\n10\n20' "$cur" ;;
+    --pace) _morvane_words $'nominal\nline' "$cur" ;;
     --size) _morvane_words '240x128' "$cur" ;;
     --settings) _morvane_words $'115200,n,8,1\n57600,n,8,1\n19200,n,8,1\n9600,n,8,1' "$cur" ;;
     --baud) _morvane_words $'9600\n19200\n38400\n57600\n115200' "$cur" ;;

@@ -2,6 +2,10 @@
 #include <chrono>
 #include <cstdint>
 
+// How a send is paced: at the nominal rate below, or as fast as the line takes the rows (for
+// a line faster than the nominal rate: 65,000 dots a second is about 650 kbaud).
+enum class PaceMode { Nominal, Line };
+
 // Keeps a send at its nominal rate of 65 dots a millisecond by counting against a steady
 // clock: however late the ticks come, each one is owed the steps since the send began, less
 // those done. A stall is forgiven beyond a few rows' worth, so it never turns into a burst.

@@ -34,6 +34,8 @@ QString Takes(const QString &key)
         return ProfileMessages::tr("give 0, 90, 180 or 270");
     if (key == QLatin1String("row-delay"))
         return ProfileMessages::tr("give milliseconds from 0 to 1000");
+    if (key == QLatin1String("pace"))
+        return ProfileMessages::tr("give nominal or line");
     if (key == QLatin1String("http"))
         return ProfileMessages::tr("give a port, or an address and a port, such as 8080");
     return ProfileMessages::tr("give a file's path");

@@ -35,6 +35,9 @@ public:
     };
     // The next frame; the first again after Rewind().
     Frame Next();
+    // Frames follow the one last given (an animation past its first frame), as far as is
+    // known without decoding them.
+    bool More() const { return m_gif != nullptr; }
     void Rewind();
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/framesize.h"
+#include "engine/pacer.h"
 #include "serial/portsettings.h"
 
 #include <QSize>
@@ -17,5 +18,6 @@ struct DisplayOptions
     int rotation = 0; // clockwise, as the display is mounted: 0, 90, 180 or 270
     bool mirror = false; // seen from behind
     int rowDelayMs = 0;
+    PaceMode pace = PaceMode::Nominal;
     QString http; // serve's HTTP door, [ADDR:]PORT; empty: none
 };

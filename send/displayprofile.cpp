@@ -96,6 +96,12 @@ const QList<QPair<QString, KeyReader>> &Readers()
               read.display.rowDelayMs = value.trimmed().toInt(&ok);
               return ok && read.display.rowDelayMs >= 0 && read.display.rowDelayMs <= 1000;
           } },
+        { QStringLiteral("pace"),
+          [](const QString &value, Read &read) {
+              const QString how = value.trimmed();
+              read.display.pace = how == QLatin1String("line") ? PaceMode::Line : PaceMode::Nominal;
+              return how == QLatin1String("line") || how == QLatin1String("nominal");
+          } },
         { QStringLiteral("http"),
           [](const QString &value, Read &read) {
               // Checked as --http is, where the door is opened.

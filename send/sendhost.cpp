@@ -2,6 +2,8 @@
 
 #include "serial/seriallink.h"
 
+#include <limits>
+
 SendHost::SendHost(SerialLink *link, QObject *parent)
     : QObject(parent)
     , m_link(link)
@@ -13,6 +15,12 @@ SendHost::SendHost(SerialLink *link, QObject *parent)
     if (m_link) {
         // The line went away by itself: the send stops and the user hears of it once.
         connect(m_link, &SerialLink::Lost, this, [this] { m_engine.ReportLineFailure(); });
+        // Paced by the line, a row is scanned as soon as there is room for it; the timer
+        // still comes by for a driver whose own buffer drains without a word to Qt.
+        connect(m_link, &SerialLink::BytesWritten, this, [this] {
+            if (m_paceMode == PaceMode::Line && m_timer.isActive())
+                Pace();
+        });
     }
 }
 
@@ -66,7 +74,10 @@ void SendHost::Pace()
             return;
         }
     }
-    std::int64_t owed = m_pacer.Owed(now);
+    // By the line, as many steps as the engine takes: it stops at two rows queued.
+    const std::int64_t owed = m_paceMode == PaceMode::Line
+        ? std::numeric_limits<std::int64_t>::max()
+        : m_pacer.Owed(now);
     std::int64_t done = 0;
     const int rowsBefore = m_rowsWritten;
     while (done < owed && m_engine.SendStep()) {

@@ -32,6 +32,11 @@ public:
     void SetRowPause(int milliseconds) { m_rowPauseMs = milliseconds; }
     int RowPause() const { return m_rowPauseMs; }
 
+    // Line: the rows go out as fast as the line takes them (no more than the engine's two
+    // rows wait in the queue), the next scanned as soon as the port has handed bytes on.
+    void SetPaceMode(PaceMode mode) { m_paceMode = mode; }
+    PaceMode CurrentPaceMode() const { return m_paceMode; }
+
     Colour ReadSourceDot(int x, int y) override { return m_source.ReadDot(x, y); }
     bool PortWrite(std::string_view text) override;
     std::size_t QueuedBytes() override;
@@ -50,6 +55,7 @@ private:
     Pacer m_pacer;
     QTimer m_timer;
     int m_rowPauseMs = 0;
+    PaceMode m_paceMode = PaceMode::Nominal;
     int m_rowsWritten = 0;
     bool m_rowWaiting = false; // a row line was written and its pause has not begun yet
     Pacer::Clock::time_point m_pauseUntil {};

@@ -82,6 +82,7 @@ SerialLink::SerialLink(QString device, QObject *parent)
     : QObject(parent)
 {
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLink::OnErrorOccurred);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialLink::BytesWritten);
     SetDevice(device);
 }
 
@@ -107,6 +108,7 @@ void SerialLink::SetDevice(const QString &device)
         if (const std::optional<PortUrl> url = ParsePortUrl(device).url) {
             m_net = std::make_unique<NetPort>(*url, device);
             connect(m_net.get(), &NetPort::Gone, this, &SerialLink::NoticeLoss);
+            connect(&m_net->Socket(), &QIODevice::bytesWritten, this, &SerialLink::BytesWritten);
         }
     }
 }

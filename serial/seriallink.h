@@ -89,6 +89,8 @@ signals:
     // The device went away while the port was open (write error, hang-up, unplugged adapter).
     // The port is closed by then; emitted once per loss. LastProblem() says what happened.
     void Lost();
+    // The port handed bytes of its queue to the system: room for more.
+    void BytesWritten();
 
 private:
     enum class Outcome { Done, Refused, Gone };

@@ -42,6 +42,7 @@ DisplayService::DisplayService(const DisplayOptions &options, QObject *parent)
     m_session.SetFrameSize(options.frame);
     m_session.Engine().SetColorMode(options.invert ? ColorMode::Inverted : ColorMode::Normal);
     m_session.Host().SetRowPause(options.rowDelayMs);
+    m_session.Host().SetPaceMode(options.pace);
     connect(&m_session, &SendSession::Drawn, this, &DisplayService::OnDrawn);
     connect(&m_session, &SendSession::SourceChanged, this, &DisplayService::OnSourceChanged);
     connect(&m_session, &SendSession::FollowBroken, this, &DisplayService::OnFollowBroken);

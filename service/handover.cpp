@@ -55,6 +55,8 @@ Message HelloMessage(const Hello &hello)
                { QStringLiteral("rotate"), d.rotation },
                { QStringLiteral("mirror"), d.mirror },
                { QStringLiteral("row-delay"), d.rowDelayMs },
+               { QStringLiteral("pace"),
+                 d.pace == PaceMode::Line ? QStringLiteral("line") : QStringLiteral("nominal") },
                { QStringLiteral("connected"), hello.connected } },
              {} };
 }
@@ -75,6 +77,9 @@ std::optional<Hello> ReadHello(const Message &message)
     d.rotation = h.value(QStringLiteral("rotate")).toInt();
     d.mirror = h.value(QStringLiteral("mirror")).toBool();
     d.rowDelayMs = h.value(QStringLiteral("row-delay")).toInt();
+    d.pace = h.value(QStringLiteral("pace")).toString() == QLatin1String("line")
+        ? PaceMode::Line
+        : PaceMode::Nominal;
     hello.connected = h.value(QStringLiteral("connected")).toBool();
     const bool sized = d.frame.width() >= FrameSize::kMinWidth
         && d.frame.width() <= FrameSize::kMaxWidth && d.frame.height() >= FrameSize::kMinHeight

@@ -1745,6 +1745,18 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>%1 ms</source>
         <translation>%1 毫秒</translation>
     </message>
+    <message>
+        <source>Pace</source>
+        <translation>速度</translation>
+    </message>
+    <message>
+        <source>As fast as the line takes it</source>
+        <translation>线路能收多快就发多快</translation>
+    </message>
+    <message>
+        <source>Nominal: 65,000 dots a second</source>
+        <translation>标称：每秒 65,000 点</translation>
+    </message>
 </context>
 <context>
     <name>PortsText</name>
@@ -1834,6 +1846,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The display file %1 names no port: add port= and the display&apos;s serial device.</source>
         <translation>显示器文件 %1 没有指定端口：请加上 port= 和显示器的串口设备。</translation>
+    </message>
+    <message>
+        <source>give nominal or line</source>
+        <translation>请给出 nominal 或 line</translation>
     </message>
 </context>
 <context>
@@ -2223,6 +2239,18 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>morvane %1 takes no --%2.</source>
         <translation>morvane %1 不接受 --%2。</translation>
+    </message>
+    <message>
+        <source>How fast the rows go: nominal (65,000 dots a second, the default) or line (as fast as the line takes them, for lines faster than about 650,000 baud).</source>
+        <translation>各行发送的速度：nominal（每秒 65,000 点，默认）或 line（线路能收多快就发多快，用于快于约 650,000 波特的线路）。</translation>
+    </message>
+    <message>
+        <source>--pace &quot;%1&quot; is not valid: give nominal or line.</source>
+        <translation>--pace “%1”无效：请给出 nominal 或 line。</translation>
+    </message>
+    <message>
+        <source>--pace sets how fast a port is sent to; --output writes without pacing: leave out --pace.</source>
+        <translation>--pace 设定向端口发送的速度；--output 写入时不控速：请去掉 --pace。</translation>
     </message>
 </context>
 <context>

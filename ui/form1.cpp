@@ -687,6 +687,7 @@ void Form1::BindSettings()
     }
     connect(m_portMenu, &PortMenu::DeviceChosen, this, &Form1::ChangeDevice);
     connect(m_portMenu, &PortMenu::RowPauseChosen, this, &Form1::SetRowPause);
+    connect(m_portMenu, &PortMenu::LinePaceChosen, this, &Form1::SetLinePace);
     connect(m_portMenu, &PortMenu::OtherDeviceWanted, this, &Form1::AskOtherDevice);
     connect(m_settingsTimer, &QTimer::timeout, this, &Form1::ShowSettings);
 }
@@ -820,6 +821,7 @@ void Form1::Initialise(SplashWindow *splash)
     if (m_prefs.mode == ColorMode::Inverted)
         m_colourModes->button(int(ColorMode::Inverted))->setChecked(true);
     Host().SetRowPause(m_prefs.rowPauseMs);
+    Host().SetPaceMode(m_prefs.pace);
     DescribeSource();
     m_fileList->SetPath(m_folder.Path());
     if (m_session.Link().Device().isEmpty())
@@ -1128,6 +1130,13 @@ void Form1::SetRowPause(int milliseconds)
     Remember();
 }
 
+void Form1::SetLinePace(bool byLine)
+{
+    m_prefs.pace = byLine ? PaceMode::Line : PaceMode::Nominal;
+    Host().SetPaceMode(m_prefs.pace);
+    Remember();
+}
+
 void Form1::ShowDeviceInUse()
 {
     // As the desktop shows the window in its task bar, and on the box of the port's settings.
@@ -1140,7 +1149,8 @@ void Form1::ShowDeviceInUse()
 
 void Form1::ShowPortMenu(const QPoint &globalPos)
 {
-    m_portMenu->Prepare(m_session.Link().Device(), m_prefs.rowPauseMs);
+    m_portMenu->Prepare(m_session.Link().Device(), m_prefs.rowPauseMs,
+                        m_prefs.pace == PaceMode::Line);
     m_portMenu->popup(globalPos);
 }
 

@@ -121,6 +121,8 @@ public:
     // current settings.
     void ChangeDevice(const QString &device);
     void SetRowPause(int milliseconds);
+    // The pace of the sends from now on, remembered: by the line, or nominal.
+    void SetLinePace(bool byLine);
     void SetConversion(const Convert::Choice &choice);
     // The tone for the converted modes: the panel shows it at once (from the picture as last
     // read, without reading it again); remember says whether it is kept for the next run.

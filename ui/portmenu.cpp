@@ -33,7 +33,7 @@ PortMenu::PortMenu(QWidget *parent)
     setObjectName(QStringLiteral("PortMenu"));
 }
 
-void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs)
+void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs, bool linePace)
 {
     clear();
     addSection(tr("Serial port"));
@@ -76,6 +76,19 @@ void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs)
         action->setChecked(ms == rowPauseMs);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, ms] { emit RowPauseChosen(ms); });
+    }
+
+    QMenu *paces = addMenu(tr("Pace"));
+    paces->setObjectName(QStringLiteral("PaceMenu"));
+    auto *paceGroup = new QActionGroup(paces);
+    for (const bool byLine : { false, true }) {
+        QAction *action = paces->addAction(byLine ? tr("As fast as the line takes it")
+                                                  : tr("Nominal: 65,000 dots a second"));
+        action->setObjectName(byLine ? QStringLiteral("LinePace") : QStringLiteral("NominalPace"));
+        action->setCheckable(true);
+        action->setChecked(byLine == linePace);
+        paceGroup->addAction(action);
+        connect(action, &QAction::triggered, this, [this, byLine] { emit LinePaceChosen(byLine); });
     }
 }
 

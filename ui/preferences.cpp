@@ -19,6 +19,7 @@ namespace {
 const QString kDevice = QStringLiteral("port/device");
 const QString kSettings = QStringLiteral("port/settings");
 const QString kRowPause = QStringLiteral("port/rowPauseMs");
+const QString kPace = QStringLiteral("port/pace");
 const QString kPicture = QStringLiteral("source/picture");
 const QString kMode = QStringLiteral("send/colorMode");
 const QString kConversion = QStringLiteral("send/conversion");
@@ -170,6 +171,11 @@ bool ReadPortChoices(const QSettings &store, Preferences &p)
         p.rowPauseMs = pause;
     else
         refused |= store.contains(kRowPause);
+    const QString pace = Text(store, kPace);
+    if (pace == QLatin1String("line"))
+        p.pace = PaceMode::Line;
+    else
+        refused |= store.contains(kPace) && pace != QLatin1String("nominal");
     return refused;
 }
 
@@ -291,6 +297,8 @@ void Preferences::Save(QSettings &store) const
     store.setValue(kConversion, Convert::ToText(conversion));
     store.setValue(kTone, Convert::ToText(tone));
     store.setValue(kRowPause, IsRowPause(rowPauseMs) ? rowPauseMs : 0);
+    store.setValue(kPace,
+                   pace == PaceMode::Line ? QStringLiteral("line") : QStringLiteral("nominal"));
     store.setValue(kPicture, IsPicturePath(picture) ? picture : QString());
     store.sync();
 }

@@ -3,6 +3,7 @@
 
 #include "convert/conversion.h"
 #include "engine/lineprotocol.h"
+#include "engine/pacer.h"
 
 #include <QList>
 #include <QString>
@@ -19,6 +20,7 @@ struct Preferences
     Convert::Choice conversion;
     Convert::Tone tone;
     int rowPauseMs = 0;
+    PaceMode pace = PaceMode::Nominal;
     QString picture; // the picture file last shown, to show again at the next start
     // What Load() found in the file and would not use; the file has been put right since.
     QList<PreferencesProblem> problems;

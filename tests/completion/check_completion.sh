@@ -51,6 +51,8 @@ send --rotate 1|180
 send --pattern c|checker corners
 send --align |centre left right
 --row-delay |0 1 10 2 20 5
+send --pace |line nominal
+send --pace=l|line
 # pictures for send, any file for decode and -o
 send pictures/|pictures/logo.PNG pictures/photo.jpg
 decode fr|frame.txt

@@ -955,7 +955,7 @@ void TestForm1::portMenuListsThePortsAndThePauses()
     QVERIFY(f.Start());
     auto *menu = f.form->findChild<PortMenu *>();
     QVERIFY(menu);
-    menu->Prepare(f.form->Link().Device(), 10);
+    menu->Prepare(f.form->Link().Device(), 10, false);
     QStringList texts;
     QAction *current = nullptr;
     for (QAction *action : menu->actions()) {
@@ -977,6 +977,21 @@ void TestForm1::portMenuListsThePortsAndThePauses()
     pauses->actions().at(1)->trigger();
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(f.form->Host().RowPause(), 1);
+
+    // The pace: nominal unless chosen, the choice taken by the send's host at once.
+    auto *paces = menu->findChild<QMenu *>(QStringLiteral("PaceMenu"));
+    QVERIFY(paces);
+    auto *nominal = paces->findChild<QAction *>(QStringLiteral("NominalPace"));
+    auto *byLine = paces->findChild<QAction *>(QStringLiteral("LinePace"));
+    QVERIFY(nominal && byLine);
+    QVERIFY(nominal->isChecked() && !byLine->isChecked());
+    byLine->trigger();
+    QCOMPARE(f.form->Host().CurrentPaceMode(), PaceMode::Line);
+    // Made anew each time the menu opens; the newest shows the pace in use.
+    menu->Prepare(f.form->Link().Device(), 1, true);
+    paces = menu->findChildren<QMenu *>(QStringLiteral("PaceMenu")).constLast();
+    QVERIFY(paces->findChild<QAction *>(QStringLiteral("LinePace"))->isChecked());
+    QVERIFY(!paces->findChild<QAction *>(QStringLiteral("NominalPace"))->isChecked());
 }
 
 // A text shown instead of the picture last picked stays the source when the port already in
@@ -990,7 +1005,7 @@ void TestForm1::pickingAPortKeepsTheSource()
     const QImage text = f.form->Host().Source().Image();
     auto *menu = f.form->findChild<PortMenu *>();
     QVERIFY(menu);
-    menu->Prepare(f.form->Link().Device(), 0);
+    menu->Prepare(f.form->Link().Device(), 0, false);
     QAction *current = nullptr;
     for (QAction *action : menu->actions())
         if (action->isChecked())
