@@ -34,17 +34,23 @@ def bmp(phase):
 
 
 def change(path, phase, how):
-    """Rewrites the picture; returns the moment the change is complete."""
+    """Rewrites the picture; returns the moment of the step that makes the change whole, taken
+    just before it (taken after it, a writer put aside by a busy machine would count the
+    watch's work as done before the change)."""
     data = bmp(phase)
     if how == "rename":
         # Written beside it and renamed over it, as a script that redraws a status does.
         with open(path + ".new", "wb") as f:
             f.write(data)
+        changed = time.monotonic()
         os.rename(path + ".new", path)
     else:
-        with open(path, "wb") as f:
-            f.write(data)
-    return time.monotonic()
+        f = open(path, "wb")
+        f.write(data)
+        f.flush()
+        changed = time.monotonic()
+        f.close()
+    return changed
 
 
 def read_until(master, count, received, deadline):

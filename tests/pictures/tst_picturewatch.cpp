@@ -1,5 +1,6 @@
 // A picture file followed as a script or an editor rewrites it.
 #include "fixtures.h"
+#include "pictures/inotifyevents.h"
 #include "pictures/picturewatch.h"
 
 #include <QDir>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 
 using namespace Fixture;
@@ -173,9 +175,15 @@ void TestPictureWatch::watchWaitsForAWriterThatKeepsItOpen()
     watch.Loaded();
 
     // Closed with nothing more written, then another file renamed over it: only the rename
-    // is offered. The close comes first in the kernel's order, so once the new file has been
-    // offered the close has been judged too.
+    // is offered. The close is read on its own first (the watch's own reading is told in the
+    // same turn of the event loop as this one), and comes first in the kernel's order, so once
+    // the new file has been offered the close has been judged too.
+    InotifyEvents closes;
+    QVERIFY(closes.Add(QFile::encodeName(path), IN_CLOSE_WRITE) >= 0);
+    bool closed = false;
+    connect(&closes, &InotifyEvents::Arrived, &closes, [&] { closed = true; });
     file.close();
+    QTRY_VERIFY_WITH_TIMEOUT(closed, 5000);
     const QString beside = dir.filePath(QStringLiteral(".status.png.new"));
     QVERIFY(WriteInPlace(beside, Encode(FromMask({ "##" }), "PNG")));
     const quint64 renamed = FileNumber(beside);
