@@ -80,7 +80,7 @@ bench: test-build
 	./$(BUILD)/bench/convert_bench
 	./$(BUILD)/bench/pacer_bench 10
 	./bench/commandline_figures.py $(BUILD)/morvane 10
-	./bench/watch_latency.py $(BUILD)/morvane 10
+	./bench/watch_latency.py $(BUILD)/morvane 20
 
 clean:
 	rm -rf $(BUILD) $(BUILD_ASAN)

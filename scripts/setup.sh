@@ -26,6 +26,7 @@ if [[ $mode == test ]]; then
     clang clang-format libclang-rt-14-dev time
     man-db groff-base desktop-file-utils appstream file libxml2-utils zsh
     zbar-tools
+    inotify-tools # bench/watch_latency.py's inotifywait loop
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
     chromium
     systemd # systemd-analyze verify on the service's units
