@@ -97,6 +97,11 @@ function(morvane_reuse_pch host)
       get_target_property(reused ${target} PRECOMPILE_HEADERS_REUSE_FROM)
       if(type MATCHES "^(STATIC_LIBRARY|EXECUTABLE)$" AND NOT disabled AND NOT own AND NOT reused)
         target_precompile_headers(${target} REUSE_FROM ${host})
+        # AUTOMOC's own file is empty when the sources include their moc files; loading the
+        # header for it would cost more than the file (about two seconds of CPU a target).
+        get_property(binary_dir DIRECTORY ${dir} PROPERTY BINARY_DIR)
+        set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+          DIRECTORY ${dir} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
       endif()
     endforeach()
   endwhile()
