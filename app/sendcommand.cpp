@@ -283,7 +283,7 @@ int SendPictures(FrameSender &sender, SendSession &session, const SendRequest &r
                 Convert::Assess(placed, image.size(), request.choice, session.FrameArea()));
         return placed;
     };
-    return SendInTurn(sender, named, session.Decoding(), place, sequence);
+    return SendInTurn(sender, named, session.Decoding(), session.Showing(), place, sequence);
 }
 
 // A watched file: drawn and checked before the line is touched, then sent on every change.

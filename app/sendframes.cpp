@@ -333,9 +333,9 @@ private:
 
 // Every frame of one picture, each after the delay the file gives it.
 int SendFrames(Turns &turns, const NamedPicture &picture, const DecodeSize &decodeSize,
-               const PlaceFrame &place)
+               const PictureFrames::ShownPart &shown, const PlaceFrame &place)
 {
-    PictureFrames frames(picture.data, picture.shownPath, decodeSize);
+    PictureFrames frames(picture.data, picture.shownPath, decodeSize, shown);
     for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
         if (!frame.picture.Ok()) {
             CommandLine::PrintError(
@@ -365,7 +365,8 @@ QByteArray SentDots(const QImage &placed)
 } // namespace
 
 int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
-               const DecodeSize &decodeSize, const PlaceFrame &place, const Sequence &sequence)
+               const DecodeSize &decodeSize, const PictureFrames::ShownPart &shown,
+               const PlaceFrame &place, const Sequence &sequence)
 {
     Turns turns(sender, sequence);
     do {
@@ -377,7 +378,7 @@ int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
                     = FrameOf(picture, decodeSize, *sequence.frameNumber).first;
                 status = turns.Next(place(frame.image), 0);
             } else {
-                status = SendFrames(turns, picture, decodeSize, place);
+                status = SendFrames(turns, picture, decodeSize, shown, place);
             }
             if (status != ExitStatus::kDone)
                 return status;
