@@ -26,6 +26,7 @@ if [[ $mode == test ]]; then
     tesseract-ocr tesseract-ocr-eng tesseract-ocr-chi-sim xfonts-terminus fonts-unifont
     chromium
     systemd # systemd-analyze verify on the service's units
+    python3-pil # bench/pil_frames.py, the yardstick of bench/frames_figures.py
   )
 fi
 if [[ $mode == package ]]; then
