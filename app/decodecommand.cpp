@@ -12,13 +12,13 @@
 #include "engine/framesize.h"
 #include "engine/streamdecoder.h"
 #include "engine/streamshape.h"
+#include "pictures/wholefile.h"
 
 #include <QBuffer>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <optional>
 #include <utility>
@@ -44,40 +44,6 @@ QString OutputName(const QString &output, qint64 number, bool several)
     const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
     const QString stem = output.left(output.size() - suffix.size());
     return stem + QLatin1Char('-') + QString::number(number) + suffix;
-}
-
-// Writes all of bytes to an unbuffered file. A write that comes short says nothing of why; the
-// next one fails at once with the reason (a full disk, say).
-bool WriteAll(QFileDevice &file, const QByteArray &bytes)
-{
-    for (qint64 done = 0; done < bytes.size();) {
-        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
-// Writes bytes as the file at path; the reason when they did not all reach it, nothing
-// otherwise. A file is replaced only once the new one is whole, so a failed write leaves no
-// empty or half picture behind.
-QString WriteWhole(const QString &path, const QByteArray &bytes)
-{
-    const QFileInfo info(path);
-    if (info.exists() && !info.isFile() && !info.isDir()) {
-        // A device or a pipe (/dev/stdout, say) cannot be replaced, only written to.
-        QFile device(path);
-        if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteAll(device, bytes))
-            return device.errorString();
-        device.close();
-        return device.error() == QFileDevice::NoError ? QString() : device.errorString();
-    }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !WriteAll(file, bytes)
-        || !file.commit())
-        return file.errorString();
-    return {};
 }
 
 // Writes each frame's picture as the frame ends (when there is an output), shows it as braille
@@ -139,6 +105,17 @@ public:
             WriteFirst(m_output);
     }
 
+    // The pictures written reach the disk, all at once: each was whole when renamed over its
+    // name, and one sync for the run costs what one for each picture would cost once.
+    void Sync()
+    {
+        if (m_lastWritten.isEmpty() || !QFileInfo(m_lastWritten).isFile())
+            return;
+        const QString reason = WholeFile::SyncFolder(std::exchange(m_lastWritten, QString()));
+        if (!reason.isEmpty() && !Failed())
+            m_failure = DecodeCommand::tr("Could not write %1: %2.").arg(m_output, reason);
+    }
+
     bool Failed() const { return !m_failure.isEmpty(); }
     QString Failure() const { return m_failure; }
     qint64 Frames() const { return m_frames; }
@@ -159,9 +136,11 @@ private:
     {
         if (Failed())
             return;
-        const QString reason = WriteWhole(path, png);
+        const QString reason = WholeFile::WriteAll(path, png, WholeFile::Sync::Later);
         if (!reason.isEmpty())
             m_failure = DecodeCommand::tr("Could not write %1: %2.").arg(path, reason);
+        else
+            m_lastWritten = path;
     }
 
     QString m_source;
@@ -170,6 +149,7 @@ private:
     int m_width;
     bool m_show = false;
     QByteArray m_first; // the first frame's picture, until its name is known
+    QString m_lastWritten; // a picture written since the last Sync()
     QString m_failure;
     qint64 m_frames = 0;
     qint64 m_findings = 0;
@@ -341,9 +321,14 @@ int RunDecodeCommand(int argc, char *argv[])
                        request.show);
     StreamDecoder decoder(writer, request.frameSize.width(), request.frameSize.height());
     StreamShape shape;
-    if (!opened || !DecodeStream(stream, decoder, writer, shape)) {
+    const bool read = opened && DecodeStream(stream, decoder, writer, shape);
+    const bool failedBefore = writer.Failed();
+    writer.Sync(); // also the pictures before a failure: they stay written
+    if (!read) {
         PrintError(
             DecodeCommand::tr("Could not read %1: %2.").arg(sourceName, stream.errorString()));
+        if (writer.Failed() && !failedBefore)
+            PrintError(writer.Failure());
         return ExitStatus::kFile;
     }
     SuggestSize(writer, shape, request.frameSize);

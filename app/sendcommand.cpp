@@ -373,7 +373,7 @@ int RunSendCommand(int argc, char *argv[])
     FrameSender sender = MakeSender(session, request, device, service);
     const Sequence sequence { request.intervalMs, request.frameNumber, request.loop };
     const int status = drawn.empty()
-        ? SendInTurn(sender, named, session.Decoding(), place, sequence)
+        ? SendInTurn(sender, named, session.Decoding(), session.Showing(), place, sequence)
         : SendPlacedInTurn(sender, drawn, sequence);
     if (status != ExitStatus::kDone)
         return status;

@@ -340,12 +340,12 @@ private:
 // Every frame of one picture, each after the delay the file gives it: the first as it was
 // checked, the later ones of an animation composed from its bytes in turn.
 int SendFrames(Turns &turns, const NamedPicture &picture, const DecodeSize &decodeSize,
-               const PlaceFrame &place)
+               const PictureFrames::ShownPart &shown, const PlaceFrame &place)
 {
     if (const int status = turns.Next(picture.placed, picture.delayMs);
         status != ExitStatus::kDone || !picture.more)
         return status;
-    PictureFrames frames(picture.data, picture.shownPath, decodeSize);
+    PictureFrames frames(picture.data, picture.shownPath, decodeSize, shown);
     frames.Next(); // the first frame, sent already as checked; the later ones are drawn on it
     for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
         if (!frame.picture.Ok()) {
@@ -376,7 +376,8 @@ QByteArray SentDots(const QImage &placed)
 } // namespace
 
 int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
-               const DecodeSize &decodeSize, const PlaceFrame &place, const Sequence &sequence)
+               const DecodeSize &decodeSize, const PictureFrames::ShownPart &shown,
+               const PlaceFrame &place, const Sequence &sequence)
 {
     Turns turns(sender, sequence);
     do {
@@ -386,7 +387,7 @@ int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
                 // Found, decoded and placed before the line was touched.
                 status = turns.Next(picture.placed, 0);
             } else {
-                status = SendFrames(turns, picture, decodeSize, place);
+                status = SendFrames(turns, picture, decodeSize, shown, place);
             }
             if (status != ExitStatus::kDone)
                 return status;

@@ -105,8 +105,10 @@ struct Sequence
 
 // The pictures in turn, each frame of an animation after the delay the file gives it, over
 // and over with a loop.
+// shown: the part of each picture that place reads.
 int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
-               const DecodeSize &decodeSize, const PlaceFrame &place, const Sequence &sequence);
+               const DecodeSize &decodeSize, const PictureFrames::ShownPart &shown,
+               const PlaceFrame &place, const Sequence &sequence);
 
 // Frames already placed (texts), in turn, over and over with a loop.
 int SendPlacedInTurn(FrameSender &sender, const std::vector<QImage> &frames,

@@ -446,6 +446,16 @@ Findings Assess(const QImage &placed, QSize pictureSize, const Choice &choice, Q
     return found;
 }
 
+QRect ShownPart(QSize pictureSize, const Choice &choice, QSize frame)
+{
+    const QRect whole(QPoint(0, 0), pictureSize);
+    if (choice.fit != Fit::Actual || pictureSize.isEmpty() || frame.isEmpty())
+        return whole;
+    const int turns = QuarterTurns(choice.rotation);
+    const QRect shown(QPoint(0, 0), Turned(pictureSize, turns).boundedTo(frame));
+    return SourceRect(shown, pictureSize, turns, choice.mirror) & whole;
+}
+
 QSize DecodeSizeFor(QSize pictureSize, const Choice &choice, QSize frame)
 {
     if (pictureSize.isEmpty() || frame.isEmpty() || choice.fit == Fit::Actual)

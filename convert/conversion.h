@@ -3,6 +3,7 @@
 #include "tone.h"
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringView>
@@ -50,6 +51,10 @@ struct Choice
 // A picture with an embedded colour profile is converted to sRGB before it is judged.
 // The tone acts in the converted modes only.
 QImage Place(const QImage &picture, const Choice &choice, QSize frame, const Tone &tone = {});
+
+// The part of a picture of `pictureSize` dots that Place() reads: at actual size only what
+// lands in the frame, else all of it. Place() of that part alone gives the frame the same dots.
+QRect ShownPart(QSize pictureSize, const Choice &choice, QSize frame);
 
 // Place() in two steps: the picture read, averaged and turned once, then made black and white
 // with any tone, fast enough to follow a slider (the plane is never larger than the frame).

@@ -30,6 +30,12 @@ public:
 
     // Colour of the source dot as displayed; kNoColour outside the panel's drawing area.
     virtual Colour ReadSourceDot(int x, int y) = 0;
+    // count dots of row y from column x into out, as ReadSourceDot() reads them one by one.
+    virtual void ReadSourceRow(int x, int y, int count, Colour *out)
+    {
+        for (int i = 0; i < count; ++i)
+            out[i] = ReadSourceDot(x + i, y);
+    }
     virtual void PlotPreviewDot(int x, int y, Colour colour) = 0;
 
     // The line channel: the bytes go out unchanged. false: the channel did not take them

@@ -3,6 +3,7 @@
 #include "lineprotocol.h"
 
 #include <string>
+#include <vector>
 
 // The state of a send, under the names the design gives it.
 struct SendState
@@ -33,6 +34,11 @@ public:
     // scan waits for it.
     bool SendStep();
 
+    // The rest of the frame at once, for a host that paces nothing (an output file): the
+    // boxes read once, each row read and written whole. The same bytes and the same calls to
+    // the host as SendStep() until it returns false, when nothing changes the boxes meanwhile.
+    void SendRest();
+
     // Takes effect from the next dot on, also in the middle of a row.
     void SetColorMode(ColorMode mode) { m_state.Mode = mode; }
 
@@ -46,9 +52,14 @@ public:
     static constexpr int kMaxQueuedRows = 2;
 
 private:
+    // The frame size the boxes hold, or the send stopped with the problem.
+    bool ReadSize(int &width, int &height);
+    // The row complete: written, the light flashed, the progress grown. false: the line failed.
+    bool EndRow();
     void EndFrame();
     void Stop(SendProblem problem);
 
     EngineHost &m_host;
     SendState m_state;
+    std::vector<Colour> m_row; // SendRest()'s dots of a row, kept from frame to frame
 };

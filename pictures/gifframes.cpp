@@ -282,6 +282,7 @@ void CopyDots(const QImage &from, QImage &to, const QRect &rect)
 GifFrames::GifFrames(QByteArray data, QSize screen, qint64 dotBudget)
     : m_data(std::move(data))
     , m_screen(screen)
+    , m_area(QPoint(0, 0), screen)
     , m_budget(dotBudget)
 {
     constexpr qint64 kScreenEnd = 13; // signature, version, size, flags, background, aspect
@@ -300,6 +301,26 @@ GifFrames::GifFrames(QByteArray data, QSize screen, qint64 dotBudget)
 }
 
 GifFrames::~GifFrames() = default;
+
+void GifFrames::KeepOnly(QRect area)
+{
+    area &= m_area;
+    if (area.isEmpty() || area == m_area)
+        return;
+    const QPoint shift = area.topLeft() - m_area.topLeft(); // in the old canvas's dots
+    const QRect kept(shift, area.size());
+    m_area = area;
+    if (m_shown >= 0) {
+        // The other canvas is made again from this one before the next frame is drawn.
+        m_canvas[m_shown] = m_canvas[m_shown].copy(kept);
+        m_canvas[1 - m_shown] = QImage();
+        m_behind.clear();
+    }
+    const QRect disposal = m_disposalRect & kept;
+    if (!m_under.isNull())
+        m_under = m_under.copy(disposal.translated(-m_disposalRect.topLeft()));
+    m_disposalRect = disposal.translated(-shift);
+}
 
 bool GifFrames::EndsFrame(const Control &control) const
 {
@@ -333,8 +354,10 @@ bool GifFrames::DrawImage(const Control &control, QImage &canvas, std::vector<QR
     const qint64 n = m_data.size();
     if (m_pos + 9 > n)
         return false;
-    const QRect placed(int(GifU16(m_data, m_pos)), int(GifU16(m_data, m_pos + 2)),
-                       int(GifU16(m_data, m_pos + 4)), int(GifU16(m_data, m_pos + 6)));
+    // In the canvas's dots: the screen's less the top-left of the area kept.
+    const QRect placed = QRect(int(GifU16(m_data, m_pos)), int(GifU16(m_data, m_pos + 2)),
+                               int(GifU16(m_data, m_pos + 4)), int(GifU16(m_data, m_pos + 6)))
+                             .translated(-m_area.topLeft());
     const quint8 flags = GifByte(m_data, m_pos + 8);
     m_pos += 9;
     const std::vector<QRgb> local
@@ -413,7 +436,7 @@ GifFrames::Frame GifFrames::Next()
     // Drawn on the canvas not given out last, first brought up to the one that was.
     int target = 0;
     if (m_shown < 0) {
-        m_canvas[0] = QImage(m_screen, QImage::Format_ARGB32);
+        m_canvas[0] = QImage(m_area.size(), QImage::Format_ARGB32);
         if (m_canvas[0].isNull())
             return damaged();
         m_canvas[0].fill(0);

@@ -38,12 +38,18 @@ public:
 
     struct Frame
     {
-        QImage image; // Format_ARGB32, the whole screen; null after the last frame or when refused
+        QImage image; // Format_ARGB32, the whole screen (or the area kept); null after the last
+                      // frame or when refused
         int delayMs = 0; // as the file gives it; 0 when it gives none
         PictureProblem problem; // TooMuchWork (GifDots) when refused; without the file's name
         std::vector<QRect> changed; // where it differs from the frame before (all of it, first)
     };
     Frame Next();
+    // From the next frame on, only the dots within area (of the screen) are composed and
+    // given out, the area's top-left at the image's: for a caller that shows only that part.
+    // Work and memory then follow the area and the images, not the screen. An area that
+    // misses the screen is ignored.
+    void KeepOnly(QRect area);
     // Whether the file holds more than one frame, as its blocks say before any is decoded.
     bool Animated() const { return m_animated; }
 
@@ -65,6 +71,7 @@ private:
 
     QByteArray m_data;
     QSize m_screen;
+    QRect m_area; // of the screen, composed and given out: all of it unless KeepOnly()
     qint64 m_pos = 0; // the next block to read
     std::vector<QRgb> m_palette; // the file's own; empty when it has none
     bool m_timed = false; // some image is shown for a time

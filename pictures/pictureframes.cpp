@@ -11,10 +11,12 @@ int ShownDelay(int delayMs)
 
 } // namespace
 
-PictureFrames::PictureFrames(QByteArray data, QString shownPath, DecodeSize decodeSize)
+PictureFrames::PictureFrames(QByteArray data, QString shownPath, DecodeSize decodeSize,
+                             ShownPart shownPart)
     : m_data(std::move(data))
     , m_shownPath(std::move(shownPath))
     , m_decodeSize(std::move(decodeSize))
+    , m_shownPart(std::move(shownPart))
 { }
 
 PictureFrames::~PictureFrames() = default;
@@ -35,6 +37,8 @@ PictureFrames::Frame PictureFrames::Next()
         ++m_next;
         if (first.gif && first.gif->Animated()) {
             m_gif = std::move(first.gif);
+            if (m_shownPart)
+                m_gif->KeepOnly(m_shownPart(first.picture.image.size()));
             return { first.picture, ShownDelay(first.delayMs) };
         }
         return { first.picture, 0 };

@@ -3,8 +3,10 @@
 #include "pictureloader.h"
 
 #include <QByteArray>
+#include <QRect>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // The frames of one picture, decoded one at a time so that a long animation costs no more
@@ -21,7 +23,13 @@ public:
     static constexpr int kShortestDelayMs = 20;
     static constexpr int kDefaultDelayMs = 100;
 
-    PictureFrames(QByteArray data, QString shownPath, DecodeSize decodeSize = {});
+    // The part of a picture of the size given that the caller shows: later frames of an
+    // animation are composed only there, and are that part (its top-left at theirs), so
+    // that their work follows what they paint within it, never the GIF's screen.
+    using ShownPart = std::function<QRect(QSize pictureSize)>;
+
+    PictureFrames(QByteArray data, QString shownPath, DecodeSize decodeSize = {},
+                  ShownPart shownPart = {});
     ~PictureFrames();
     PictureFrames(const PictureFrames &) = delete;
     PictureFrames &operator=(const PictureFrames &) = delete;
@@ -44,6 +52,7 @@ private:
     QByteArray m_data;
     QString m_shownPath;
     DecodeSize m_decodeSize;
+    ShownPart m_shownPart;
     int m_next = 0; // frames given since the start
     std::unique_ptr<GifFrames> m_gif; // after the first frame of an animated GIF
 };

@@ -32,7 +32,7 @@ if [[ $mode == test ]]; then
     systemd # systemd-analyze verify on the service's units
     ser2net # a serial port on another machine, bridged to a pseudo-terminal
     mosquitto mosquitto-clients # the MQTT door's tests and the fleet benchmark
-    strace python3-pil # the send test sees which files a send opens; bench/send_speed.py
+    strace python3-pil # the send test sees which files a send opens; bench/send_speed.py, bench/pil_frames.py
   )
 fi
 if [[ $mode == package ]]; then

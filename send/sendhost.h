@@ -38,6 +38,10 @@ public:
     PaceMode CurrentPaceMode() const { return m_paceMode; }
 
     Colour ReadSourceDot(int x, int y) override { return m_source.ReadDot(x, y); }
+    void ReadSourceRow(int x, int y, int count, Colour *out) override
+    {
+        m_source.ReadRow(x, y, count, out);
+    }
     bool PortWrite(std::string_view text) override;
     std::size_t QueuedBytes() override;
     void SetPacing(bool run) override;

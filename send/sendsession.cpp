@@ -6,13 +6,12 @@
 #include "sourcekinds.h"
 
 #include "pictures/picturewatch.h"
+#include "pictures/wholefile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <unistd.h>
@@ -47,22 +46,16 @@ public:
 
     bool PortWrite(std::string_view text) override
     {
-        QFileDevice *output = m_session.m_output.get();
+        WholeFile *output = m_session.m_output.get();
         if (!output) {
             const bool taken = SendHost::PortWrite(text);
             if (taken)
                 m_bytesWritten += qint64(text.size());
             return taken;
         }
-        // A write the disk takes only in part is tried again for the rest, so that the
-        // failure comes back with its reason (a full disk) rather than as a short count.
-        for (std::string_view rest = text; !rest.empty();) {
-            const qint64 written = output->write(rest.data(), qint64(rest.size()));
-            if (written <= 0)
-                return false;
-            m_bytesWritten += written;
-            rest.remove_prefix(std::size_t(written));
-        }
+        if (!output->Write(text.data(), qint64(text.size())))
+            return false;
+        m_bytesWritten += qint64(text.size());
         return true;
     }
     std::size_t QueuedBytes() override { return m_session.m_output ? 0 : SendHost::QueuedBytes(); }
@@ -128,44 +121,23 @@ bool SendSession::OpenPort(const QString &settings)
 
 bool SendSession::OpenOutput(const QString &path)
 {
-    if (path == QLatin1String("-")) {
-        // By its descriptor: through stdio's FILE the last piece of each frame would wait in
-        // stdio's buffer until the next frame, though the frame is reported sent.
-        auto out = std::make_unique<QFile>();
-        out->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                  QFileDevice::DontCloseHandle);
-        m_output = std::move(out);
-    } else if (const QFileInfo info(path); info.exists() && !info.isFile()) {
-        // A device or a pipe is written directly.
-        auto out = std::make_unique<QFile>(path);
-        out->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        m_output = std::move(out);
-    } else {
-        // The frame goes to a temporary file beside it that replaces it only once every byte
-        // is on disk, so a full disk leaves no piece of a frame. Unbuffered: a buffered short
-        // write is not always reported, and each failure must be.
-        auto out = std::make_unique<QSaveFile>(path);
-        out->open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-        m_output = std::move(out);
-    }
-    return m_output->isOpen();
+    // Standard output by its descriptor: through stdio's FILE the last piece of each frame
+    // would wait in stdio's buffer until the next frame, though the frame is reported sent. A
+    // device or a pipe is written directly; a regular file replaces its name only once every
+    // byte is on disk, so a full disk leaves no piece of a frame.
+    m_output = std::make_unique<WholeFile>(
+        path == QLatin1String("-") ? WholeFile::Descriptor(STDOUT_FILENO) : WholeFile(path));
+    return m_output->Open();
 }
 
 QString SendSession::OutputError() const
 {
-    return m_output ? m_output->errorString() : QString();
+    return m_output ? m_output->ErrorString() : QString();
 }
 
 bool SendSession::CloseOutput()
 {
-    if (!m_output)
-        return true;
-    if (auto *whole = qobject_cast<QSaveFile *>(m_output.get()))
-        return whole->commit();
-    if (!m_output->flush())
-        return false;
-    m_output->close();
-    return m_output->error() == QFileDevice::NoError;
+    return !m_output || m_output->Commit();
 }
 
 void SendSession::SetFrameText(const QString &width, const QString &height)
@@ -201,6 +173,13 @@ void SendSession::SetConversion(const Convert::Choice &choice)
 DecodeSize SendSession::Decoding() const
 {
     return [frame = Frame()](QSize size) { return frame.DecodeSize(size); };
+}
+
+PictureFrames::ShownPart SendSession::Showing() const
+{
+    return [choice = m_choice, area = FrameArea()](QSize size) {
+        return Convert::ShownPart(size, choice, area);
+    };
 }
 
 SourceFrame SendSession::Frame() const
@@ -395,9 +374,8 @@ void SendSession::Start()
 {
     m_host->StartFrame();
     m_host->Engine().StartSend();
-    if (m_output) {
-        while (m_host->Engine().SendStep()) { }
-    }
+    if (m_output)
+        m_host->Engine().SendRest();
 }
 
 void SendSession::Stop()

@@ -5,6 +5,7 @@
 #include "content/pattern.h"
 #include "content/textframe.h"
 #include "convert/conversion.h"
+#include "pictures/pictureframes.h"
 #include "pictures/pictureloader.h"
 #include "serial/seriallink.h"
 
@@ -21,7 +22,7 @@
 #include <vector>
 
 class PictureWatch;
-class QFileDevice;
+class WholeFile;
 
 // One send from any source to the line, as the window and the command line both run it: the
 // serial link (or an output file in its place), the send's host with its engine and pacer, and
@@ -81,6 +82,9 @@ public:
     // How large a picture need be decoded for the conversion and the frame (a JPEG is decoded
     // scaled down towards it).
     DecodeSize Decoding() const;
+    // The part of a picture that placing reads for the conversion and the frame: an
+    // animation's later frames need be composed only there.
+    PictureFrames::ShownPart Showing() const;
     // The frame's facts as a source is drawn for them now.
     SourceFrame Frame() const;
 
@@ -155,7 +159,7 @@ private:
     void TakeSource(const QImage &placed);
 
     SerialLink m_link;
-    std::unique_ptr<QFileDevice> m_output;
+    std::unique_ptr<WholeFile> m_output;
     std::unique_ptr<SessionHost> m_host;
     QThreadPool m_pool;
     std::string m_widthText = "240";

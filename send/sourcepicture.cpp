@@ -25,3 +25,18 @@ Colour SourcePicture::ReadDot(int x, int y) const
     const QRgb dot = m_dots.pixel(x, y);
     return Rgb(qRed(dot), qGreen(dot), qBlue(dot));
 }
+
+void SourcePicture::ReadRow(int x, int y, int count, Colour *out) const
+{
+    const bool rowInside = y >= 0 && y < m_dots.height();
+    const auto *row = rowInside ? reinterpret_cast<const QRgb *>(m_dots.constScanLine(y)) : nullptr;
+    for (int i = 0; i < count; ++i) {
+        const int at = x + i;
+        if (!rowInside || at < 0 || at >= m_dots.width()) {
+            out[i] = kNoColour;
+            continue;
+        }
+        const QRgb dot = row[at];
+        out[i] = Rgb(qRed(dot), qGreen(dot), qBlue(dot));
+    }
+}

@@ -21,6 +21,8 @@ public:
 
     // The dot's colour as shown; kNoColour outside the drawing area.
     Colour ReadDot(int x, int y) const;
+    // count dots of row y from column x, as ReadDot() reads them.
+    void ReadRow(int x, int y, int count, Colour *out) const;
 
     // Format_RGB32, kWidth x kHeight.
     const QImage &Image() const { return m_dots; }

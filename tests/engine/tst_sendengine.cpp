@@ -42,7 +42,7 @@ public:
         maxQueued = std::max(maxQueued, queued);
         return true;
     }
-    std::size_t QueuedBytes() override { return queued; }
+    std::size_t QueuedBytes() override { return unpaced ? 0 : queued; }
     std::string WidthText() override { return width; }
     std::string HeightText() override { return height; }
     void SetProgressWidth(int points) override { progress = points; }
@@ -66,6 +66,7 @@ public:
     std::string height = "128";
     std::size_t drainPerTick = std::size_t(-1); // everything at once: a fast line
     bool refuse = false;
+    bool unpaced = false; // a file: nothing waits on a line
     long failAfterBytes = -1;
     std::function<void(MemoryHost &)> onTick;
 
@@ -156,6 +157,70 @@ TEST_P(Frame, WholeFrameGoesOutByteExactAndEndsIdle)
     for (int i = 0; i < 100; ++i)
         host.Tick(engine);
     EXPECT_EQ(host.wire, c.expected);
+}
+
+// Without a line to pace it (an output file) the frame goes out at once, row by row: the same
+// bytes, preview, progress and light as step by step.
+TEST_P(Frame, RestOfTheFrameAtOnceIsTheSameFrame)
+{
+    const FrameCase &c = GetParam();
+    MemoryHost host;
+    host.picture = c.picture;
+    host.areaWidth = c.areaWidth;
+    host.areaHeight = c.areaHeight;
+    host.width = c.width;
+    host.height = c.height;
+    host.unpaced = true;
+    SendEngine engine(host);
+    engine.SetColorMode(c.mode);
+
+    engine.StartSend();
+    engine.SendRest();
+    EXPECT_EQ(host.wire, c.expected);
+    const int w = std::stoi(c.width), h = std::stoi(c.height);
+    EXPECT_EQ(host.progress, h * 3);
+    EXPECT_EQ(long(host.lights.size()), h);
+    EXPECT_EQ(host.dotsScanned, long(w) * h);
+    EXPECT_FALSE(host.pacing);
+    EXPECT_TRUE(host.problems.empty());
+    EXPECT_FALSE(engine.State().SendActive);
+    EXPECT_TRUE(engine.State().RowBits.empty());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const Colour expected
+                = host.ReadSourceDot(x, y) == kBlack ? kPreviewBlack : kPreviewOther;
+            ASSERT_EQ(host.preview.at({ x, y }), expected) << "dot " << x << "," << y;
+        }
+
+    // A second frame from the same engine, its buffers kept: the same bytes again.
+    host.wire.clear();
+    engine.StartSend();
+    engine.SendRest();
+    EXPECT_EQ(host.wire, c.expected);
+}
+
+// A file that fills up in the middle of a row stops the frame there, as step by step: the rows
+// before it written, the problem told once with the rows handed over.
+TEST(EngineAtOnce, FailedWriteStopsTheFrameAsStepByStep)
+{
+    for (const bool atOnce : { false, true }) {
+        MemoryHost host;
+        host.picture = Filled(240, 128, kBlack);
+        host.unpaced = true;
+        host.failAfterBytes = 2 + 3 * 241 + 100;
+        SendEngine engine(host);
+        engine.StartSend();
+        if (atOnce)
+            engine.SendRest();
+        else
+            while (engine.SendStep()) { }
+        EXPECT_EQ(host.wire, "r\r" + Rows(3, std::string(240, '0'))) << atOnce;
+        ASSERT_EQ(host.problems.size(), 1u) << atOnce;
+        EXPECT_EQ(host.problems[0].reason, SendProblem::Reason::LineFailed);
+        EXPECT_TRUE(host.problems[0].wasSending);
+        EXPECT_EQ(host.problems[0].rowsHandedOver, 3);
+        EXPECT_FALSE(engine.State().SendActive);
+    }
 }
 
 const std::vector<Colour> kBlackWhiteBlack = { kBlack, kWhite, kBlack };

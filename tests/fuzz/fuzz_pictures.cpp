@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -54,6 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     PictureFrames frames(bytes, QStringLiteral("fuzz"));
     QSize first;
+    std::vector<QImage> whole;
     for (int i = 0; i < kFramesLooked; ++i) {
         const PictureFrames::Frame frame = frames.Next();
         if (frame.End())
@@ -69,6 +71,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             Broken("a later frame of another size than the first");
         if (i == 0 && (frame.picture.image.size() != picture.image.size() || !picture.Ok()))
             Broken("a first frame that is not the picture loaded");
+        whole.push_back(frame.picture.image);
+    }
+
+    // Composed only within a part of the screen (what a caller shows), each later frame is
+    // that part of the whole frame.
+    if (whole.size() < 2)
+        return 0;
+    const QRect part(int(size % 7) - 1, int(size % 5) - 1, int(size % 240) + 1,
+                     int(size % 128) + 1);
+    const QRect kept = part & QRect(QPoint(0, 0), first);
+    PictureFrames clipped(bytes, QStringLiteral("fuzz"), {}, [&](QSize) { return part; });
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        const PictureFrames::Frame frame = clipped.Next();
+        const QImage expected = i == 0 || kept.isEmpty() ? whole[i] : whole[i].copy(kept);
+        if (!frame.picture.Ok() || frame.picture.image != expected)
+            Broken("a frame composed within a part that is not that part of the whole");
     }
     return 0;
 }

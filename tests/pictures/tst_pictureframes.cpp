@@ -5,6 +5,9 @@
 
 #include <QtTest>
 
+#include <cstdio>
+#include <vector>
+
 using namespace Fixture;
 
 namespace {
@@ -243,6 +246,34 @@ void TestPictureFrames::composesGifFramesAsBrowsers()
         QCOMPARE(frame.delayMs, delays[i]);
     }
     QVERIFY(source.Next().End());
+
+    // Composed within a part only (what a caller shows of the screen), each later frame is
+    // that part of the whole one, whatever the images and their clearing do outside it.
+    PictureFrames whole(file, QStringLiteral("composed.gif"));
+    std::vector<QImage> full;
+    for (PictureFrames::Frame frame = whole.Next(); !frame.End(); frame = whole.Next())
+        full.push_back(frame.picture.image);
+    const QSize screen = full.front().size();
+    const QList<QRect> parts = { QRect(1, 1, 2, 2), QRect(0, 0, 1, 1), QRect(2, 0, 2, 3),
+                                 QRect(-1, -1, 3, 3), QRect(QPoint(0, 0), screen) };
+    for (const QRect &part : parts) {
+        PictureFrames clipped(file, QStringLiteral("composed.gif"), {},
+                              [&](QSize size) { return size == screen ? part : QRect(); });
+        const QRect kept = part & QRect(QPoint(0, 0), screen);
+        for (std::size_t i = 0; i < full.size(); ++i) {
+            const PictureFrames::Frame frame = clipped.Next();
+            QVERIFY(frame.picture.Ok() && !frame.End());
+            const QImage expected = i == 0 ? full[i] : full[i].copy(kept);
+            QVERIFY2(frame.picture.image == expected,
+                     qPrintable(QStringLiteral("frame %1 within %2,%3 %4x%5")
+                                    .arg(i + 1)
+                                    .arg(part.x())
+                                    .arg(part.y())
+                                    .arg(part.width())
+                                    .arg(part.height())));
+        }
+        QVERIFY(clipped.Next().End());
+    }
 }
 
 // Each frame touches the dots its images cover, not the whole screen: on a screen of 2,000 x
