@@ -34,6 +34,14 @@ public:
     // terminal (change its title, clear it) nor cut the message short, and shows what it holds.
     static QString Printable(const QString &text);
 
+    // Words to choose from, as a sentence lists them: "actual, fit, fill or stretch".
+    static QString Alternatives(const QStringList &words);
+    // The words of a list typed once (the test patterns, the conversions, the placements),
+    // as Alternatives() lists them; a conversion that takes a number is named with its range.
+    static QString PatternWords();
+    static QString ConversionWords();
+    static QString FitWords();
+
     // Loads the program's and Qt's own translations for the user's language; call once the
     // application object exists. English needs none.
     static void InstallTranslations();

@@ -834,14 +834,6 @@
         <translation>请求体中没有图片。</translation>
     </message>
     <message>
-        <source>convert=&quot;%1&quot; is not valid: give exact, threshold, threshold=N (N from 0 to 255), floyd, atkinson or bayer.</source>
-        <translation>convert=“%1”无效：请给出 exact、threshold、threshold=N（N 为 0 到 255）、floyd、atkinson 或 bayer。</translation>
-    </message>
-    <message>
-        <source>fit=&quot;%1&quot; is not valid: give actual, fit, fill or stretch.</source>
-        <translation>fit=“%1”无效：请给出 actual、fit、fill 或 stretch。</translation>
-    </message>
-    <message>
         <source>rotate=&quot;%1&quot; is not valid: give 0, 90, 180 or 270.</source>
         <translation>rotate=“%1”无效：请给出 0、90、180 或 270。</translation>
     </message>
@@ -866,12 +858,20 @@
         <translation>通过 HTTP 发送的图片</translation>
     </message>
     <message>
-        <source>name=&quot;%1&quot; is no pattern: give checker, stripes, border, grid, ramp, corners, black or white.</source>
-        <translation>name=“%1”不是测试图案：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
-    </message>
-    <message>
         <source>HTTP POST %1, %2</source>
         <translation>HTTP POST %1，%2</translation>
+    </message>
+    <message>
+        <source>convert=&quot;%1&quot; is not valid: give %2.</source>
+        <translation>convert=“%1”无效：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>fit=&quot;%1&quot; is not valid: give %2.</source>
+        <translation>fit=“%1”无效：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>name=&quot;%1&quot; is no pattern: give %2.</source>
+        <translation>name=“%1”不是测试图案：请给出 %2。</translation>
     </message>
 </context>
 <context>
@@ -1251,6 +1251,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>The service that owns %1 refused the frame: %2</source>
         <translation>占用 %1 的服务拒绝了这一帧：%2</translation>
     </message>
+    <message>
+        <source>Unknown list: %1</source>
+        <translation>未知的列表：%1</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -1453,6 +1457,19 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The serial port %1 is not open. Connect the device and run the command again.</source>
         <translation>串口 %1 未打开。请连接设备，然后重新运行该命令。</translation>
+    </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 或 %2</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>between choices</comment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>threshold=N (N from 0 to 255)</source>
+        <translation>threshold=N（N 为 0 到 255）</translation>
     </message>
 </context>
 <context>
@@ -1783,10 +1800,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>点如何变为黑点：exact（只有纯黑，默认）、threshold[=N]、floyd、atkinson 或 bayer。</translation>
     </message>
     <message>
-        <source>Placement in the frame: actual (the default), fit, fill or stretch.</source>
-        <translation>在画面中的位置：actual（默认）、fit、fill 或 stretch。</translation>
-    </message>
-    <message>
         <source>Turn the picture clockwise: 0, 90, 180 or 270.</source>
         <translation>顺时针旋转图片：0、90、180 或 270。</translation>
     </message>
@@ -1801,14 +1814,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The row delay &quot;%1&quot; is not valid: give milliseconds from 0 to 1000.</source>
         <translation>行间暂停“%1”无效：请给出 0 到 1000 之间的毫秒数。</translation>
-    </message>
-    <message>
-        <source>The conversion &quot;%1&quot; is not valid: give exact, threshold, threshold=N (N from 0 to 255), floyd, atkinson or bayer.</source>
-        <translation>转换方式“%1”无效：请给出 exact、threshold、threshold=N（N 为 0 到 255）、floyd、atkinson 或 bayer。</translation>
-    </message>
-    <message>
-        <source>The placement &quot;%1&quot; is not valid: give actual, fit, fill or stretch.</source>
-        <translation>位置“%1”无效：请给出 actual、fit、fill 或 stretch。</translation>
     </message>
     <message>
         <source>The rotation &quot;%1&quot; is not valid: give 0, 90, 180 or 270.</source>
@@ -1867,14 +1872,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>文字：字号，以点计，%1 到 %2（默认：放得下的最大字号）。</translation>
     </message>
     <message>
-        <source>Send a test pattern instead of a picture: checker, stripes, border, grid, ramp, corners, black or white.</source>
-        <translation>发送测试图案而不是图片：checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
-    </message>
-    <message>
-        <source>Give --text or --pattern, not both.</source>
-        <translation>请给出 --text 或 --pattern，不能两个都给。</translation>
-    </message>
-    <message>
         <source>%1 sends no picture: leave out &quot;%2&quot;.</source>
         <translation>%1 不发送图片：请去掉“%2”。</translation>
     </message>
@@ -1905,10 +1902,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>--font-size &quot;%1&quot; is not valid: give dots from %2 to %3.</source>
         <translation>--font-size“%1”无效：请给出 %2 到 %3 之间的点数。</translation>
-    </message>
-    <message>
-        <source>--pattern &quot;%1&quot; is not known: give checker, stripes, border, grid, ramp, corners, black or white.</source>
-        <translation>--pattern“%1”未知：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
     </message>
     <message>
         <source>--text: the text on standard input is longer than %1 characters.</source>
@@ -2015,10 +2008,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Send the picture (or --text-file), then again each time its file changes, until interrupted.</source>
         <translation>发送图片（或 --text-file），之后每当其文件改变就再发送一次，直到被中断。</translation>
-    </message>
-    <message>
-        <source>Give --text-file or --%1, not both.</source>
-        <translation>请给出 --text-file 或 --%1，不要同时给出。</translation>
     </message>
     <message>
         <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from %2 to %3 and H from %4 to %5, such as %6x%7.</source>
@@ -2139,6 +2128,30 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>morvane %1 takes no --%2.</source>
         <translation>morvane %1 不接受 --%2。</translation>
+    </message>
+    <message>
+        <source>%1 (the default)</source>
+        <translation>%1（默认）</translation>
+    </message>
+    <message>
+        <source>Placement in the frame: %1.</source>
+        <translation>在画面中的位置：%1。</translation>
+    </message>
+    <message>
+        <source>Send a test pattern instead of a picture: %1.</source>
+        <translation>发送测试图案而不是图片：%1。</translation>
+    </message>
+    <message>
+        <source>The conversion &quot;%1&quot; is not valid: give %2.</source>
+        <translation>转换方式“%1”无效：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>The placement &quot;%1&quot; is not valid: give %2.</source>
+        <translation>位置“%1”无效：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>--pattern &quot;%1&quot; is not known: give %2.</source>
+        <translation>--pattern“%1”未知：请给出 %2。</translation>
     </message>
 </context>
 <context>
