@@ -4,6 +4,7 @@
 
 #include "engine/framesize.h"
 #include "messages/messages.h"
+#include "send/displayoptions.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -169,6 +170,23 @@ QString FrameSizeProblem(const QString &text)
         .arg(kMinHeight)
         .arg(kMaxHeight)
         .arg(text);
+}
+
+std::optional<int> ParseRowDelay(const QString &text)
+{
+    bool ok = false;
+    const int ms = text.toInt(&ok);
+    if (!ok || ms < 0 || ms > kMaxRowDelayMs)
+        return std::nullopt;
+    return ms;
+}
+
+QString RowDelayProblem(const QString &text)
+{
+    return CommandLineText::tr("The row delay \"%1\" is not valid: give milliseconds from 0 to "
+                               "%2.")
+        .arg(text)
+        .arg(kMaxRowDelayMs);
 }
 
 QStringList CommandArguments(int argc, char *argv[])

@@ -45,6 +45,11 @@ QString FitHelp(const QString &help, int columns = 80);
 // ("--bogus", "-z"), anything else in the parser's own words.
 QString ParseError(const QCommandLineParser &parser);
 
+// --row-delay MS: a pause after each row, 0 to kMaxRowDelayMs as every send takes it;
+// nothing otherwise. RowDelayProblem(): one that was not taken, in words.
+std::optional<int> ParseRowDelay(const QString &text);
+QString RowDelayProblem(const QString &text);
+
 // --port's value as the device to open: a name with a slash, or one that is a file in the
 // current folder ("vd" beside a virtual display's link), is a path (made absolute); any other
 // bare name is a device under /dev ("ttyUSB0").

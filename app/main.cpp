@@ -7,6 +7,7 @@
 #include "resources/art.h"
 #include "resources/version.h"
 #include "send/displayprofile.h"
+#include "send/preferences.h"
 #include "serial/seriallink.h"
 #include "service/serviceline.h"
 #include "ui/form1.h"
@@ -68,8 +69,9 @@ void Describe(QCommandLineParser &parser)
                                     "its port and row delay, where not given here."),
                        QStringLiteral("NAME") });
     parser.addOption({ kRowDelay,
-                       MainText::tr("Pause after each row, in milliseconds (0, 1, 2, 5, 10 or "
-                                    "20; default: as last chosen)."),
+                       MainText::tr("Pause after each row, in milliseconds (0 to %1; default: as "
+                                    "last chosen).")
+                           .arg(kMaxRowDelayMs),
                        QStringLiteral("MS") });
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  MainText::tr("A picture to show in the source panel; a window "
@@ -90,16 +92,6 @@ QString PictureArgument(const QStringList &words)
             || words.first().contains(u'.')))
         return QFileInfo(words.first()).absoluteFilePath();
     return {};
-}
-
-// --row-delay: one of the pauses the window offers.
-std::optional<int> RowPause(const QString &text)
-{
-    bool ok = false;
-    const int ms = text.toInt(&ok);
-    if (!ok || std::find(std::begin(kRowPauses), std::end(kRowPauses), ms) == std::end(kRowPauses))
-        return std::nullopt;
-    return ms;
 }
 
 // Reads the window's options before the window system starts, so that a wrong option or a
@@ -138,20 +130,15 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], CommandLine::Preamb
             return preamble.Usage(ProfileMessage(display.problem));
         if (request.device.isEmpty())
             request.device = display.display.device;
-        if (std::find(std::begin(kRowPauses), std::end(kRowPauses), display.display.rowDelayMs)
-            != std::end(kRowPauses))
-            request.rowPause = display.display.rowDelayMs;
+        request.rowPause = display.display.rowDelayMs; // checked as --row-delay is
     }
     // Only one window can own the port: a picture goes to the window already running.
     if (!request.picture.isEmpty() && WindowInstance::HandOver(request.picture))
         return ExitStatus::kDone;
     if (parser.isSet(kRowDelay)) {
-        request.rowPause = RowPause(parser.value(kRowDelay));
-        if (!request.rowPause) {
-            return preamble.Usage(MainText::tr("The row delay \"%1\" is not valid: give "
-                                               "0, 1, 2, 5, 10 or 20.")
-                                      .arg(parser.value(kRowDelay)));
-        }
+        request.rowPause = CommandLine::ParseRowDelay(parser.value(kRowDelay));
+        if (!request.rowPause)
+            return preamble.Usage(CommandLine::RowDelayProblem(parser.value(kRowDelay)));
     }
     return std::nullopt;
 }

@@ -12,8 +12,8 @@
 #include "messages/picturemessages.h"
 #include "messages/sourcemessages.h"
 #include "messages/textmessages.h"
+#include "send/preferences.h"
 #include "send/sendsession.h"
-#include "ui/preferences.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -5,6 +5,7 @@
 #include "content/textfile.h"
 #include "messages/layoutmessages.h"
 #include "messages/sourcemessages.h"
+#include "send/displayoptions.h"
 #include "send/source.h"
 
 #include "exitstatus.h"
@@ -77,8 +78,9 @@ struct SendOptions
                                      SendText::tr("Print nothing but errors.") };
     const QCommandLineOption rowDelay = Option("row-delay",
                                                SendText::tr("Pause after each row, in "
-                                                            "milliseconds (0 to 1000; default "
-                                                            "0)."),
+                                                            "milliseconds (0 to %1; default "
+                                                            "0).")
+                                                   .arg(kMaxRowDelayMs),
                                                "MS", "0");
     const QCommandLineOption convert
         = Option("convert",
@@ -410,12 +412,10 @@ QString Reading::Line() const
     if (!parsedSettings.settings)
         return Messages::Settings(parsedSettings.problem);
     request.settings = Value(o.settings);
-    bool delayOk = false;
-    request.rowDelayMs = Value(o.rowDelay).toInt(&delayOk);
-    if (!delayOk || request.rowDelayMs < 0 || request.rowDelayMs > 1000)
-        return SendText::tr("The row delay \"%1\" is not valid: give milliseconds from 0 to "
-                            "1000.")
-            .arg(Value(o.rowDelay));
+    const std::optional<int> rowDelay = CommandLine::ParseRowDelay(Value(o.rowDelay));
+    if (!rowDelay)
+        return CommandLine::RowDelayProblem(Value(o.rowDelay));
+    request.rowDelayMs = *rowDelay;
     if (Set(o.port))
         request.port = CommandLine::PortPath(Value(o.port));
     if (Set(o.output))

@@ -1,5 +1,5 @@
 #pragma once
-#include "preferencesproblem.h"
+#include "send/preferencesproblem.h"
 
 #include "engine/enginehost.h"
 #include "serial/linkproblem.h"

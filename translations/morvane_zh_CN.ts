@@ -23,6 +23,10 @@
         <source>Unknown options: %1.</source>
         <translation>未知选项：%1。</translation>
     </message>
+    <message>
+        <source>The row delay &quot;%1&quot; is not valid: give milliseconds from 0 to %2.</source>
+        <translation>行间暂停“%1”无效：请给出 0 到 %2 之间的毫秒数。</translation>
+    </message>
 </context>
 <context>
     <name>ConversionMenu</name>
@@ -1184,16 +1188,8 @@
         <translation>显示设备的串口设备（默认：上次使用的设备；否则为唯一连接着的 USB 串口适配器；否则为 %1）。</translation>
     </message>
     <message>
-        <source>Pause after each row, in milliseconds (0, 1, 2, 5, 10 or 20; default: as last chosen).</source>
-        <translation>每行之后暂停的毫秒数（0、1、2、5、10 或 20；默认：上次的选择）。</translation>
-    </message>
-    <message>
         <source>Unknown command: %1</source>
         <translation>未知命令：%1</translation>
-    </message>
-    <message>
-        <source>The row delay &quot;%1&quot; is not valid: give 0, 1, 2, 5, 10 or 20.</source>
-        <translation>行间暂停“%1”无效：请给出 0、1、2、5、10 或 20。</translation>
     </message>
     <message>
         <source>A picture to show in the source panel; a window already running takes it.</source>
@@ -1254,6 +1250,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Unknown list: %1</source>
         <translation>未知的列表：%1</translation>
+    </message>
+    <message>
+        <source>Pause after each row, in milliseconds (0 to %1; default: as last chosen).</source>
+        <translation>每行之后暂停的毫秒数（0 到 %1；默认：上次的选择）。</translation>
     </message>
 </context>
 <context>
@@ -1675,8 +1675,8 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>不暂停</translation>
     </message>
     <message>
-        <source>%1 ms</source>
-        <translation>%1 毫秒</translation>
+        <source> ms</source>
+        <translation> 毫秒</translation>
     </message>
 </context>
 <context>
@@ -1792,10 +1792,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>只输出错误。</translation>
     </message>
     <message>
-        <source>Pause after each row, in milliseconds (0 to 1000; default 0).</source>
-        <translation>每行之后暂停的毫秒数（0 到 1000；默认 0）。</translation>
-    </message>
-    <message>
         <source>How dots become black: exact (only pure black, the default), threshold[=N], floyd, atkinson or bayer.</source>
         <translation>点如何变为黑点：exact（只有纯黑，默认）、threshold[=N]、floyd、atkinson 或 bayer。</translation>
     </message>
@@ -1810,10 +1806,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Name the picture to send.</source>
         <translation>请指定要发送的图片。</translation>
-    </message>
-    <message>
-        <source>The row delay &quot;%1&quot; is not valid: give milliseconds from 0 to 1000.</source>
-        <translation>行间暂停“%1”无效：请给出 0 到 1000 之间的毫秒数。</translation>
     </message>
     <message>
         <source>The rotation &quot;%1&quot; is not valid: give 0, 90, 180 or 270.</source>
@@ -2152,6 +2144,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>--pattern &quot;%1&quot; is not known: give %2.</source>
         <translation>--pattern“%1”未知：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>Pause after each row, in milliseconds (0 to %1; default 0).</source>
+        <translation>每行之后暂停的毫秒数（0 到 %1；默认 0）。</translation>
     </message>
 </context>
 <context>
