@@ -1,7 +1,10 @@
 #include "commandline.h"
 
+#include "exitstatus.h"
+
 #include "engine/framesize.h"
 #include "messages/messages.h"
+#include "send/displayoptions.h"
 #include "serial/porturl.h"
 
 #include <QCoreApplication>
@@ -177,6 +180,23 @@ QString FrameSizeProblem(const QString &text)
         .arg(text);
 }
 
+std::optional<int> ParseRowDelay(const QString &text)
+{
+    bool ok = false;
+    const int ms = text.toInt(&ok);
+    if (!ok || ms < 0 || ms > kMaxRowDelayMs)
+        return std::nullopt;
+    return ms;
+}
+
+QString RowDelayProblem(const QString &text)
+{
+    return CommandLineText::tr("The row delay \"%1\" is not valid: give milliseconds from 0 to "
+                               "%2.")
+        .arg(text)
+        .arg(kMaxRowDelayMs);
+}
+
 QStringList CommandArguments(int argc, char *argv[])
 {
     QStringList arguments;
@@ -316,6 +336,74 @@ void PrintUsageError(const QString &command, const QString &problem)
 {
     PrintError(problem);
     PrintError(CommandLineText::tr("Try '%1 --help'.").arg(ProgramName(command)));
+}
+
+void SetUpApplication()
+{
+    QCoreApplication::setApplicationName(ProgramName({}));
+    Messages::InstallTranslations();
+}
+
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[], bool drawsText)
+{
+    std::unique_ptr<QCoreApplication> app;
+    if (!drawsText) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // What Qt remarks on while it starts that plugin (no XDG_RUNTIME_DIR over ssh, in cron
+        // or under a system service) concerns desktop sessions, not a command.
+        const QtMessageHandler previous
+            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        qInstallMessageHandler(previous);
+    }
+    SetUpApplication();
+    return app;
+}
+
+Preamble::Preamble(QString word)
+    : m_word(std::move(word))
+{ }
+
+std::optional<int> Preamble::Parse(int argc, char *argv[], bool helpAllLater)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!m_word.isEmpty())
+        arguments.removeAt(1); // the command word
+    if (!m_parser.parse(arguments))
+        return Usage(ParseError(m_parser));
+    if (m_parser.isSet(QStringLiteral("help"))) {
+        // The commands' help has always ended with an empty line, the window's without one;
+        // kept so, as scripts that read them see them.
+        const QString help = CommandHelp(m_parser, m_word);
+        if (m_word.isEmpty())
+            std::fputs(qPrintable(help), stdout);
+        else
+            PrintLine(help);
+        return ExitStatus::kDone;
+    }
+    if (HelpAllAsked() && !helpAllLater)
+        ShowHelpAll(false);
+    return std::nullopt;
+}
+
+bool Preamble::HelpAllAsked() const
+{
+    return m_parser.isSet(QStringLiteral("help-all"));
+}
+
+void Preamble::ShowHelpAll(bool gui)
+{
+    CommandLine::ShowHelpAll(m_parser, m_word, gui);
+}
+
+int Preamble::Usage(const QString &problem) const
+{
+    PrintUsageError(m_word, problem);
+    return ExitStatus::kUsage;
 }
 
 // Control characters in a name or a text never reach the terminal as they are.

@@ -1,9 +1,11 @@
 #pragma once
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 // Pieces the commands and the window's options share.
@@ -43,6 +45,11 @@ QString FitHelp(const QString &help, int columns = 80);
 // ("--bogus", "-z"), anything else in the parser's own words.
 QString ParseError(const QCommandLineParser &parser);
 
+// --row-delay MS: a pause after each row, 0 to kMaxRowDelayMs as every send takes it;
+// nothing otherwise. RowDelayProblem(): one that was not taken, in words.
+std::optional<int> ParseRowDelay(const QString &text);
+QString RowDelayProblem(const QString &text);
+
 // --port's value as the device to open: a name with a slash, or one that is a file in the
 // current folder ("vd" beside a virtual display's link), is a path (made absolute); any other
 // bare name is a device under /dev ("ttyUSB0").
@@ -50,6 +57,40 @@ QString PortPath(const QString &name);
 
 // A wrong invocation: the problem and where to read the usage, on standard error.
 void PrintUsageError(const QString &command, const QString &problem);
+
+// Names the program "morvane" and loads the translations: what every command and the window's
+// options do first, once their application object exists.
+void SetUpApplication();
+
+// A command's application object, set up: a plain one, or for a command that draws text one
+// on the off-screen platform (the system's fonts are reached only through a window-system
+// plugin, and a text must draw alike with or without a display).
+std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[], bool drawsText);
+
+// The start every command shares: its options are described on Parser(), then Parse() answers
+// --help, --help-all and a wrong option the same way for each, and the command reads on.
+class Preamble
+{
+public:
+    explicit Preamble(QString word); // "send"; empty for the window
+
+    QCommandLineParser &Parser() { return m_parser; }
+    const QCommandLineParser &Parser() const { return m_parser; }
+
+    // Parses the arguments (after the command word, if any). The exit status when the command
+    // ends here: --help shown, or a usage problem said. --help-all is shown here too unless
+    // helpAllLater: the caller first ends its application object, then calls ShowHelpAll().
+    std::optional<int> Parse(int argc, char *argv[], bool helpAllLater = false);
+    bool HelpAllAsked() const;
+    [[noreturn]] void ShowHelpAll(bool gui);
+
+    // A wrong invocation said on standard error; the usage exit status.
+    int Usage(const QString &problem) const;
+
+private:
+    QString m_word;
+    QCommandLineParser m_parser;
+};
 
 // Writes a line to standard output or standard error at once, so a reader of a pipe sees
 // each line as it happens.

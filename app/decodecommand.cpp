@@ -156,12 +156,6 @@ private:
     FindingTally m_tally;
 };
 
-int UsageError(const QString &problem)
-{
-    CommandLine::PrintUsageError(QStringLiteral("decode"), problem);
-    return ExitStatus::kUsage;
-}
-
 // What the arguments ask for.
 struct DecodeRequest
 {
@@ -205,17 +199,12 @@ void Describe(QCommandLineParser &parser)
 // one, --help).
 std::optional<int> ReadArguments(int argc, char *argv[], DecodeRequest &request)
 {
-    QCommandLineParser parser;
-    Describe(parser);
-    if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
-        return UsageError(CommandLine::ParseError(parser));
-    if (parser.isSet(QStringLiteral("help"))) {
-        CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("decode")));
-        return ExitStatus::kDone;
-    }
-    if (parser.isSet(QStringLiteral("help-all"))) {
-        CommandLine::ShowHelpAll(parser, QStringLiteral("decode"), false);
-    }
+    CommandLine::Preamble preamble(QStringLiteral("decode"));
+    const QCommandLineParser &parser = preamble.Parser();
+    Describe(preamble.Parser());
+    if (const std::optional<int> status = preamble.Parse(argc, argv))
+        return status;
+    const auto UsageError = [&](const QString &problem) { return preamble.Usage(problem); };
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
         return UsageError(DecodeCommand::tr("Only one stream at a time; it was given %1.")
@@ -305,7 +294,7 @@ int Report(const FrameWriter &writer, const QString &sourceName)
 int RunDecodeCommand(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    Messages::InstallTranslations();
+    CommandLine::SetUpApplication();
     DecodeRequest request;
     if (const std::optional<int> status = ReadArguments(argc, argv, request))
         return *status;

@@ -51,11 +51,6 @@ const QString kHeadless = QStringLiteral("headless");
 const QString kInvert = QStringLiteral("invert");
 const QString kShow = QStringLiteral("show");
 
-QString Usage(const QCommandLineParser &parser)
-{
-    return CommandLine::CommandHelp(parser, QStringLiteral("display"));
-}
-
 void Describe(QCommandLineParser &parser)
 {
     parser.setApplicationDescription(DisplayCommand::tr(
@@ -177,27 +172,23 @@ bool HasWindowSystem()
 // Reads the options with a passing application object (for the words in the user's language)
 // before the real one exists, so a wrong one never needs a window system. The exit status
 // when the command ends there (a wrong option, --help); helpAll for --help-all.
-std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &parser,
-                                 std::optional<Options> &options, bool &helpAll)
+std::optional<int> ReadArguments(int argc, char *argv[], CommandLine::Preamble &preamble,
+                                 std::optional<Options> &options)
 {
     QCoreApplication probe(argc, argv);
-    Messages::InstallTranslations();
-    Describe(parser);
-    const bool parsed = parser.parse(CommandLine::CommandArguments(argc, argv));
-    if (parser.isSet(QStringLiteral("help"))) {
-        PrintLine(Usage(parser));
-        return ExitStatus::kDone;
-    }
-    helpAll = parsed && parser.isSet(QStringLiteral("help-all"));
-    QString problem = parsed ? QString() : CommandLine::ParseError(parser);
-    options = parsed ? Read(parser, problem) : std::nullopt;
-    if (!helpAll && (!options || (!options->headless && !HasWindowSystem()))) {
-        if (options)
-            problem
-                = DisplayCommand::tr("There is no display to show a window on; add --headless.");
-        CommandLine::PrintUsageError(QStringLiteral("display"), problem);
-        return ExitStatus::kUsage;
-    }
+    CommandLine::SetUpApplication();
+    Describe(preamble.Parser());
+    if (const std::optional<int> status = preamble.Parse(argc, argv, true))
+        return status;
+    QString problem;
+    options = Read(preamble.Parser(), problem);
+    if (preamble.HelpAllAsked())
+        return std::nullopt;
+    if (!options)
+        return preamble.Usage(problem);
+    if (!options->headless && !HasWindowSystem())
+        return preamble.Usage(
+            DisplayCommand::tr("There is no display to show a window on; add --headless."));
     return std::nullopt;
 }
 
@@ -285,13 +276,12 @@ void ShowFrames(VirtualDisplay &display, ColorMode mode)
 int RunDisplayCommand(int argc, char *argv[])
 {
     std::optional<Options> options;
-    QCommandLineParser parser;
-    bool helpAll = false;
-    if (const std::optional<int> status = ReadArguments(argc, argv, parser, options, helpAll))
+    CommandLine::Preamble preamble(QStringLiteral("display"));
+    if (const std::optional<int> status = ReadArguments(argc, argv, preamble, options))
         return *status;
     // A window's options, or with --headless none but the core's.
-    if (helpAll)
-        CommandLine::ShowHelpAll(parser, QStringLiteral("display"), !options || !options->headless);
+    if (preamble.HelpAllAsked())
+        preamble.ShowHelpAll(!options || !options->headless);
 
     std::unique_ptr<QCoreApplication> app = options->headless
         ? std::make_unique<QCoreApplication>(argc, argv)

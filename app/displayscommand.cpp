@@ -72,27 +72,19 @@ void PrintTable(const QList<QStringList> &rows)
 int RunDisplaysCommand(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
-    Messages::InstallTranslations();
-    QCommandLineParser parser;
+    CommandLine::SetUpApplication();
+    CommandLine::Preamble preamble(QStringLiteral("displays"));
+    QCommandLineParser &parser = preamble.Parser();
     parser.setApplicationDescription(
         DisplaysText::tr("Lists the displays kept under a name, for --display NAME: each a file "
                          "NAME.conf of lines key=value in %1.")
             .arg(DisplayProfile::Folders().value(0)));
     parser.addOption({ kJson, DisplaysText::tr("Print them as JSON, for scripts.") });
     parser.addHelpOption();
-    if (!parser.parse(CommandLine::CommandArguments(argc, argv))
-        || !parser.positionalArguments().isEmpty()) {
-        CommandLine::PrintUsageError(QStringLiteral("displays"),
-                                     parser.errorText().isEmpty()
-                                         ? DisplaysText::tr("morvane displays takes no arguments.")
-                                         : CommandLine::ParseError(parser));
-        return ExitStatus::kUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("displays")));
-        return ExitStatus::kDone;
-    }
+    if (const std::optional<int> status = preamble.Parse(argc, argv))
+        return *status;
+    if (!parser.positionalArguments().isEmpty())
+        return preamble.Usage(DisplaysText::tr("morvane displays takes no arguments."));
 
     int status = ExitStatus::kDone;
     QList<QStringList> rows { { DisplaysText::tr("NAME"), DisplaysText::tr("PORT"),

@@ -3,8 +3,8 @@
 #include "commandline.h"
 #include "exitstatus.h"
 
+#include "send/preferences.h"
 #include "serial/seriallink.h"
-#include "ui/preferences.h"
 
 #include <cstring>
 #include <string_view>

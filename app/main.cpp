@@ -1,17 +1,13 @@
 #include "commandline.h"
-#include "decodecommand.h"
-#include "displaycommand.h"
-#include "displayscommand.h"
+#include "commands.h"
 #include "exitstatus.h"
-#include "portscommand.h"
-#include "sendcommand.h"
-#include "servecommand.h"
 
 #include "messages/messages.h"
 #include "messages/profilemessages.h"
 #include "resources/art.h"
 #include "resources/version.h"
 #include "send/displayprofile.h"
+#include "send/preferences.h"
 #include "serial/seriallink.h"
 #include "service/serviceline.h"
 #include "ui/form1.h"
@@ -39,35 +35,6 @@ class MainText
     Q_DECLARE_TR_FUNCTIONS(MainText)
 };
 
-// The commands that run without a window; each makes its own application object, so none
-// of them needs a display. main() dispatches by this table and the window's help lists it.
-struct Command
-{
-    const char *word;
-    const char *synopsis; // the word and its arguments, as the help lists them
-    const char *summary; // one line of help, translated in the context MainText
-    int (*run)(int argc, char *argv[]);
-};
-constexpr Command kCommands[] = {
-    { "send", "send PICTURE",
-      QT_TRANSLATE_NOOP("MainText", "send one frame of a picture, no window needed"),
-      RunSendCommand },
-    { "ports", "ports",
-      QT_TRANSLATE_NOOP("MainText", "list the serial ports and whether you may open them"),
-      RunPortsCommand },
-    { "decode", "decode STREAM",
-      QT_TRANSLATE_NOOP("MainText", "turn a byte stream back into pictures"), RunDecodeCommand },
-    { "display", "display",
-      QT_TRANSLATE_NOOP("MainText", "a virtual display to send to, without hardware"),
-      RunDisplayCommand },
-    { "serve", "serve --port DEVICE",
-      QT_TRANSLATE_NOOP("MainText", "own a display and show what every producer hands it"),
-      RunServeCommand },
-    { "displays", "displays",
-      QT_TRANSLATE_NOOP("MainText", "list the displays kept under a name, for --display"),
-      RunDisplaysCommand },
-};
-
 // What the command line asks of the window.
 struct WindowRequest
 {
@@ -76,41 +43,19 @@ struct WindowRequest
     std::optional<int> rowPause;
 };
 
-QStringList Arguments(int argc, char *argv[])
-{
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments;
-}
-
 QString VersionLine()
 {
     return QStringLiteral("morvane %1").arg(QLatin1String(Version::kText));
 }
 
-// The window's help: what the program does, then a line for each command of kCommands.
-QString Description()
-{
-    QString text = MainText::tr("Sends pictures over a serial line to a monochrome graphic "
-                                "display.\n\nWithout a command the window starts. Commands "
-                                "(morvane COMMAND --help for each):");
-    qsizetype width = 0;
-    for (const Command &command : kCommands)
-        width = std::max(width, qsizetype(std::strlen(command.synopsis)));
-    for (const Command &command : kCommands)
-        text += QStringLiteral("\n  ") + QString::fromLatin1(command.synopsis).leftJustified(width)
-            + QStringLiteral("  ") + MainText::tr(command.summary);
-    return text;
-}
-
 const QString kPort = QStringLiteral("port");
 const QString kDisplay = QStringLiteral("display");
 const QString kRowDelay = QStringLiteral("row-delay");
+const QString kList = QStringLiteral("list");
 
 void Describe(QCommandLineParser &parser)
 {
-    parser.setApplicationDescription(Description());
+    parser.setApplicationDescription(CommandsDescription());
     parser.addHelpOption();
     parser.addOption({ { QStringLiteral("v"), QStringLiteral("version") },
                        MainText::tr("Print the version and end.") });
@@ -124,13 +69,18 @@ void Describe(QCommandLineParser &parser)
                                     "its port and row delay, where not given here."),
                        QStringLiteral("NAME") });
     parser.addOption({ kRowDelay,
-                       MainText::tr("Pause after each row, in milliseconds (0, 1, 2, 5, 10 or "
-                                    "20; default: as last chosen)."),
+                       MainText::tr("Pause after each row, in milliseconds (0 to %1; default: as "
+                                    "last chosen).")
+                           .arg(kMaxRowDelayMs),
                        QStringLiteral("MS") });
     parser.addPositionalArgument(QStringLiteral("PICTURE"),
                                  MainText::tr("A picture to show in the source panel; a window "
                                               "already running takes it."),
                                  QStringLiteral("[PICTURE]"));
+    // For the shell completions and the checks: the words of a list typed once, here.
+    QCommandLineOption list(kList, QString(), QStringLiteral("WHAT"));
+    list.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(list);
 }
 
 // One word that names a path is a picture to open (a file manager's "Open with"); any other
@@ -144,43 +94,31 @@ QString PictureArgument(const QStringList &words)
     return {};
 }
 
-// --row-delay: one of the pauses the window offers.
-std::optional<int> RowPause(const QString &text)
-{
-    bool ok = false;
-    const int ms = text.toInt(&ok);
-    if (!ok || std::find(std::begin(kRowPauses), std::end(kRowPauses), ms) == std::end(kRowPauses))
-        return std::nullopt;
-    return ms;
-}
-
 // Reads the window's options before the window system starts, so that a wrong option or a
 // question is answered without a display. The exit status when the program ends here.
-std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser &parser,
-                                     WindowRequest &request, bool &helpAll)
+std::optional<int> ReadWindowOptions(int argc, char *argv[], CommandLine::Preamble &preamble,
+                                     WindowRequest &request)
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
-    Messages::InstallTranslations();
+    CommandLine::SetUpApplication();
+    QCommandLineParser &parser = preamble.Parser();
     Describe(parser);
-    const bool parsed = parser.parse(Arguments(argc, argv));
+    if (const std::optional<int> status = preamble.Parse(argc, argv, true))
+        return status;
     const QStringList words = parser.positionalArguments();
-    if (parsed)
-        request.picture = PictureArgument(words);
-    if (!parsed || words.size() > 1 || (words.size() == 1 && request.picture.isEmpty())) {
-        const QString problem = parser.errorText().isEmpty()
-            ? MainText::tr("Unknown command: %1").arg(words.first())
-            : CommandLine::ParseError(parser);
-        CommandLine::PrintUsageError({}, problem);
-        return ExitStatus::kUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(qPrintable(CommandLine::CommandHelp(parser, {})), stdout);
+    request.picture = PictureArgument(words);
+    if (words.size() > 1 || (words.size() == 1 && request.picture.isEmpty()))
+        return preamble.Usage(MainText::tr("Unknown command: %1").arg(words.first()));
+    if (preamble.HelpAllAsked())
+        return std::nullopt;
+    if (parser.isSet(kList)) {
+        const std::optional<QStringList> listing = Listing(parser.value(kList));
+        if (!listing)
+            return preamble.Usage(MainText::tr("Unknown list: %1").arg(parser.value(kList)));
+        for (const QString &word : *listing)
+            CommandLine::PrintLine(word);
         return ExitStatus::kDone;
     }
-    helpAll = parser.isSet(QStringLiteral("help-all"));
-    if (helpAll)
-        return std::nullopt;
     if (parser.isSet(QStringLiteral("version"))) {
         std::printf("%s\n", qPrintable(VersionLine()));
         return ExitStatus::kDone;
@@ -188,28 +126,19 @@ std::optional<int> ReadWindowOptions(int argc, char *argv[], QCommandLineParser 
     request.device = CommandLine::PortPath(parser.value(kPort));
     if (parser.isSet(kDisplay)) {
         const DisplayProfile::Read display = DisplayProfile::Load(parser.value(kDisplay));
-        if (!display.Ok()) {
-            CommandLine::PrintUsageError({}, ProfileMessage(display.problem));
-            return ExitStatus::kUsage;
-        }
+        if (!display.Ok())
+            return preamble.Usage(ProfileMessage(display.problem));
         if (request.device.isEmpty())
             request.device = display.display.device;
-        if (std::find(std::begin(kRowPauses), std::end(kRowPauses), display.display.rowDelayMs)
-            != std::end(kRowPauses))
-            request.rowPause = display.display.rowDelayMs;
+        request.rowPause = display.display.rowDelayMs; // checked as --row-delay is
     }
     // Only one window can own the port: a picture goes to the window already running.
     if (!request.picture.isEmpty() && WindowInstance::HandOver(request.picture))
         return ExitStatus::kDone;
     if (parser.isSet(kRowDelay)) {
-        request.rowPause = RowPause(parser.value(kRowDelay));
-        if (!request.rowPause) {
-            CommandLine::PrintUsageError({},
-                                         MainText::tr("The row delay \"%1\" is not valid: give "
-                                                      "0, 1, 2, 5, 10 or 20.")
-                                             .arg(parser.value(kRowDelay)));
-            return ExitStatus::kUsage;
-        }
+        request.rowPause = CommandLine::ParseRowDelay(parser.value(kRowDelay));
+        if (!request.rowPause)
+            return preamble.Usage(CommandLine::RowDelayProblem(parser.value(kRowDelay)));
     }
     return std::nullopt;
 }
@@ -350,18 +279,15 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
 int main(int argc, char *argv[])
 {
     if (argc > 1) {
-        for (const Command &command : kCommands) {
-            if (std::strcmp(argv[1], command.word) == 0)
-                return command.run(argc, argv);
-        }
+        if (const Command *command = FindCommand(argv[1]))
+            return command->run(argc, argv);
     }
-    QCommandLineParser parser;
+    CommandLine::Preamble preamble({});
     WindowRequest request;
-    bool helpAll = false;
-    if (const std::optional<int> status = ReadWindowOptions(argc, argv, parser, request, helpAll))
+    if (const std::optional<int> status = ReadWindowOptions(argc, argv, preamble, request))
         return *status;
     // Qt's own options are those of a window, which needs no display to be listed.
-    if (helpAll)
-        CommandLine::ShowHelpAll(parser, {}, true);
+    if (preamble.HelpAllAsked())
+        preamble.ShowHelpAll(true);
     return RunWindow(argc, argv, request);
 }

@@ -68,27 +68,17 @@ PortEntry Describe(const QSerialPortInfo &info)
 const QString kJson = QStringLiteral("json");
 
 // Reads the arguments; the exit status when the command ends there (a wrong one, --help).
-std::optional<int> ReadArguments(int argc, char *argv[], QCommandLineParser &parser)
+std::optional<int> ReadArguments(int argc, char *argv[], CommandLine::Preamble &preamble)
 {
+    QCommandLineParser &parser = preamble.Parser();
     parser.setApplicationDescription(
         PortsText::tr("Lists the serial ports of this machine and whether you may open them."));
     parser.addOption({ kJson, PortsText::tr("Print a JSON array, for scripts.") });
     parser.addHelpOption();
-    if (!parser.parse(CommandLine::CommandArguments(argc, argv))
-        || !parser.positionalArguments().isEmpty()) {
-        CommandLine::PrintUsageError(QStringLiteral("ports"),
-                                     parser.errorText().isEmpty()
-                                         ? PortsText::tr("\"ports\" takes no arguments.")
-                                         : CommandLine::ParseError(parser));
-        return ExitStatus::kUsage;
-    }
-    if (parser.isSet(QStringLiteral("help"))) {
-        CommandLine::PrintLine(CommandLine::CommandHelp(parser, QStringLiteral("ports")));
-        return ExitStatus::kDone;
-    }
-    if (parser.isSet(QStringLiteral("help-all"))) {
-        CommandLine::ShowHelpAll(parser, QStringLiteral("ports"), false);
-    }
+    if (const std::optional<int> status = preamble.Parse(argc, argv))
+        return status;
+    if (!parser.positionalArguments().isEmpty())
+        return preamble.Usage(PortsText::tr("\"ports\" takes no arguments."));
     return std::nullopt;
 }
 
@@ -134,11 +124,11 @@ QString EntryLine(const PortEntry &e)
 int RunPortsCommand(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
-    Messages::InstallTranslations();
-    QCommandLineParser parser;
-    if (const std::optional<int> status = ReadArguments(argc, argv, parser))
+    CommandLine::SetUpApplication();
+    CommandLine::Preamble preamble(QStringLiteral("ports"));
+    if (const std::optional<int> status = ReadArguments(argc, argv, preamble))
         return *status;
+    const QCommandLineParser &parser = preamble.Parser();
 
     QList<PortEntry> entries;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts())

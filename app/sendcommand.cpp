@@ -12,6 +12,7 @@
 #include "messages/picturemessages.h"
 #include "messages/sourcemessages.h"
 #include "messages/textmessages.h"
+#include "send/preferences.h"
 #include "send/sendsession.h"
 
 #include <QCoreApplication>
@@ -48,20 +49,6 @@ bool WantsText(int argc, char *argv[])
         }
     }
     return false;
-}
-
-std::unique_ptr<QCoreApplication> MakeApplication(int &argc, char *argv[])
-{
-    if (!WantsText(argc, argv))
-        return std::make_unique<QCoreApplication>(argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // What Qt remarks on while it starts that plugin (no XDG_RUNTIME_DIR over ssh or in cron)
-    // concerns desktop sessions, not a send.
-    const QtMessageHandler previous
-        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    auto app = std::make_unique<QGuiApplication>(argc, argv);
-    qInstallMessageHandler(previous);
-    return app;
 }
 
 // What would surprise on the display, said before the send begins: a frame blank or mostly
@@ -334,9 +321,8 @@ int WaitForWatched(const SendRequest &request)
 
 int RunSendCommand(int argc, char *argv[])
 {
-    const std::unique_ptr<QCoreApplication> app = MakeApplication(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
-    Messages::InstallTranslations();
+    const std::unique_ptr<QCoreApplication> app
+        = CommandLine::MakeApplication(argc, argv, WantsText(argc, argv));
 
     const std::variant<SendRequest, int> read = ReadSendArguments(argc, argv);
     if (const int *status = std::get_if<int>(&read))

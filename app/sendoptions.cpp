@@ -5,6 +5,7 @@
 #include "content/textfile.h"
 #include "messages/layoutmessages.h"
 #include "messages/sourcemessages.h"
+#include "send/displayoptions.h"
 #include "send/source.h"
 
 #include "exitstatus.h"
@@ -33,6 +34,16 @@ QCommandLineOption Option(const char *name, const QString &help, const char *val
     return QCommandLineOption(QString::fromLatin1(name), help,
                               value ? QString::fromLatin1(value) : QString(),
                               byDefault ? QString::fromLatin1(byDefault) : QString());
+}
+
+// The placements, the first named as the default.
+QStringList FitWordsByDefault()
+{
+    QStringList words;
+    for (Convert::Fit fit : Convert::kFits)
+        words << Convert::FitText(fit);
+    words.first() = SendText::tr("%1 (the default)").arg(words.first());
+    return words;
 }
 
 // The options of `morvane send`, in the order the help lists them.
@@ -68,8 +79,9 @@ struct SendOptions
                                      SendText::tr("Print nothing but errors.") };
     const QCommandLineOption rowDelay = Option("row-delay",
                                                SendText::tr("Pause after each row, in "
-                                                            "milliseconds (0 to 1000; default "
-                                                            "0)."),
+                                                            "milliseconds (0 to %1; default "
+                                                            "0).")
+                                                   .arg(kMaxRowDelayMs),
                                                "MS", "0");
     const QCommandLineOption pace
         = Option("pace",
@@ -83,8 +95,8 @@ struct SendOptions
                               "threshold[=N], floyd, atkinson or bayer."),
                  "HOW", "exact");
     const QCommandLineOption fit = Option("fit",
-                                          SendText::tr("Placement in the frame: actual (the "
-                                                       "default), fit, fill or stretch."),
+                                          SendText::tr("Placement in the frame: %1.")
+                                              .arg(Messages::Alternatives(FitWordsByDefault())),
                                           "HOW", "actual");
     const QCommandLineOption rotate = Option(
         "rotate", SendText::tr("Turn the picture clockwise: 0, 90, 180 or 270."), "DEGREES", "0");
@@ -145,11 +157,10 @@ struct SendOptions
                               "(default 0).")
                      .arg(Content::kMaxTextMargin),
                  "DOTS", "0");
-    const QCommandLineOption pattern
-        = Option("pattern",
-                 SendText::tr("Send a test pattern instead of a picture: checker, stripes, "
-                              "border, grid, ramp, corners, black or white."),
-                 "NAME");
+    const QCommandLineOption pattern = Option(
+        "pattern",
+        SendText::tr("Send a test pattern instead of a picture: %1.").arg(Messages::PatternWords()),
+        "NAME");
     const QCommandLineOption qr = Option(
         "qr", SendText::tr("Send a QR code of TEXT instead of a picture, as large as fits."),
         "TEXT");
@@ -214,6 +225,63 @@ struct SendOptions
     }
 };
 
+// What a frame is made from: pictures, or one source that draws it.
+enum SourceKind : unsigned {
+    kPictures = 1,
+    kText = 2,
+    kTextFile = 4,
+    kPattern = 8,
+    kQr = 16,
+    kLayout = 32,
+};
+constexpr unsigned kTexts = kText | kTextFile;
+
+struct DrawnSource
+{
+    const QCommandLineOption SendOptions::*option;
+    SourceKind kind;
+};
+// The sources that draw the frame instead of a picture, at most one at a time. Two given are
+// named in this order ("Give --text-file or --pattern, not both.").
+constexpr DrawnSource kDrawnSources[] = {
+    { &SendOptions::qr, kQr },
+    { &SendOptions::layout, kLayout },
+    { &SendOptions::textFile, kTextFile },
+    { &SendOptions::text, kText },
+    { &SendOptions::pattern, kPattern },
+};
+
+// Which sources each option goes with; an option not listed goes with any. A new option that
+// applies to some sources only is one row here.
+struct Combination
+{
+    const QCommandLineOption SendOptions::*option;
+    unsigned goesWith;
+};
+constexpr Combination kCombinations[] = {
+    { &SendOptions::set, kLayout },
+    { &SendOptions::values, kLayout },
+    // Texts take turns and loops as pictures do; a pattern is one frame, and only a picture
+    // has frames of its own or (as a text file or a layout) a file to watch.
+    { &SendOptions::interval, kPictures | kTexts | kLayout },
+    { &SendOptions::loop, kPictures | kTexts | kLayout },
+    { &SendOptions::onlyFrame, kPictures },
+    { &SendOptions::watch, kPictures | kTextFile | kLayout },
+    // Tone and placement change a picture's dots; a drawn frame is black and white at the
+    // frame's size already.
+    { &SendOptions::convert, kPictures },
+    { &SendOptions::fit, kPictures },
+    { &SendOptions::brightness, kPictures },
+    { &SendOptions::contrast, kPictures },
+    { &SendOptions::gamma, kPictures },
+    { &SendOptions::autoLevels, kPictures },
+    { &SendOptions::align, kTexts },
+    { &SendOptions::fontSize, kTexts },
+    { &SendOptions::font, kTexts },
+    { &SendOptions::bold, kTexts },
+    { &SendOptions::margin, kTexts },
+};
+
 // Each check reads the parsed arguments into the request; a usage problem comes back in
 // words, empty when there is none.
 struct Reading
@@ -224,29 +292,20 @@ struct Reading
     const SourceCommand *command = nullptr;
 
     bool Set(const QCommandLineOption &option) const { return parser.isSet(option); }
-    bool Drawn() const
+    // The source that draws the frame, or nothing for pictures.
+    const DrawnSource *Drawn() const
     {
-        return Set(o.text) || Set(o.textFile) || Set(o.pattern) || Set(o.qr) || Set(o.layout);
+        for (const DrawnSource &source : kDrawnSources) {
+            if (Set(o.*source.option))
+                return &source;
+        }
+        return nullptr;
     }
     QString Value(const QCommandLineOption &option) const { return parser.value(option); }
-    // The option that draws the frame instead of a picture, as the messages name it.
-    QString DrawnBy() const
-    {
-        return Set(o.text)    ? QStringLiteral("text")
-            : Set(o.textFile) ? QStringLiteral("text-file")
-            : Set(o.qr)       ? QStringLiteral("qr")
-            : Set(o.layout)   ? QStringLiteral("layout")
-                              : QStringLiteral("pattern");
-    }
-    // An option that changes how a picture is read or sent, given with a text or a pattern.
-    QString ForPicturesOnly(const QCommandLineOption &option) const
-    {
-        return SendText::tr("--%1 applies to pictures, not to --%2.")
-            .arg(option.names().constFirst(), DrawnBy());
-    }
+    static QString Name(const QCommandLineOption &option) { return option.names().constLast(); }
 
+    QString Combinations() const;
     QString Sources() const;
-    QString Sequence() const;
     QString Watch() const;
     QString Timing() const;
     QString Line() const;
@@ -262,53 +321,41 @@ struct Reading
 QString Reading::Sources() const
 {
     const QStringList &pictures = request.pictures;
-    if (Set(o.text) && Set(o.pattern))
-        return SendText::tr("Give --text or --pattern, not both.");
-    if (Set(o.textFile) && (Set(o.text) || Set(o.pattern)))
-        return SendText::tr("Give --text-file or --%1, not both.")
-            .arg(Set(o.text) ? QStringLiteral("text") : QStringLiteral("pattern"));
-    // A QR code and a layout are whole frames of their own: with nothing else.
-    for (const QCommandLineOption *own : { &o.qr, &o.layout }) {
-        if (!Set(*own))
-            continue;
-        for (const QCommandLineOption *other :
-             { &o.text, &o.textFile, &o.pattern, &o.qr, &o.layout }) {
-            if (other != own && Set(*other))
+    for (const DrawnSource &own : kDrawnSources) {
+        for (const DrawnSource *other = &own + 1; other != std::end(kDrawnSources); ++other) {
+            if (Set(o.*own.option) && Set(o.*other->option))
                 return SendText::tr("Give --%1 or --%2, not both.")
-                    .arg(own->names().constFirst(), other->names().constFirst());
+                    .arg(Name(o.*own.option), Name(o.*other->option));
         }
     }
-    for (const QCommandLineOption *option : { &o.set, &o.values }) {
-        if (Set(*option) && !Set(o.layout))
-            return SendText::tr("--%1 applies to --layout only.").arg(option->names().constFirst());
-    }
-    const bool drawn = Drawn();
+    const DrawnSource *drawn = Drawn();
     if (drawn && !pictures.isEmpty())
         return SendText::tr("%1 sends no picture: leave out \"%2\".")
-            .arg(QStringLiteral("--") + DrawnBy(), pictures.first());
+            .arg(QStringLiteral("--") + Name(o.*drawn->option), pictures.first());
     if (!drawn && pictures.isEmpty() && !(command && command->sourceOptional))
         return SendText::tr("Name the picture to send.");
     if (pictures.count(QStringLiteral("-")) > 1
         || parser.values(o.text).count(QStringLiteral("-")) > 1)
         return SendText::tr("Standard input (-) can be read once only.");
-    return {};
+    return Combinations();
 }
 
-// Texts take turns and loops as pictures do; a pattern is one frame, and only a picture has
-// frames of its own or (as a text file) a file to watch.
-QString Reading::Sequence() const
+QString Reading::Combinations() const
 {
-    const bool texts = Set(o.text) || Set(o.textFile) || Set(o.layout);
-    const bool watchable = Set(o.textFile) || Set(o.layout);
-    for (const QCommandLineOption *option : { &o.interval, &o.loop, &o.onlyFrame, &o.watch }) {
-        if (!Set(*option) || !Drawn())
+    const DrawnSource *drawn = Drawn();
+    const unsigned source = drawn ? drawn->kind : kPictures;
+    for (const Combination &rule : kCombinations) {
+        const QCommandLineOption &option = o.*rule.option;
+        if (!Set(option) || (rule.goesWith & source))
             continue;
-        const bool forTexts
-            = option == &o.interval || option == &o.loop || (option == &o.watch && watchable);
-        if (!texts || !forTexts)
-            return ForPicturesOnly(*option);
+        if (rule.goesWith & kPictures)
+            return SendText::tr("--%1 applies to pictures, not to --%2.")
+                .arg(Name(option), Name(o.*drawn->option));
+        if (rule.goesWith == kLayout)
+            return SendText::tr("--%1 applies to --layout only.").arg(Name(option));
+        return SendText::tr("--%1 applies to --text only.").arg(Name(option));
     }
-    return Watch();
+    return {};
 }
 
 QString Reading::Watch() const
@@ -372,12 +419,10 @@ QString Reading::Line() const
     if (!parsedSettings.settings)
         return Messages::Settings(parsedSettings.problem);
     request.settings = Value(o.settings);
-    bool delayOk = false;
-    request.rowDelayMs = Value(o.rowDelay).toInt(&delayOk);
-    if (!delayOk || request.rowDelayMs < 0 || request.rowDelayMs > 1000)
-        return SendText::tr("The row delay \"%1\" is not valid: give milliseconds from 0 to "
-                            "1000.")
-            .arg(Value(o.rowDelay));
+    const std::optional<int> rowDelay = CommandLine::ParseRowDelay(Value(o.rowDelay));
+    if (!rowDelay)
+        return CommandLine::RowDelayProblem(Value(o.rowDelay));
+    request.rowDelayMs = *rowDelay;
     const std::optional<PaceMode> pace = ParsePaceMode(Value(o.pace));
     if (!pace)
         return SendText::tr("--pace \"%1\" is not valid: give nominal or line.").arg(Value(o.pace));
@@ -414,28 +459,19 @@ QString Reading::Conversion() const
     if (const auto mode = Convert::ParseMode(Value(o.convert)))
         choice = *mode;
     else
-        return SendText::tr("The conversion \"%1\" is not valid: give exact, threshold, "
-                            "threshold=N (N from 0 to 255), floyd, atkinson or bayer.")
-            .arg(Value(o.convert));
+        return SendText::tr("The conversion \"%1\" is not valid: give %2.")
+            .arg(Value(o.convert), Messages::ConversionWords());
     if (const auto placement = Convert::ParseFit(Value(o.fit)))
         choice.fit = *placement;
     else
-        return SendText::tr("The placement \"%1\" is not valid: give actual, fit, fill or "
-                            "stretch.")
-            .arg(Value(o.fit));
+        return SendText::tr("The placement \"%1\" is not valid: give %2.")
+            .arg(Value(o.fit), Messages::FitWords());
     if (const auto degrees = Convert::ParseRotation(Value(o.rotate)))
         choice.rotation = *degrees;
     else
         return SendText::tr("The rotation \"%1\" is not valid: give 0, 90, 180 or 270.")
             .arg(Value(o.rotate));
     choice.mirror = Set(o.mirror);
-
-    // Tone and placement change a picture's dots; a text or a pattern is black and white at
-    // the frame's size already.
-    for (const QCommandLineOption *option : { &o.convert, &o.fit }) {
-        if (Drawn() && Set(*option))
-            return ForPicturesOnly(*option);
-    }
     return Tone();
 }
 
@@ -460,11 +496,7 @@ QString Reading::Tone() const
     tone.autoLevels = Set(o.autoLevels);
     for (const QCommandLineOption *option :
          { &o.brightness, &o.contrast, &o.gamma, &o.autoLevels }) {
-        if (!Set(*option))
-            continue;
-        if (Drawn())
-            return ForPicturesOnly(*option);
-        if (request.choice.mode == Convert::Mode::AsDrawn)
+        if (Set(*option) && request.choice.mode == Convert::Mode::AsDrawn)
             return SendText::tr("--%1 changes the converted modes only; add --convert floyd (or "
                                 "threshold, atkinson, bayer).")
                 .arg(option->names().constFirst());
@@ -475,11 +507,6 @@ QString Reading::Tone() const
 QString Reading::Style() const
 {
     Content::TextStyle &style = request.style;
-    for (const QCommandLineOption *option :
-         { &o.align, &o.fontSize, &o.font, &o.bold, &o.margin }) {
-        if (Set(*option) && !Set(o.text) && !Set(o.textFile))
-            return SendText::tr("--%1 applies to --text only.").arg(option->names().constFirst());
-    }
     if (const auto how = Content::ParseAlign(Value(o.align)))
         style.align = *how;
     else
@@ -509,9 +536,8 @@ QString Reading::Pattern() const
     if (Set(o.pattern)) {
         request.pattern = Content::ParsePattern(Value(o.pattern));
         if (!request.pattern)
-            return SendText::tr("--pattern \"%1\" is not known: give checker, stripes, border, "
-                                "grid, ramp, corners, black or white.")
-                .arg(Value(o.pattern));
+            return SendText::tr("--pattern \"%1\" is not known: give %2.")
+                .arg(Value(o.pattern), Messages::PatternWords());
     }
     if (Set(o.font) && (Set(o.text) || Set(o.textFile))) {
         const auto face = Content::InstalledFont(Value(o.font));
@@ -598,12 +624,6 @@ QString Reading::TextFile() const
     return {};
 }
 
-int Usage(const QString &word, const QString &problem)
-{
-    CommandLine::PrintUsageError(word, problem);
-    return ExitStatus::kUsage;
-}
-
 } // namespace
 
 std::optional<PaceMode> ParsePaceMode(const QString &text)
@@ -624,7 +644,8 @@ std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[],
                                                  const SourceCommand *command)
 {
     const QString word = command ? command->word : QStringLiteral("send");
-    QCommandLineParser parser;
+    CommandLine::Preamble preamble(word);
+    QCommandLineParser &parser = preamble.Parser();
     parser.setApplicationDescription(
         command ? command->description
                 : SendText::tr("Sends pictures to the display, as the window would: a frame "
@@ -641,34 +662,28 @@ std::variant<SendRequest, int> ReadSendArguments(int argc, char *argv[],
     options.AddTo(parser, command ? command->notTaken : QStringList(),
                   command ? command->help : QMap<QString, QString>());
 
-    if (!parser.parse(CommandLine::CommandArguments(argc, argv)))
-        return Usage(word, CommandLine::ParseError(parser));
-    if (parser.isSet(QStringLiteral("help"))) {
-        CommandLine::PrintLine(CommandLine::CommandHelp(parser, word));
-        return ExitStatus::kDone;
-    }
-    if (parser.isSet(QStringLiteral("help-all")))
-        CommandLine::ShowHelpAll(parser, word, false);
+    if (const std::optional<int> status = preamble.Parse(argc, argv))
+        return *status;
     for (const QString &name : command ? command->notTaken : QStringList()) {
         if (parser.isSet(name))
-            return Usage(word, SendText::tr("morvane %1 takes no --%2.").arg(word, name));
+            return preamble.Usage(SendText::tr("morvane %1 takes no --%2.").arg(word, name));
     }
 
     SendRequest request;
     request.pictures = parser.positionalArguments();
     const Reading reading { parser, options, request, command };
-    for (QString (Reading::*step)() const : { &Reading::Sources, &Reading::Sequence, &Reading::Line,
+    for (QString (Reading::*step)() const : { &Reading::Sources, &Reading::Watch, &Reading::Line,
                                               &Reading::Conversion, &Reading::Style }) {
         if (const QString problem = (reading.*step)(); !problem.isEmpty())
-            return Usage(word, problem);
+            return preamble.Usage(problem);
     }
     if (parser.isSet(options.display)) {
         if (const QString problem = ApplyDisplayProfile(parser, request); !problem.isEmpty())
-            return Usage(word, problem);
+            return preamble.Usage(problem);
     }
     if (command && command->readOwn) {
         if (const QString problem = command->readOwn(parser, request); !problem.isEmpty())
-            return Usage(word, problem);
+            return preamble.Usage(problem);
     }
     return request;
 }

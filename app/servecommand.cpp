@@ -556,17 +556,10 @@ bool OpenLocalDoor(LocalDoor &door)
 
 int RunServeCommand(int argc, char *argv[])
 {
-    // Texts need the system's fonts, which Qt reaches through a window-system plugin: the one
-    // that draws off screen, so that the service needs no display. What Qt remarks on while it
-    // starts it (no XDG_RUNTIME_DIR under a system service) concerns desktop sessions.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QtMessageHandler previous
-        = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
-    QGuiApplication app(argc, argv);
-    qInstallMessageHandler(previous);
-    QCoreApplication::setApplicationName(QStringLiteral("morvane"));
+    // Any source may be a text, so the service draws off screen and needs no display.
+    const std::unique_ptr<QCoreApplication> app = CommandLine::MakeApplication(argc, argv, true);
+    // Home Assistant shows the version of the program behind a display.
     QCoreApplication::setApplicationVersion(QLatin1String(Version::kText));
-    Messages::InstallTranslations();
 
     const std::variant<ServeRequest, int> read = ReadServeArguments(argc, argv);
     if (const int *status = std::get_if<int>(&read))
@@ -576,7 +569,7 @@ int RunServeCommand(int argc, char *argv[])
     DisplayService service(request.display);
     if (const int status = CheckSource(request); status != ExitStatus::kDone)
         return status;
-    QObject::connect(&service, &DisplayService::Told, &app, [&](const ServiceEvent &event) {
+    QObject::connect(&service, &DisplayService::Told, app.get(), [&](const ServiceEvent &event) {
         Say(event, request.display, request.quiet);
     });
     if (!service.Start()) {
@@ -601,18 +594,19 @@ int RunServeCommand(int argc, char *argv[])
     // The first signal ends the service after the frame in progress; a second at once.
     QuitOnSignal signal;
     int caught = 0;
-    QObject::connect(&signal, &QuitOnSignal::Caught, &app, [&] {
+    QObject::connect(&signal, &QuitOnSignal::Caught, app.get(), [&] {
         if (++caught > 1)
             QCoreApplication::exit(ExitStatus::kInterrupted);
         else
             service.End();
     });
-    QObject::connect(&service, &DisplayService::Stopped, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&service, &DisplayService::Stopped, app.get(),
+                     [] { QCoreApplication::exit(0); });
     SuspendWatch suspend;
     QObject::connect(&suspend, &SuspendWatch::Resumed, &service, &DisplayService::Resend);
 
     if (request.source)
         service.Show(*request.source, request.look, ServeText::tr("the command line"),
                      SendSession::Follow::Yes);
-    return app.exec();
+    return app->exec();
 }

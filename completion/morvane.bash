@@ -1,7 +1,8 @@
 # bash completion for morvane                                    -*- shell-script -*-
 #
-# The options come from the program's own help, so they are those of the morvane being
-# completed; the words an option takes are listed here. Needs no bash-completion package.
+# The options come from the program's own help and the commands and the words of its lists
+# from `morvane --list WHAT`, so they are those of the morvane being completed; the other words
+# an option takes are listed here. Needs no bash-completion package.
 
 # The long options that `morvane [COMMAND] --help` lists, one a line, with a "=" after those
 # that take a value.
@@ -10,6 +11,12 @@ _morvane_options()
     "$1" ${2:+"$2"} --help 2>/dev/null |
         sed -n 's/^  \(-[A-Za-z], \)\{0,1\}\(--[a-z][a-z0-9-]*\)\( <\)\{0,1\}.*/\2\3/p' |
         sed 's/ <$/=/'
+}
+
+# The words of one of the program's lists, one a line: commands, patterns, conversions, fits.
+_morvane_list()
+{
+    "$1" --list "$2" 2>/dev/null | cut -f 1
 }
 
 # Folders to go on into, and the files whose names (in any case) match the pattern.
@@ -29,19 +36,18 @@ _morvane_words()
     COMPREPLY=($(compgen -W "$1" -- "$2"))
 }
 
-# What a value of the option may be.
+# What a value of the option may be, for the program $3.
 _morvane_value()
 {
     local cur=$2
     case $1 in
     --convert)
-        _morvane_words $'exact\nthreshold\nthreshold=\nfloyd\natkinson\nbayer' "$cur"
+        _morvane_words "$(_morvane_list "$3" conversions)" "$cur"
         [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
         ;;
-    --fit) _morvane_words $'actual\nfit\nfill\nstretch' "$cur" ;;
+    --fit) _morvane_words "$(_morvane_list "$3" fits)" "$cur" ;;
     --rotate) _morvane_words $'0\n90\n180\n270' "$cur" ;;
-    --pattern)
-        _morvane_words $'checker\nstripes\nborder\ngrid\nramp\ncorners\nblack\nwhite' "$cur" ;;
+    --pattern) _morvane_words "$(_morvane_list "$3" patterns)" "$cur" ;;
     --align) _morvane_words $'left\ncentre\nright' "$cur" ;;
     --row-delay) _morvane_words $'0\n1\n2\n5\n10\n20' "$cur" ;;
     --pace) _morvane_words $'nominal\nline' "$cur" ;;
@@ -105,20 +111,20 @@ _morvane()
     fi
     [[ $prev == -o ]] && prev=--output
 
-    if ((COMP_CWORD > 1)); then
-        case ${COMP_WORDS[1]} in
-        send | ports | decode | display | serve | displays) command=${COMP_WORDS[1]} ;;
-        esac
+    local commands
+    commands=$(_morvane_list "${COMP_WORDS[0]}" commands)
+    if ((COMP_CWORD > 1)) && grep -q -x -F -e "${COMP_WORDS[1]}" <<<"$commands"; then
+        command=${COMP_WORDS[1]}
     fi
     local options
     options=$(_morvane_options "${COMP_WORDS[0]}" "$command")
     if [[ $prev == --* ]] && grep -q -x -e "$prev=" <<<"$options"; then
-        _morvane_value "$prev" "$cur"
+        _morvane_value "$prev" "$cur" "${COMP_WORDS[0]}"
     elif [[ $cur == -* ]]; then
         _morvane_words "$options" "$cur"
         [[ ${#COMPREPLY[@]} == 1 && ${COMPREPLY[0]} == *= ]] && compopt -o nospace 2>/dev/null
     elif [[ -z $command ]]; then
-        ((COMP_CWORD == 1)) && _morvane_words $'send\nports\ndecode\ndisplay\nserve\ndisplays' "$cur"
+        ((COMP_CWORD == 1)) && _morvane_words "$commands" "$cur"
     elif [[ $command == send || $command == serve ]]; then
         _morvane_paths "$cur" '*.@(bmp|gif|jpg|jpeg|png)'
     elif [[ $command == decode ]]; then

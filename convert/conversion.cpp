@@ -504,7 +504,7 @@ std::optional<Choice> ParseMode(QStringView text, Choice choice)
 
 std::optional<Fit> ParseFit(QStringView text)
 {
-    for (Fit fit : { Fit::Actual, Fit::Fit, Fit::Fill, Fit::Stretch }) {
+    for (Fit fit : kFits) {
         if (text == FitText(fit))
             return fit;
     }

@@ -29,6 +29,11 @@ enum class Fit {
     Stretch, // exactly the frame
 };
 
+// Every mode and fit, in the order the command line's help and the menus list them.
+inline constexpr Mode kModes[]
+    = { Mode::AsDrawn, Mode::Threshold, Mode::FloydSteinberg, Mode::Atkinson, Mode::Bayer };
+inline constexpr Fit kFits[] = { Fit::Actual, Fit::Fit, Fit::Fill, Fit::Stretch };
+
 inline constexpr int kAutomaticThreshold = -1;
 
 struct Choice

@@ -1,5 +1,7 @@
 #include "messages.h"
 
+#include "content/pattern.h"
+#include "convert/conversion.h"
 #include "engine/framesize.h"
 #include "serial/netport.h"
 
@@ -373,6 +375,41 @@ void Messages::InstallTranslations()
         else
             delete translator;
     }
+}
+
+QString Messages::Alternatives(const QStringList &words)
+{
+    if (words.size() < 2)
+        return words.value(0);
+    return tr("%1 or %2")
+        .arg(words.first(words.size() - 1).join(tr(", ", "between choices")), words.constLast());
+}
+
+QString Messages::PatternWords()
+{
+    QStringList words;
+    for (Content::Pattern pattern : Content::kPatterns)
+        words << Content::PatternText(pattern);
+    return Alternatives(words);
+}
+
+QString Messages::ConversionWords()
+{
+    QStringList words;
+    for (Convert::Mode mode : Convert::kModes) {
+        words << Convert::ModeText({ .mode = mode });
+        if (mode == Convert::Mode::Threshold)
+            words << tr("threshold=N (N from 0 to 255)");
+    }
+    return Alternatives(words);
+}
+
+QString Messages::FitWords()
+{
+    QStringList words;
+    for (Convert::Fit fit : Convert::kFits)
+        words << Convert::FitText(fit);
+    return Alternatives(words);
 }
 
 QString Messages::Printable(const QString &text)

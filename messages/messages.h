@@ -1,5 +1,5 @@
 #pragma once
-#include "preferencesproblem.h"
+#include "send/preferencesproblem.h"
 
 #include "engine/enginehost.h"
 #include "serial/linkproblem.h"
@@ -37,6 +37,14 @@ public:
     // kept: a file name, a typed text or a font name shown in a message can neither drive a
     // terminal (change its title, clear it) nor cut the message short, and shows what it holds.
     static QString Printable(const QString &text);
+
+    // Words to choose from, as a sentence lists them: "actual, fit, fill or stretch".
+    static QString Alternatives(const QStringList &words);
+    // The words of a list typed once (the test patterns, the conversions, the placements),
+    // as Alternatives() lists them; a conversion that takes a number is named with its range.
+    static QString PatternWords();
+    static QString ConversionWords();
+    static QString FitWords();
 
     // Loads the program's and Qt's own translations for the user's language; call once the
     // application object exists. English needs none.

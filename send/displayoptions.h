@@ -6,6 +6,10 @@
 #include <QSize>
 #include <QString>
 
+// The longest pause after each row, in milliseconds, that a send takes: the window's menu,
+// --row-delay and a profile's row-delay alike.
+inline constexpr int kMaxRowDelayMs = 1000;
+
 // One display as the line and the frame reach it: what `serve` owns, and what a profile
 // (~/.config/morvane/displays/NAME.conf) keeps under a name for serve, send and the window.
 struct DisplayOptions
@@ -17,7 +21,7 @@ struct DisplayOptions
     bool invert = false;
     int rotation = 0; // clockwise, as the display is mounted: 0, 90, 180 or 270
     bool mirror = false; // seen from behind
-    int rowDelayMs = 0;
+    int rowDelayMs = 0; // 0..kMaxRowDelayMs
     PaceMode pace = PaceMode::Nominal;
     QString http; // serve's HTTP door, [ADDR:]PORT; empty: none
 };

@@ -94,7 +94,8 @@ const QList<QPair<QString, KeyReader>> &Readers()
           [](const QString &value, Read &read) {
               bool ok = false;
               read.display.rowDelayMs = value.trimmed().toInt(&ok);
-              return ok && read.display.rowDelayMs >= 0 && read.display.rowDelayMs <= 1000;
+              return ok && read.display.rowDelayMs >= 0
+                  && read.display.rowDelayMs <= kMaxRowDelayMs;
           } },
         { QStringLiteral("pace"),
           [](const QString &value, Read &read) {

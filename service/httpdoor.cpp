@@ -6,6 +6,7 @@
 #include "content/textfile.h"
 #include "content/textfonts.h"
 #include "messages/layoutmessages.h"
+#include "messages/messages.h"
 #include "messages/sourcemessages.h"
 
 #include <QBuffer>
@@ -468,15 +469,14 @@ std::optional<HttpDoor::Response> HttpDoor::Picture(const QHttpServerRequest &re
         look.choice = *mode;
     else
         return Error(400,
-                     tr("convert=\"%1\" is not valid: give exact, threshold, threshold=N (N "
-                        "from 0 to 255), floyd, atkinson or bayer.")
-                         .arg(value("convert", "")));
+                     tr("convert=\"%1\" is not valid: give %2.")
+                         .arg(value("convert", ""), Messages::ConversionWords()));
     if (const auto fit = Convert::ParseFit(value("fit", "actual")))
         look.choice.fit = *fit;
     else
-        return Error(400,
-                     tr("fit=\"%1\" is not valid: give actual, fit, fill or stretch.")
-                         .arg(value("fit", "")));
+        return Error(
+            400,
+            tr("fit=\"%1\" is not valid: give %2.").arg(value("fit", ""), Messages::FitWords()));
     if (const auto rotation = Convert::ParseRotation(value("rotate", "0")))
         look.choice.rotation = *rotation;
     else
@@ -518,9 +518,7 @@ std::optional<HttpDoor::Response> HttpDoor::Pattern(const QHttpServerRequest &re
     const std::optional<Content::Pattern> pattern = Content::ParsePattern(name);
     if (!pattern)
         return Error(400,
-                     tr("name=\"%1\" is no pattern: give checker, stripes, border, grid, "
-                        "ramp, corners, black or white.")
-                         .arg(name));
+                     tr("name=\"%1\" is no pattern: give %2.").arg(name, Messages::PatternWords()));
     return Show(Source::Pattern(*pattern), {}, request);
 }
 

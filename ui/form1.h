@@ -1,6 +1,6 @@
 #pragma once
 #include "onemessagebox.h"
-#include "preferences.h"
+#include "send/preferences.h"
 
 #include "content/pattern.h"
 #include "pictures/picturefolder.h"

@@ -1,13 +1,14 @@
 #include "portmenu.h"
 
-#include "preferences.h"
+#include "send/preferences.h"
 
 #include "serial/seriallink.h"
 
-#include <QActionGroup>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
+#include <QSpinBox>
+#include <QWidgetAction>
 
 #include <cerrno>
 #include <cstring>
@@ -35,7 +36,9 @@ PortMenu::PortMenu(QWidget *parent)
 
 void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs, bool linePace)
 {
+    // clear() leaves the submenus of the last opening behind as children; they would pile up.
     clear();
+    qDeleteAll(findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
     addSection(tr("Serial port"));
     bool currentListed = false;
     const QString currentTarget = QFileInfo(currentDevice).canonicalFilePath();
@@ -67,16 +70,20 @@ void PortMenu::Prepare(const QString &currentDevice, int rowPauseMs, bool linePa
     connect(addAction(tr("Other device…")), &QAction::triggered, this,
             &PortMenu::OtherDeviceWanted);
 
+    // Any pause --row-delay takes, in a box of its own: the arrows step, a number is typed.
     QMenu *pauses = addMenu(tr("Pause after each row"));
     pauses->setObjectName(QStringLiteral("RowPauseMenu"));
-    auto *group = new QActionGroup(pauses);
-    for (const int ms : kRowPauses) {
-        QAction *action = pauses->addAction(ms == 0 ? tr("No pause") : tr("%1 ms").arg(ms));
-        action->setCheckable(true);
-        action->setChecked(ms == rowPauseMs);
-        group->addAction(action);
-        connect(action, &QAction::triggered, this, [this, ms] { emit RowPauseChosen(ms); });
-    }
+    auto *box = new QSpinBox;
+    box->setObjectName(QStringLiteral("RowPauseBox"));
+    box->setAccessibleName(tr("Pause after each row"));
+    box->setRange(0, kMaxRowDelayMs);
+    box->setSuffix(tr(" ms"));
+    box->setSpecialValueText(tr("No pause"));
+    box->setValue(rowPauseMs);
+    auto *action = new QWidgetAction(pauses);
+    action->setDefaultWidget(box);
+    pauses->addAction(action);
+    connect(box, &QSpinBox::valueChanged, this, &PortMenu::RowPauseChosen);
 
     QMenu *paces = addMenu(tr("Pace"));
     paces->setObjectName(QStringLiteral("PaceMenu"));

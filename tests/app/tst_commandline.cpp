@@ -119,13 +119,13 @@ QByteArray WindowSends(const QString &picturePath, int width, int height, bool i
         source(form);
     else
         form.LoadSourcePicture(QStringLiteral("fixture.png"));
-    QDeadlineTimer deadline(kWaitMs);
-    while (form.Loading() && !deadline.hasExpired())
-        QTest::qWait(5);
+    // A wait that runs out leaves the bytes short, which the caller's comparison shows.
+    if (!QTest::qWaitFor([&] { return !form.Loading(); }, kWaitMs))
+        return pty.Received();
     QTest::mouseClick(form.findChild<QWidget *>(QStringLiteral("Label3")), Qt::LeftButton);
     const qsizetype expected = 2 + qsizetype(height) * (width + 1);
-    while (pty.Received().size() < expected && !deadline.hasExpired())
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([&] { return pty.Received().size() >= expected; }, kWaitMs))
+        return pty.Received();
     QTest::qWait(20); // nothing to wait for: bytes after the frame would come by now and show
     return pty.Received();
 }
@@ -950,8 +950,8 @@ void TestCommandLine::usageErrorIsTheProblemAndAPointer_data()
         << QStringList { "send", "--bogus", "-z", "a.png" } << "Unknown options: --bogus, -z."
         << "Try 'morvane send --help'.";
     QTest::newRow("window, row delay")
-        << QStringList { "--row-delay", "7" }
-        << "The row delay \"7\" is not valid: give 0, 1, 2, 5, 10 or 20."
+        << QStringList { "--row-delay", "1001" }
+        << "The row delay \"1001\" is not valid: give milliseconds from 0 to 1000."
         << "Try 'morvane --help'.";
     QTest::newRow("send, no picture") << QStringList { "send" } << "Name the picture to send."
                                       << "Try 'morvane send --help'.";

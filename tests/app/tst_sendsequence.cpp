@@ -166,15 +166,18 @@ void TestSendSequence::intervalIsThePauseBetweenFrames()
         HeadlessDisplay::Program(),
         { "send", "--interval", "0.6", m_first, m_second, "--port", pty.SlavePath(), "-q" });
     clock.start();
-    QDeadlineTimer deadline(kWaitMs);
-    while (process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
-        QTest::qWait(5);
-        const qsizetype size = pty.Received().size();
-        if (firstEnded < 0 && size >= kFrameBytes)
-            firstEnded = clock.elapsed();
-        if (secondBegan < 0 && size > kFrameBytes)
-            secondBegan = clock.elapsed();
-    }
+    // Each look at the line notes when the first frame was whole and the second began.
+    const bool ended = QTest::qWaitFor(
+        [&] {
+            const qsizetype size = pty.Received().size();
+            if (firstEnded < 0 && size >= kFrameBytes)
+                firstEnded = clock.elapsed();
+            if (secondBegan < 0 && size > kFrameBytes)
+                secondBegan = clock.elapsed();
+            return process.state() == QProcess::NotRunning;
+        },
+        kWaitMs);
+    QVERIFY(ended);
     QCOMPARE(process.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 2 * kFrameBytes, kWaitMs);
     QVERIFY(firstEnded >= 0 && secondBegan >= 0);

@@ -34,8 +34,7 @@ while IFS='|' read -r line expected; do
         failed=1
     fi
 done <<'CASES'
-# the commands
-|decode display displays ports send serve
+# the commands (all of them: below)
 de|decode
 se|send serve
 # options of the window and of a command, "=" after those that take a value
@@ -75,6 +74,14 @@ send --bol|--bold
 send --mar|--margin=
 send --margin |0 1 2 4 8
 CASES
+
+# Every command the program lists, and nothing else, at the start of the line.
+listed=$("$morvane" --list commands | cut -f 1 | sort | paste -sd ' ')
+got=$(candidates "")
+if [[ -z $listed || $got != "$listed" ]]; then
+    printf 'morvane <Tab>\n  offers:   %s\n  expected: %s (morvane --list commands)\n' "$got" "$listed" >&2
+    failed=1
+fi
 
 # A font's family with one of its styles, a space typed as "\ ".
 got=$(candidates send --font 'DejaVu\ Sans\ Bold\ Obl')

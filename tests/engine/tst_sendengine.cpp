@@ -1,87 +1,16 @@
 // The send engine over pictures held in memory, with a string as the wire.
 #include "engine/sendengine.h"
+#include "memoryhost.h"
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <map>
 #include <vector>
 
 namespace {
 
 constexpr Colour kWhite = Rgb(255, 255, 255);
-constexpr Colour kBackground = Rgb(64, 64, 64); // the panel's background: neither black nor white
-
-// A host over memory. The source panel's drawing area is 240 x 128 unless a test says
-// otherwise; a dot the picture does not cover reads as the panel's background.
-class MemoryHost : public EngineHost
-{
-public:
-    Colour ReadSourceDot(int x, int y) override
-    {
-        if (x < 0 || y < 0 || x >= areaWidth || y >= areaHeight)
-            return kNoColour;
-        if (y < int(picture.size()) && x < int(picture[y].size()))
-            return picture[y][x];
-        return kBackground;
-    }
-    void PlotPreviewDot(int x, int y, Colour colour) override
-    {
-        preview[{ x, y }] = colour;
-        ++dotsScanned;
-        maxQueuedWhileScanning = std::max(maxQueuedWhileScanning, queued);
-    }
-    bool PortWrite(std::string_view text) override
-    {
-        if (refuse)
-            return false;
-        if (failAfterBytes >= 0 && wire.size() + text.size() > std::size_t(failAfterBytes))
-            return false;
-        wire += text;
-        queued += text.size();
-        maxQueued = std::max(maxQueued, queued);
-        return true;
-    }
-    std::size_t QueuedBytes() override { return unpaced ? 0 : queued; }
-    std::string WidthText() override { return width; }
-    std::string HeightText() override { return height; }
-    void SetProgressWidth(int points) override { progress = points; }
-    void SetLight(Colour colour) override { lights.push_back(colour); }
-    void SetPacing(bool run) override { pacing = run; }
-    void ShowProblem(const SendProblem &problem) override { problems.push_back(problem); }
-
-    // One pacing tick: the line drains a little, then the engine steps.
-    void Tick(SendEngine &engine)
-    {
-        queued -= std::min(queued, drainPerTick);
-        if (onTick)
-            onTick(*this);
-        engine.SendStep();
-    }
-
-    std::vector<std::vector<Colour>> picture;
-    int areaWidth = 240;
-    int areaHeight = 128;
-    std::string width = "240";
-    std::string height = "128";
-    std::size_t drainPerTick = std::size_t(-1); // everything at once: a fast line
-    bool refuse = false;
-    bool unpaced = false; // a file: nothing waits on a line
-    long failAfterBytes = -1;
-    std::function<void(MemoryHost &)> onTick;
-
-    std::string wire;
-    std::size_t queued = 0;
-    std::size_t maxQueuedWhileScanning = 0;
-    std::size_t maxQueued = 0;
-    long dotsScanned = 0;
-    std::map<std::pair<int, int>, Colour> preview;
-    int progress = -1;
-    std::vector<Colour> lights;
-    bool pacing = false;
-    std::vector<SendProblem> problems;
-};
-
+// The host's source panel is 240 x 128 unless a test says otherwise; a dot the picture does
+// not cover reads as the panel's background (MemoryHost's kBackground).
 std::vector<std::vector<Colour>> Filled(int w, int h, Colour c)
 {
     return std::vector<std::vector<Colour>>(h, std::vector<Colour>(w, c));

@@ -1,8 +1,8 @@
 #!/bin/sh
 # check_manpage.sh MAN_PAGE MORVANE VERSION
-# The page formats without a warning, names the version the program reports, and documents in
-# each command's section exactly the options that the command's help lists (the window's in
-# OPTIONS).
+# The page formats without a warning, names the version the program reports, has a section
+# for each command the program lists (morvane --list commands), and documents in each command's
+# section exactly the options that the command's help lists (the window's in OPTIONS).
 page=$1 morvane=$2 version=$3
 failed=0
 
@@ -39,7 +39,17 @@ listed() {
     sed -n 's/^  \(-[A-Za-z], \)\{0,1\}\(--[a-z][a-z0-9-]*\).*/\2/p' | sort -u
 }
 
-for command in window send serve displays ports decode display; do
+commands=$(QT_QPA_PLATFORM=offscreen "$morvane" --list commands | cut -f 1)
+if [ -z "$commands" ]; then
+    echo "morvane --list commands lists no command" >&2
+    failed=1
+fi
+for command in $commands; do
+    grep -q "^\.SS \"\{0,1\}$command\( \|\"\|\$\)" "$page" ||
+        { echo "morvane lists the command $command; the page has no section on it" >&2; failed=1; }
+done
+
+for command in window $commands; do
     if [ "$command" = window ]; then
         help=$(QT_QPA_PLATFORM=offscreen "$morvane" --help 2>&1)
     else

@@ -1,5 +1,6 @@
 #include "asnobody.h"
 #include "engine/sendengine.h"
+#include "memoryhost.h"
 #include "messages/messages.h"
 #include "ptypair.h"
 #include "serial/seriallink.h"
@@ -68,38 +69,25 @@ bool FarEndTwoStopBits(const PtyPair &pty)
     return pty.FarEndTermios().c_cflag & CSTOPB;
 }
 
-// The main window's part for the send engine, over memory and the link under test.
-class LinkHost : public EngineHost
+// The main window's part for the send engine: the memory host with the link under test as
+// its line, and each problem in the words the window would show.
+struct LinkHost : MemoryHost
 {
-public:
     explicit LinkHost(SerialLink &link)
-        : m_link(link)
-    { }
-
-    Colour ReadSourceDot(int x, int y) override
     {
-        return IsBlack(x, y) ? kBlack : Rgb(255, 255, 255);
-    }
-    void PlotPreviewDot(int, int, Colour) override { }
-    bool PortWrite(std::string_view text) override
-    {
-        return m_link.PortWrite(QByteArray(text.data(), qsizetype(text.size())));
-    }
-    std::size_t QueuedBytes() override { return std::size_t(m_link.QueuedBytes()); }
-    std::string WidthText() override { return std::to_string(kFrameWidth); }
-    std::string HeightText() override { return std::to_string(kFrameHeight); }
-    void SetProgressWidth(int) override { }
-    void SetLight(Colour) override { }
-    void SetPacing(bool) override { }
-    void ShowProblem(const SendProblem &problem) override
-    {
-        problems.push_back(Messages::Send(problem, m_link.LastProblem()));
+        source = [](int x, int y) { return IsBlack(x, y) ? kBlack : Rgb(255, 255, 255); };
+        width = std::to_string(kFrameWidth);
+        height = std::to_string(kFrameHeight);
+        write = [&link](std::string_view text) {
+            return link.PortWrite(QByteArray(text.data(), qsizetype(text.size())));
+        };
+        queuedBytes = [&link] { return std::size_t(link.QueuedBytes()); };
+        onProblem = [this, &link](const SendProblem &problem) {
+            said.push_back(Messages::Send(problem, link.LastProblem()));
+        };
     }
 
-    std::vector<QString> problems;
-
-private:
-    SerialLink &m_link;
+    std::vector<QString> said;
 };
 
 // Runs the pacing of a send as the timers would, one step per turn of the event loop.
@@ -228,7 +216,7 @@ void SerialLinkTest::engineFrameArrivesByteForByte()
     SendEngine engine(host);
 
     QVERIFY(RunSend(engine, [] {}));
-    QVERIFY(host.problems.empty());
+    QVERIFY(host.said.empty());
 
     const QByteArray expected = ExpectedFrame();
     QCOMPARE(expected.size(), 30850);
@@ -454,11 +442,9 @@ void SerialLinkTest::lossIsReportedOnce_data()
         for (int i = 0; i < 64; ++i)
             if (!link.PortWrite(chunk))
                 return false;
-        QDeadlineTimer deadline(kWaitMs);
-        while (link.QueuedBytes() >= total && !deadline.hasExpired())
-            QTest::qWait(5);
+        const bool drained = QTest::qWaitFor([&] { return link.QueuedBytes() < total; }, kWaitMs);
         pty.CloseMaster();
-        return !deadline.hasExpired();
+        return drained;
     }) << 1;
     QTest::newRow("while idle, found by the settings read-back")
         << HangUp([](PtyPair &pty, SerialLink &link) {
@@ -529,10 +515,10 @@ void SerialLinkTest::engineStopsOnceWhenTheDeviceHangsUp()
     }));
     QVERIFY(!pty.IsValid());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!host.problems.empty(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(!host.said.empty(), kWaitMs);
     QTest::qWait(100); // nothing to wait for: a second report would come by now
-    QCOMPARE(host.problems.size(), std::size_t(1));
-    const QString problem = host.problems.front();
+    QCOMPARE(host.said.size(), std::size_t(1));
+    const QString problem = host.said.front();
     QVERIFY2(problem.contains(pty.SlavePath()), qPrintable(problem));
     QVERIFY2(problem.contains("stopped working"), qPrintable(problem));
     // Rows handed to the system may have been thrown away by the hang-up: the message

@@ -13,7 +13,6 @@
 #include "ui/windowhost.h"
 
 #include <QAbstractButton>
-#include <QDeadlineTimer>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -23,6 +22,7 @@
 #include <QPainter>
 #include <QSettings>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolTip>
@@ -89,20 +89,14 @@ struct Fixture
     // Pictures load off the window's thread: waits until the last one asked for is done.
     [[nodiscard]] bool LoadDone()
     {
-        QDeadlineTimer deadline(kSendTimeout);
-        while (form->Loading() && !deadline.hasExpired())
-            QTest::qWait(5);
-        return !form->Loading();
+        return QTest::qWaitFor([&] { return !form->Loading(); }, kSendTimeout);
     }
 
     // Starts a send and waits until it has ended.
     [[nodiscard]] bool Send()
     {
         QTest::mouseClick(control("Label3"), Qt::LeftButton);
-        QDeadlineTimer deadline(kSendTimeout);
-        while (form->Engine().State().SendActive && !deadline.hasExpired())
-            QTest::qWait(5);
-        return !form->Engine().State().SendActive;
+        return QTest::qWaitFor([&] { return !form->Engine().State().SendActive; }, kSendTimeout);
     }
 
     QTemporaryDir folder;
@@ -967,16 +961,19 @@ void TestForm1::portMenuListsThePortsAndThePauses()
     QVERIFY(current);
     QCOMPARE(current->text(), f.pty.SlavePath());
     QVERIFY(texts.contains(QStringLiteral("Other device…")));
-    auto *pauses = menu->findChild<QMenu *>(QStringLiteral("RowPauseMenu"));
-    QVERIFY(pauses);
-    QStringList pauseTexts;
-    for (QAction *action : pauses->actions())
-        pauseTexts << action->text() + (action->isChecked() ? QStringLiteral("*") : QString());
-    QCOMPARE(pauseTexts, (QStringList { "No pause", "1 ms", "2 ms", "5 ms", "10 ms*", "20 ms" }));
+    // The pause: any that --row-delay takes, the one in use shown.
+    auto *pause = menu->findChild<QSpinBox *>(QStringLiteral("RowPauseBox"));
+    QVERIFY(pause);
+    QCOMPARE(pause->value(), 10);
+    QCOMPARE(pause->minimum(), 0);
+    QCOMPARE(pause->maximum(), 1000);
+    QCOMPARE(pause->specialValueText(), QStringLiteral("No pause"));
     QSignalSpy chosen(menu, &PortMenu::RowPauseChosen);
-    pauses->actions().at(1)->trigger();
+    pause->setValue(1);
     QCOMPARE(chosen.count(), 1);
     QCOMPARE(f.form->Host().RowPause(), 1);
+    pause->setValue(750);
+    QCOMPARE(f.form->Host().RowPause(), 750);
 
     // The pace: nominal unless chosen, the choice taken by the send's host at once.
     auto *paces = menu->findChild<QMenu *>(QStringLiteral("PaceMenu"));
@@ -987,9 +984,10 @@ void TestForm1::portMenuListsThePortsAndThePauses()
     QVERIFY(nominal->isChecked() && !byLine->isChecked());
     byLine->trigger();
     QCOMPARE(f.form->Host().CurrentPaceMode(), PaceMode::Line);
-    // Made anew each time the menu opens; the newest shows the pace in use.
+    // Made anew each time the menu opens, the last one's submenus gone; it shows the pace in use.
     menu->Prepare(f.form->Link().Device(), 1, true);
-    paces = menu->findChildren<QMenu *>(QStringLiteral("PaceMenu")).constLast();
+    QCOMPARE(menu->findChildren<QMenu *>(QStringLiteral("PaceMenu")).size(), 1);
+    paces = menu->findChild<QMenu *>(QStringLiteral("PaceMenu"));
     QVERIFY(paces->findChild<QAction *>(QStringLiteral("LinePace"))->isChecked());
     QVERIFY(!paces->findChild<QAction *>(QStringLiteral("NominalPace"))->isChecked());
 }

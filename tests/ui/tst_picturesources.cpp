@@ -77,10 +77,8 @@ struct Window
 
     [[nodiscard]] bool Shows(int square)
     {
-        QDeadlineTimer deadline(kWaitMs);
-        while ((form->Loading() || ShownSquare(*form) != square) && !deadline.hasExpired())
-            QTest::qWait(5);
-        return ShownSquare(*form) == square;
+        return QTest::qWaitFor([&] { return !form->Loading() && ShownSquare(*form) == square; },
+                               kWaitMs);
     }
 
     // As a file manager or a browser drops: enter, then drop.

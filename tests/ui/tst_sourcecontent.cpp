@@ -42,10 +42,7 @@ struct Window
         if (!picture.save(dir.filePath(name)))
             return false;
         form->LoadSourcePicture(name);
-        QDeadlineTimer deadline(kWaitMs);
-        while (form->Loading() && !deadline.hasExpired())
-            QTest::qWait(5);
-        return !form->Loading();
+        return QTest::qWaitFor([&] { return !form->Loading(); }, kWaitMs);
     }
 
     PicturePanel *Panel() { return form->findChild<PicturePanel *>(QStringLiteral("Picture1")); }

@@ -2,7 +2,7 @@
 #include <QString>
 
 // What the settings file held that the program would not use, as facts; the words are made
-// where they are shown. Here beside the words, so that the words need nothing of the window.
+// where they are shown (messages/).
 struct PreferencesProblem
 {
     enum class Kind {

@@ -1,7 +1,8 @@
 #pragma once
-#include "messages/preferencesproblem.h"
+#include "preferencesproblem.h"
 
 #include "convert/conversion.h"
+#include "displayoptions.h"
 #include "engine/lineprotocol.h"
 #include "engine/pacer.h"
 
@@ -19,7 +20,7 @@ struct Preferences
     ColorMode mode = ColorMode::Normal;
     Convert::Choice conversion;
     Convert::Tone tone;
-    int rowPauseMs = 0;
+    int rowPauseMs = 0; // 0..kMaxRowDelayMs, as --row-delay takes it
     PaceMode pace = PaceMode::Nominal;
     QString picture; // the picture file last shown, to show again at the next start
     // What Load() found in the file and would not use; the file has been put right since.
@@ -44,9 +45,6 @@ struct Preferences
     // tells of it. Call before the settings are opened.
     static void SetAsideUnlessRegular(const QString &path = FilePath());
 };
-
-// The row pauses offered, in milliseconds.
-inline constexpr int kRowPauses[] = { 0, 1, 2, 5, 10, 20 };
 
 // The longest path the system opens, in bytes.
 inline constexpr qsizetype kMaxDevicePathBytes = 4096;

@@ -103,10 +103,10 @@ bool IsPicturePath(const QString &path)
                         [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
+// Any pause a send takes; the window offered 0, 1, 2, 5, 10 or 20 once, which files still hold.
 bool IsRowPause(int milliseconds)
 {
-    return std::find(std::begin(kRowPauses), std::end(kRowPauses), milliseconds)
-        != std::end(kRowPauses);
+    return milliseconds >= 0 && milliseconds <= kMaxRowDelayMs;
 }
 
 // A file Qt cannot read, or that is not text, moved aside and a fresh one written in its
