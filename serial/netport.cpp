@@ -194,7 +194,9 @@ void NetPort::BeginOpen(const PortSettings &settings)
     // A loss while opening is the opening's to say, as during Open().
     ++m_waiting;
     m_openTimer.start(kConnectMs);
+    m_beginning = true;
     m_socket.connectToHost(m_url.host, m_url.port);
+    m_beginning = false;
 }
 
 void NetPort::OnConnected()
@@ -254,7 +256,13 @@ void NetPort::EndOpen(bool opened)
     --m_waiting;
     if (!opened)
         Close();
-    emit OpenEnded(opened);
+    // A refusal on this machine can come back inside connectToHost(): told from the event
+    // loop all the same, after BeginOpen() has returned.
+    if (m_beginning)
+        QMetaObject::invokeMethod(
+            this, [this, opened] { emit OpenEnded(opened); }, Qt::QueuedConnection);
+    else
+        emit OpenEnded(opened);
 }
 
 bool NetPort::Apply(const PortSettings &settings)
@@ -417,7 +425,11 @@ void NetPort::Take(const Telnet::Event &event)
 
 void NetPort::OnBroken()
 {
-    MoveOn();
+    if (m_step != Step::None) {
+        // The opening says so.
+        MoveOn();
+        return;
+    }
     if (m_waiting == 0)
         emit Gone(m_socket.errorString());
 }

@@ -95,5 +95,6 @@ private:
     LinkProblem m_problem;
     Step m_step = Step::None; // where BeginOpen() is
     PortSettings m_wanted; // what BeginOpen() asks of the line
+    bool m_beginning = false; // inside BeginOpen()
     QTimer m_openTimer; // bounds BeginOpen()'s steps as Open()'s waits are bounded
 };

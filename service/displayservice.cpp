@@ -238,7 +238,7 @@ void DisplayService::Retry()
 {
     // A far host that does not answer takes seconds to give up on: the doors are served
     // meanwhile, and the next try waits for this one.
-    if (m_session.Link().IsOpening() || std::exchange(m_opening, true))
+    if (std::exchange(m_opening, true))
         return;
     m_session.Link().BeginOpen(m_options.settings);
 }
