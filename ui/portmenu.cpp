@@ -4,6 +4,7 @@
 
 #include "serial/seriallink.h"
 
+#include <QActionGroup>
 #include <QFile>
 #include <QFileInfo>
 #include <QSerialPortInfo>
