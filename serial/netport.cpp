@@ -112,6 +112,10 @@ NetPort::NetPort(PortUrl url, QString device, QObject *parent)
     // Qt leaves the connected state for every error that ends a connection; a wait that
     // timed out is reported as an error too, and ends nothing.
     connect(&m_socket, &QTcpSocket::disconnected, this, &NetPort::OnBroken);
+    connect(&m_socket, &QTcpSocket::connected, this, &NetPort::OnConnected);
+    connect(&m_socket, &QTcpSocket::errorOccurred, this, &NetPort::OnSocketError);
+    m_openTimer.setSingleShot(true);
+    connect(&m_openTimer, &QTimer::timeout, this, &NetPort::OnOpenTimeout);
 }
 
 NetPort::~NetPort()
@@ -120,34 +124,33 @@ NetPort::~NetPort()
     m_socket.abort();
 }
 
-bool NetPort::Open(const PortSettings &settings)
+void NetPort::Reset()
 {
     Close();
     m_reader = {};
     m_said.clear();
     m_comPortRefused = false;
-    ++m_waiting;
-    m_socket.connectToHost(m_url.host, m_url.port);
-    const bool connected = m_socket.waitForConnected(kConnectMs);
-    --m_waiting;
-    if (!connected) {
-        m_problem = m_socket.error() == QAbstractSocket::SocketTimeoutError
-            ? Problem(LinkProblem::Kind::NoAnswer)
-            : Problem(LinkProblem::Kind::CannotOpen, m_socket.errorString());
-        m_problem.whileOpening = true;
-        Close();
-        return false;
-    }
+}
+
+LinkProblem NetPort::ConnectProblem() const
+{
+    LinkProblem problem = m_socket.error() == QAbstractSocket::SocketTimeoutError
+        ? Problem(LinkProblem::Kind::NoAnswer)
+        : Problem(LinkProblem::Kind::CannotOpen, m_socket.errorString());
+    problem.whileOpening = true;
+    return problem;
+}
+
+bool NetPort::Prepare()
+{
     // Rows are small and paced: each goes out at once rather than waiting for the next.
     m_socket.setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
     const int unacknowledged = kUnacknowledgedMs;
     ::setsockopt(int(m_socket.socketDescriptor()), IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged,
                  sizeof unacknowledged);
-    if (!CarriesSettings()) {
-        m_problem = {};
-        return true;
-    }
+    if (!CarriesSettings())
+        return false;
     // Binary both ways, or the server would read a CR alone as the start of a CR NUL pair;
     // DTR up, RTS down and no flow control, as on a port of this machine.
     Say(Telnet::kWill, Telnet::kComPort);
@@ -156,13 +159,110 @@ bool NetPort::Open(const PortSettings &settings)
     for (const quint8 control :
          { Telnet::kControlNoFlow, Telnet::kControlDtrOn, Telnet::kControlRtsOff })
         m_socket.write(Telnet::ComPort(Telnet::kSetControl, QByteArray(1, char(control))));
-    const Outcome outcome = SetLine(settings);
-    if (outcome != Outcome::Done) {
+    return true;
+}
+
+bool NetPort::Open(const PortSettings &settings)
+{
+    Reset();
+    ++m_waiting;
+    m_socket.connectToHost(m_url.host, m_url.port);
+    const bool connected = m_socket.waitForConnected(kConnectMs);
+    --m_waiting;
+    if (!connected) {
+        m_problem = ConnectProblem();
+        Close();
+        return false;
+    }
+    if (!Prepare()) {
+        m_problem = {};
+        return true;
+    }
+    if (SetLine(settings) != Outcome::Done) {
         m_problem.whileOpening = true;
         Close();
         return false;
     }
     return true;
+}
+
+void NetPort::BeginOpen(const PortSettings &settings)
+{
+    Reset();
+    m_wanted = settings;
+    m_step = Step::Connecting;
+    // A loss while opening is the opening's to say, as during Open().
+    ++m_waiting;
+    m_openTimer.start(kConnectMs);
+    m_beginning = true;
+    m_socket.connectToHost(m_url.host, m_url.port);
+    m_beginning = false;
+}
+
+void NetPort::OnConnected()
+{
+    if (m_step != Step::Connecting)
+        return;
+    if (!Prepare()) {
+        m_problem = {};
+        EndOpen(true);
+        return;
+    }
+    AskLine(m_wanted);
+    m_step = Step::Negotiating;
+    m_openTimer.start(kReplyMs);
+}
+
+void NetPort::OnSocketError()
+{
+    if (m_step == Step::Connecting && !Connected()) {
+        m_problem = ConnectProblem();
+        EndOpen(false);
+    } else if (m_step == Step::Negotiating && !Connected()) {
+        MoveOn();
+    }
+}
+
+void NetPort::OnOpenTimeout()
+{
+    if (m_step == Step::Connecting) {
+        m_problem = Problem(LinkProblem::Kind::NoAnswer);
+        m_problem.whileOpening = true;
+        EndOpen(false);
+    } else if (m_step == Step::Negotiating) {
+        // The wait is over: what the server said so far decides.
+        const Outcome outcome = LineOutcome(m_wanted);
+        m_problem.whileOpening = outcome != Outcome::Done;
+        EndOpen(outcome == Outcome::Done);
+    }
+}
+
+// The server said something, or the connection ended, while the line was being set.
+void NetPort::MoveOn()
+{
+    if (m_step != Step::Negotiating)
+        return;
+    if (Connected() && !m_comPortRefused && !LineAnswered())
+        return;
+    const Outcome outcome = LineOutcome(m_wanted);
+    m_problem.whileOpening = outcome != Outcome::Done;
+    EndOpen(outcome == Outcome::Done);
+}
+
+void NetPort::EndOpen(bool opened)
+{
+    m_step = Step::None;
+    m_openTimer.stop();
+    --m_waiting;
+    if (!opened)
+        Close();
+    // A refusal on this machine can come back inside connectToHost(): told from the event
+    // loop all the same, after BeginOpen() has returned.
+    if (m_beginning)
+        QMetaObject::invokeMethod(
+            this, [this, opened] { emit OpenEnded(opened); }, Qt::QueuedConnection);
+    else
+        emit OpenEnded(opened);
 }
 
 bool NetPort::Apply(const PortSettings &settings)
@@ -181,24 +281,36 @@ bool NetPort::Apply(const PortSettings &settings)
     return outcome == Outcome::Done;
 }
 
-NetPort::Outcome NetPort::SetLine(const PortSettings &wanted)
+void NetPort::AskLine(const PortSettings &wanted)
 {
     m_replies = {};
     for (const PortField field : kFields)
         m_socket.write(Telnet::ComPort(CommandOf(field), ValueOf(wanted, field)));
-    const auto answered = [this] {
-        for (const PortField field : kFields) {
-            if (!m_replies[CommandOf(field)])
-                return false;
-        }
-        return true;
-    };
+}
+
+bool NetPort::LineAnswered() const
+{
+    for (const PortField field : kFields) {
+        if (!m_replies[CommandOf(field)])
+            return false;
+    }
+    return true;
+}
+
+NetPort::Outcome NetPort::SetLine(const PortSettings &wanted)
+{
+    AskLine(wanted);
     ++m_waiting;
     const QDeadlineTimer deadline(kReplyMs);
-    while (!answered() && !m_comPortRefused && IsOpen() && !deadline.hasExpired())
+    while (!LineAnswered() && !m_comPortRefused && Connected() && !deadline.hasExpired())
         m_socket.waitForReadyRead(int(deadline.remainingTime()));
     --m_waiting;
-    if (!IsOpen()) {
+    return LineOutcome(wanted);
+}
+
+NetPort::Outcome NetPort::LineOutcome(const PortSettings &wanted)
+{
+    if (!Connected()) {
         m_problem = Problem(LinkProblem::Kind::Gone, m_socket.errorString());
         return Outcome::Gone;
     }
@@ -240,6 +352,12 @@ NetPort::Outcome NetPort::Compare(const PortSettings &wanted)
 
 void NetPort::Close()
 {
+    if (m_step != Step::None) {
+        // An opening dropped: nothing is told of it.
+        m_step = Step::None;
+        m_openTimer.stop();
+        --m_waiting;
+    }
     ++m_waiting;
     m_socket.abort();
     --m_waiting;
@@ -276,6 +394,7 @@ void NetPort::ReadAvailable()
         return;
     for (const Telnet::Event &event : m_reader.Feed(bytes))
         Take(event);
+    MoveOn();
 }
 
 void NetPort::Take(const Telnet::Event &event)
@@ -306,6 +425,11 @@ void NetPort::Take(const Telnet::Event &event)
 
 void NetPort::OnBroken()
 {
+    if (m_step != Step::None) {
+        // The opening says so.
+        MoveOn();
+        return;
+    }
     if (m_waiting == 0)
         emit Gone(m_socket.errorString());
 }

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <array>
 #include <optional>
@@ -32,10 +33,14 @@ public:
 
     // Connects and, for rfc2217://, sets the line. false: Problem().
     bool Open(const PortSettings &settings);
+    // The same without blocking: the connection and the server's answers arrive through the
+    // event loop, bounded alike, and OpenEnded() tells how it went. Close() drops it unsaid.
+    void BeginOpen(const PortSettings &settings);
+    bool IsOpening() const { return m_step != Step::None; }
     // The line of the open port set anew; a refusal sets back what it had. false: Problem().
     bool Apply(const PortSettings &settings);
     void Close();
-    bool IsOpen() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    bool IsOpen() const { return Connected() && m_step == Step::None; }
     bool Write(const QByteArray &bytes);
 
     // Whether the URL sets the far port's line (rfc2217://) or leaves it to the server.
@@ -50,9 +55,25 @@ public:
 signals:
     // The connection went away while open; not told during Open() and Apply(), which say so.
     void Gone(const QString &reason);
+    // BeginOpen() is over: opened, or not and Problem() says why.
+    void OpenEnded(bool opened);
 
 private:
     enum class Outcome { Done, Refused, Gone };
+    enum class Step { None, Connecting, Negotiating };
+    bool Connected() const { return m_socket.state() == QAbstractSocket::ConnectedState; }
+    void Reset();
+    LinkProblem ConnectProblem() const;
+    // The connection made ready, Telnet's options offered. false: socket://, nothing to set.
+    bool Prepare();
+    void AskLine(const PortSettings &wanted);
+    bool LineAnswered() const;
+    Outcome LineOutcome(const PortSettings &wanted);
+    void OnConnected();
+    void OnSocketError();
+    void OnOpenTimeout();
+    void MoveOn();
+    void EndOpen(bool opened);
     Outcome SetLine(const PortSettings &wanted);
     Outcome Compare(const PortSettings &wanted);
     void Say(quint8 verb, quint8 option);
@@ -72,4 +93,8 @@ private:
     std::optional<PortSettings> m_settings;
     int m_waiting = 0; // above 0 while Open() or Apply() waits: a loss is theirs to say
     LinkProblem m_problem;
+    Step m_step = Step::None; // where BeginOpen() is
+    PortSettings m_wanted; // what BeginOpen() asks of the line
+    bool m_beginning = false; // inside BeginOpen()
+    QTimer m_openTimer; // bounds BeginOpen()'s steps as Open()'s waits are bounded
 };

@@ -108,6 +108,10 @@ void SerialLink::SetDevice(const QString &device)
         if (const std::optional<PortUrl> url = ParsePortUrl(device).url) {
             m_net = std::make_unique<NetPort>(*url, device);
             connect(m_net.get(), &NetPort::Gone, this, &SerialLink::NoticeLoss);
+            connect(m_net.get(), &NetPort::OpenEnded, this, [this](bool opened) {
+                m_problem = opened ? LinkProblem {} : m_net->Problem();
+                emit OpenEnded(opened);
+            });
             connect(&m_net->Socket(), &QIODevice::bytesWritten, this, &SerialLink::BytesWritten);
         }
     }
@@ -207,6 +211,26 @@ bool SerialLink::OpenPort(const QString &settings)
     if (m_port.isOpen())
         return ApplySettings(settings);
     return OpenWith(*parsed.settings);
+}
+
+void SerialLink::BeginOpen(const QString &settings)
+{
+    const ParsedPortSettings parsed = ParsePortSettings(settings);
+    if (m_net && !IsOpen() && !m_net->IsOpening() && parsed.settings) {
+        if (m_lossPending)
+            FinishLoss();
+        m_net->BeginOpen(*parsed.settings);
+        return;
+    }
+    // A port of this machine opens at once: told from the event loop all the same.
+    const bool opened = OpenPort(settings);
+    QMetaObject::invokeMethod(
+        this, [this, opened] { emit OpenEnded(opened); }, Qt::QueuedConnection);
+}
+
+bool SerialLink::IsOpening() const
+{
+    return m_net && m_net->IsOpening();
 }
 
 bool SerialLink::PortWrite(const QByteArray &bytes)

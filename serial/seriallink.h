@@ -40,6 +40,12 @@ public:
     // Opens the device with the given settings, no handshaking, DTR raised where the device
     // takes it. false: see LastProblem().
     bool OpenPort(const QString &settings = DefaultSettingsText());
+    // OpenPort() for a closed port without blocking: a URL's connection and its server's
+    // answers are awaited through the event loop, bounded as OpenPort() waits. OpenEnded()
+    // tells how it went, always from the event loop; LastProblem() as after OpenPort().
+    // SetDevice() drops an opening in progress unsaid.
+    void BeginOpen(const QString &settings = DefaultSettingsText());
+    bool IsOpening() const;
 
     // The line channel: the bytes go out unchanged. false (port closed, device gone):
     // see LastProblem(); a failure reported here is not reported again through Lost().
@@ -91,6 +97,8 @@ signals:
     void Lost();
     // The port handed bytes of its queue to the system: room for more.
     void BytesWritten();
+    // BeginOpen() is over: opened or not.
+    void OpenEnded(bool opened);
 
 private:
     enum class Outcome { Done, Refused, Gone };

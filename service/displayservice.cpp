@@ -47,6 +47,7 @@ DisplayService::DisplayService(const DisplayOptions &options, QObject *parent)
     connect(&m_session, &SendSession::SourceChanged, this, &DisplayService::OnSourceChanged);
     connect(&m_session, &SendSession::FollowBroken, this, &DisplayService::OnFollowBroken);
     connect(&m_session.Link(), &SerialLink::Lost, this, &DisplayService::OnLost);
+    connect(&m_session.Link(), &SerialLink::OpenEnded, this, &DisplayService::OnOpenEnded);
     m_retry.setInterval(1000);
     connect(&m_retry, &QTimer::timeout, this, &DisplayService::Retry);
     m_check.setInterval(1000);
@@ -148,6 +149,11 @@ void DisplayService::End()
         }
     }
     m_retry.stop();
+    if (m_session.Link().IsOpening()) {
+        // Dropped: the service ends without the device.
+        m_opening = false;
+        m_session.Link().SetDevice(m_options.device);
+    }
     QueuePump();
 }
 
@@ -230,7 +236,18 @@ void DisplayService::OnLost()
 
 void DisplayService::Retry()
 {
-    if (m_session.OpenPort(m_options.settings)) {
+    // A far host that does not answer takes seconds to give up on: the doors are served
+    // meanwhile, and the next try waits for this one.
+    if (std::exchange(m_opening, true))
+        return;
+    m_session.Link().BeginOpen(m_options.settings);
+}
+
+void DisplayService::OnOpenEnded(bool opened)
+{
+    if (!std::exchange(m_opening, false) || m_ending)
+        return;
+    if (opened) {
         m_retry.stop();
         m_connected = true;
         m_toldRefusal.reset();

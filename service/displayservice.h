@@ -139,6 +139,7 @@ private:
     void OnFollowBroken(const SourceProblem &problem);
     void OnLost();
     void Retry();
+    void OnOpenEnded(bool opened);
     void Check();
     void QueuePump();
     void Pump();
@@ -154,6 +155,7 @@ private:
     bool m_connected = false;
     std::optional<LinkProblem::Kind> m_toldRefusal; // said once while it stays so
     QTimer m_retry; // while the device is gone: open it again every second
+    bool m_opening = false; // a try to open it is under way
     QTimer m_check; // while it is there: is it still?
     QTimer m_drain; // the frame's last bytes leaving the machine
 

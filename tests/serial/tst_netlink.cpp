@@ -11,6 +11,7 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <utility>
@@ -132,9 +133,13 @@ private slots:
     void absentServerIsExplained();
     void lostConnectionIsToldOnceAndOpensAgain();
     void droppedConnectionEndsTheSendWithExit4();
+    void openingInTheBackgroundEndsAsOpenPort_data();
+    void openingInTheBackgroundEndsAsOpenPort();
+    void openedInTheBackgroundCarriesTheFrame();
 };
 
 Q_DECLARE_METATYPE(PortUrlProblem::Kind)
+Q_DECLARE_METATYPE(LinkProblem::Kind)
 
 void NetLinkTest::urlsAreReadStrictly_data()
 {
@@ -363,6 +368,84 @@ void NetLinkTest::droppedConnectionEndsTheSendWithExit4()
     QCOMPARE(send.exitCode(), 4);
     QVERIFY2(said.contains(QLatin1String("connection to the port ") + url + " was lost"),
              qPrintable(said));
+}
+
+// BeginOpen() returns at once and the thread goes on running its timers while the far end
+// keeps it waiting; it ends as OpenPort() would, with the same problem.
+void NetLinkTest::openingInTheBackgroundEndsAsOpenPort_data()
+{
+    QTest::addColumn<QString>("scheme");
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<LinkProblem::Kind>("kind");
+    QTest::newRow("nothing listens")
+        << "rfc2217" << false << false << LinkProblem::Kind::CannotOpen;
+    QTest::newRow("rfc2217 server says nothing")
+        << "rfc2217" << true << false << LinkProblem::Kind::NoReply;
+    QTest::newRow("socket server says nothing")
+        << "socket" << true << true << LinkProblem::Kind::None;
+}
+
+void NetLinkTest::openingInTheBackgroundEndsAsOpenPort()
+{
+    QFETCH(QString, scheme);
+    QFETCH(bool, listening);
+    QFETCH(bool, opened);
+    QFETCH(LinkProblem::Kind, kind);
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = silent.serverPort();
+    if (!listening)
+        silent.close();
+    SerialLink link(QStringLiteral("%1://127.0.0.1:%2").arg(scheme).arg(port));
+    QSignalSpy ended(&link, &SerialLink::OpenEnded);
+    int ticks = 0;
+    QTimer tick;
+    connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(50);
+    link.BeginOpen(DefaultSettingsText());
+    QCOMPARE(ended.count(), 0);
+    QVERIFY(!link.IsOpen());
+    QVERIFY(ended.wait(kWaitMs));
+    QCOMPARE(ended.count(), 1);
+    QCOMPARE(ended.at(0).at(0).toBool(), opened);
+    QCOMPARE(link.IsOpen(), opened);
+    QCOMPARE(link.IsOpening(), false);
+    QCOMPARE(link.LastProblem().kind, kind);
+    QCOMPARE(link.LastProblem().whileOpening, !opened);
+    if (kind == LinkProblem::Kind::NoReply) {
+        // Three seconds of waiting for answers, and the timer ran on all along.
+        QVERIFY2(ticks >= 20, qPrintable(QString::number(ticks)));
+        // Dropped the same way: the same words as OpenPort's.
+        QVERIFY(!link.OpenPort(DefaultSettingsText()));
+        QCOMPARE(link.LastProblem().kind, kind);
+    }
+}
+
+void NetLinkTest::openedInTheBackgroundCarriesTheFrame()
+{
+    Ser2Net server;
+    if (!server.Start())
+        QSKIP("ser2net is not installed (scripts/setup.sh installs it)");
+    SerialLink link(QStringLiteral("rfc2217://127.0.0.1:%1").arg(server.telnetPort));
+    QSignalSpy ended(&link, &SerialLink::OpenEnded);
+    // Tried again until ser2net listens.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            if (ended.isEmpty() && !link.IsOpening())
+                link.BeginOpen(QStringLiteral("57600,n,8,2"));
+            if (!ended.isEmpty() && !ended.takeFirst().at(0).toBool())
+                return false;
+            return link.IsOpen();
+        },
+        kWaitMs));
+    QCOMPARE(FarSpeed(server.telnetLine), speed_t(B57600));
+    QVERIFY(link.ShowSettings());
+    QCOMPARE(FormatPortSettings(*link.ShowSettings()), QStringLiteral("57600,n,8,2"));
+    const QByteArray bytes = EveryByte();
+    QVERIFY(link.PortWrite(bytes));
+    QTRY_VERIFY_WITH_TIMEOUT(server.telnetLine.Received().size() >= bytes.size(), kWaitMs);
+    QCOMPARE(server.telnetLine.Received(), bytes);
 }
 
 QTEST_GUILESS_MAIN(NetLinkTest)

@@ -11,7 +11,9 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -136,6 +138,7 @@ private slots:
     void openBeyondThisMachineOnlyWithAToken_data();
     void openBeyondThisMachineOnlyWithAToken();
     void pageShowsTheFrameInABrowser();
+    void answersWhileAFarPortIsSilent();
 
 private:
     std::unique_ptr<HeadlessDisplay> m_display;
@@ -522,6 +525,82 @@ void TestHttpDoor::pageShowsTheFrameInABrowser()
     QTRY_VERIFY_WITH_TIMEOUT(StateOf(m_port).value("last_crc32").toString() != crc, kWaitMs);
     const QString white = StateOf(m_port).value("last_crc32").toString();
     QVERIFY(browse({ "--dump-dom" }).contains("data-crc=\"" + white.toLatin1() + "\""));
+}
+
+// A far port whose server accepts and never answers takes seconds to give up on each time the
+// service tries it again: the door answers meanwhile. A real server appearing there then
+// gets the frame whole.
+void TestHttpDoor::answersWhileAFarPortIsSilent()
+{
+    const QString ser2net = QStandardPaths::findExecutable(QStringLiteral("ser2net"));
+    if (ser2net.isEmpty())
+        QSKIP("ser2net is not installed (scripts/setup.sh installs it)");
+    quint16 farPort = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+        farPort = probe.serverPort();
+    }
+    HeadlessDisplay display;
+    QVERIFY(display.Start({}));
+    ServeProcess serve;
+    const QString url = QStringLiteral("rfc2217://127.0.0.1:%1").arg(farPort);
+    QVERIFY2(serve.Start({ "--port", url, "--http", "0" }), serve.Errors().constData());
+    const quint16 port = serve.HttpPort();
+    QVERIFY(port != 0);
+
+    // Accepts every connection and says nothing.
+    QTcpServer silent;
+    QVERIFY(silent.listen(QHostAddress::LocalHost, farPort));
+    QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), kWaitMs);
+    int tries = 0;
+    const auto takeTries = [&] {
+        while (QTcpSocket *socket = silent.nextPendingConnection()) {
+            socket->setParent(&silent);
+            ++tries;
+        }
+    };
+    takeTries();
+    int answered = 0;
+    const QDeadlineTimer span(5000);
+    while (!span.hasExpired() || answered < 10) {
+        QElapsedTimer clock;
+        clock.start();
+        const QJsonObject state = StateOf(port);
+        QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(state.value("connected").toBool(true), false);
+        ++answered;
+        takeTries();
+    }
+    // The service kept trying the far port all along.
+    QTRY_VERIFY_WITH_TIMEOUT((takeTries(), tries >= 2), kWaitMs);
+    silent.close();
+
+    QTemporaryDir folder;
+    QFile config(folder.filePath("ser2net.yaml"));
+    QVERIFY(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("connection: &far\n"
+                                "  accepter: telnet(rfc2217),tcp,127.0.0.1,%1\n"
+                                "  connector: serialdev,%2,115200n81,local\n"
+                                "  options:\n    mdns: false\n")
+                     .arg(farPort)
+                     .arg(display.DevicePath())
+                     .toUtf8());
+    config.close();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::MergedChannels);
+    server.start(ser2net,
+                 { "-n", "-d", "-c", config.fileName(), "-P", folder.filePath("ser2net.pid") });
+    QVERIFY(server.waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(StateOf(port).value("connected").toBool(), kWaitMs);
+    QCOMPARE(Ask(port, "POST", "/pattern?name=border").status, 202);
+    QTRY_VERIFY_WITH_TIMEOUT(StateOf(port).value("frames_sent").toInteger() > 0, kWaitMs);
+    const QString crc = StateOf(port).value("last_crc32").toString();
+    const QString line = display.WaitForLine(QStringLiteral("frame 1:"), kWaitMs);
+    QVERIFY2(!crc.isEmpty() && line.endsWith(crc), qPrintable(line + " / " + crc));
+    QCOMPARE(serve.Stop(SIGTERM), 0);
+    server.kill();
+    server.waitForFinished();
 }
 
 QTEST_MAIN(TestHttpDoor)
