@@ -23,6 +23,10 @@
         <source>Unknown options: %1.</source>
         <translation>未知选项：%1。</translation>
     </message>
+    <message>
+        <source>The row delay &quot;%1&quot; is not valid: give milliseconds from 0 to %2.</source>
+        <translation>行间暂停“%1”无效：请给出 0 到 %2 之间的毫秒数。</translation>
+    </message>
 </context>
 <context>
     <name>ConversionMenu</name>
@@ -834,14 +838,6 @@
         <translation>请求体中没有图片。</translation>
     </message>
     <message>
-        <source>convert=&quot;%1&quot; is not valid: give exact, threshold, threshold=N (N from 0 to 255), floyd, atkinson or bayer.</source>
-        <translation>convert=“%1”无效：请给出 exact、threshold、threshold=N（N 为 0 到 255）、floyd、atkinson 或 bayer。</translation>
-    </message>
-    <message>
-        <source>fit=&quot;%1&quot; is not valid: give actual, fit, fill or stretch.</source>
-        <translation>fit=“%1”无效：请给出 actual、fit、fill 或 stretch。</translation>
-    </message>
-    <message>
         <source>rotate=&quot;%1&quot; is not valid: give 0, 90, 180 or 270.</source>
         <translation>rotate=“%1”无效：请给出 0、90、180 或 270。</translation>
     </message>
@@ -866,12 +862,20 @@
         <translation>通过 HTTP 发送的图片</translation>
     </message>
     <message>
-        <source>name=&quot;%1&quot; is no pattern: give checker, stripes, border, grid, ramp, corners, black or white.</source>
-        <translation>name=“%1”不是测试图案：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
-    </message>
-    <message>
         <source>HTTP POST %1, %2</source>
         <translation>HTTP POST %1，%2</translation>
+    </message>
+    <message>
+        <source>convert=&quot;%1&quot; is not valid: give %2.</source>
+        <translation>convert=“%1”无效：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>fit=&quot;%1&quot; is not valid: give %2.</source>
+        <translation>fit=“%1”无效：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>name=&quot;%1&quot; is no pattern: give %2.</source>
+        <translation>name=“%1”不是测试图案：请给出 %2。</translation>
     </message>
 </context>
 <context>
@@ -1192,16 +1196,8 @@
         <translation>显示设备的串口设备（默认：上次使用的设备；否则为唯一连接着的 USB 串口适配器；否则为 %1）。</translation>
     </message>
     <message>
-        <source>Pause after each row, in milliseconds (0, 1, 2, 5, 10 or 20; default: as last chosen).</source>
-        <translation>每行之后暂停的毫秒数（0、1、2、5、10 或 20；默认：上次的选择）。</translation>
-    </message>
-    <message>
         <source>Unknown command: %1</source>
         <translation>未知命令：%1</translation>
-    </message>
-    <message>
-        <source>The row delay &quot;%1&quot; is not valid: give 0, 1, 2, 5, 10 or 20.</source>
-        <translation>行间暂停“%1”无效：请给出 0、1、2、5、10 或 20。</translation>
     </message>
     <message>
         <source>A picture to show in the source panel; a window already running takes it.</source>
@@ -1258,6 +1254,14 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The service that owns %1 refused the frame: %2</source>
         <translation>占用 %1 的服务拒绝了这一帧：%2</translation>
+    </message>
+    <message>
+        <source>Pause after each row, in milliseconds (0 to %1; default: as last chosen).</source>
+        <translation>每行之后暂停的毫秒数（0 到 %1；默认：上次的选择）。</translation>
+    </message>
+    <message>
+        <source>Unknown list: %1</source>
+        <translation>未知的列表：%1</translation>
     </message>
 </context>
 <context>
@@ -1534,6 +1538,78 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <source>set on the server</source>
         <translation>由服务器设定</translation>
     </message>
+    <message>
+        <source>%1 or %2</source>
+        <translation>%1 或 %2</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <comment>between choices</comment>
+        <translation>、</translation>
+    </message>
+    <message>
+        <source>threshold=N (N from 0 to 255)</source>
+        <translation>threshold=N（N 为 0 到 255）</translation>
+    </message>
+</context>
+<context>
+    <name>MqttDoor</name>
+    <message>
+        <source>libmosquitto cannot start.</source>
+        <translation>libmosquitto 无法启动。</translation>
+    </message>
+    <message>
+        <source>libmosquitto cannot make a client (%1).</source>
+        <translation>libmosquitto 无法创建客户端（%1）。</translation>
+    </message>
+    <message>
+        <source>the layout published over MQTT</source>
+        <translation>通过 MQTT 发布的布局</translation>
+    </message>
+    <message>
+        <source>published over MQTT</source>
+        <translation>通过 MQTT 发布的</translation>
+    </message>
+    <message>
+        <source>the picture published on %1</source>
+        <translation>发布在 %1 上的图片</translation>
+    </message>
+    <message>
+        <source>MQTT %1</source>
+        <translation>MQTT %1</translation>
+    </message>
+    <message>
+        <source>The message of %1 bytes is larger than %2: it is ignored.</source>
+        <translation>%1 字节的消息大于 %2：已忽略。</translation>
+    </message>
+    <message>
+        <source>The text is not UTF-8.</source>
+        <translation>文字不是 UTF-8 编码。</translation>
+    </message>
+    <message>
+        <source>The text is longer than %1 characters.</source>
+        <translation>文字超过 %1 个字符。</translation>
+    </message>
+    <message>
+        <source>The text is empty: send the words to show.</source>
+        <translation>文字为空：请发送要显示的文字。</translation>
+    </message>
+    <message>
+        <source>The message holds no picture.</source>
+        <translation>消息中没有图片。</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no pattern: give checker, stripes, border, grid, ramp, corners, black or white.</source>
+        <translation>“%1”不是测试图案：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
+    </message>
+    <message>
+        <source>A layout sent over MQTT names no files of this machine: leave out its picture element (element %1).</source>
+        <translation>通过 MQTT 发送的布局不能引用本机的文件：请去掉其中的图片元素（第 %1 个元素）。</translation>
+    </message>
+    <message>
+        <source>No layout has been shown yet: publish one on %1 first.</source>
+        <translation>还没有显示过布局：请先在 %1 上发布一个布局。</translation>
+    </message>
 </context>
 <context>
     <name>OneMessageBox</name>
@@ -1742,10 +1818,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>不暂停</translation>
     </message>
     <message>
-        <source>%1 ms</source>
-        <translation>%1 毫秒</translation>
-    </message>
-    <message>
         <source>Pace</source>
         <translation>速度</translation>
     </message>
@@ -1756,6 +1828,10 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Nominal: 65,000 dots a second</source>
         <translation>标称：每秒 65,000 点</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> 毫秒</translation>
     </message>
 </context>
 <context>
@@ -1875,16 +1951,8 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>只输出错误。</translation>
     </message>
     <message>
-        <source>Pause after each row, in milliseconds (0 to 1000; default 0).</source>
-        <translation>每行之后暂停的毫秒数（0 到 1000；默认 0）。</translation>
-    </message>
-    <message>
         <source>How dots become black: exact (only pure black, the default), threshold[=N], floyd, atkinson or bayer.</source>
         <translation>点如何变为黑点：exact（只有纯黑，默认）、threshold[=N]、floyd、atkinson 或 bayer。</translation>
-    </message>
-    <message>
-        <source>Placement in the frame: actual (the default), fit, fill or stretch.</source>
-        <translation>在画面中的位置：actual（默认）、fit、fill 或 stretch。</translation>
     </message>
     <message>
         <source>Turn the picture clockwise: 0, 90, 180 or 270.</source>
@@ -1897,18 +1965,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Name the picture to send.</source>
         <translation>请指定要发送的图片。</translation>
-    </message>
-    <message>
-        <source>The row delay &quot;%1&quot; is not valid: give milliseconds from 0 to 1000.</source>
-        <translation>行间暂停“%1”无效：请给出 0 到 1000 之间的毫秒数。</translation>
-    </message>
-    <message>
-        <source>The conversion &quot;%1&quot; is not valid: give exact, threshold, threshold=N (N from 0 to 255), floyd, atkinson or bayer.</source>
-        <translation>转换方式“%1”无效：请给出 exact、threshold、threshold=N（N 为 0 到 255）、floyd、atkinson 或 bayer。</translation>
-    </message>
-    <message>
-        <source>The placement &quot;%1&quot; is not valid: give actual, fit, fill or stretch.</source>
-        <translation>位置“%1”无效：请给出 actual、fit、fill 或 stretch。</translation>
     </message>
     <message>
         <source>The rotation &quot;%1&quot; is not valid: give 0, 90, 180 or 270.</source>
@@ -1967,14 +2023,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>文字：字号，以点计，%1 到 %2（默认：放得下的最大字号）。</translation>
     </message>
     <message>
-        <source>Send a test pattern instead of a picture: checker, stripes, border, grid, ramp, corners, black or white.</source>
-        <translation>发送测试图案而不是图片：checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
-    </message>
-    <message>
-        <source>Give --text or --pattern, not both.</source>
-        <translation>请给出 --text 或 --pattern，不能两个都给。</translation>
-    </message>
-    <message>
         <source>%1 sends no picture: leave out &quot;%2&quot;.</source>
         <translation>%1 不发送图片：请去掉“%2”。</translation>
     </message>
@@ -2005,10 +2053,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>--font-size &quot;%1&quot; is not valid: give dots from %2 to %3.</source>
         <translation>--font-size“%1”无效：请给出 %2 到 %3 之间的点数。</translation>
-    </message>
-    <message>
-        <source>--pattern &quot;%1&quot; is not known: give checker, stripes, border, grid, ramp, corners, black or white.</source>
-        <translation>--pattern“%1”未知：请给出 checker、stripes、border、grid、ramp、corners、black 或 white。</translation>
     </message>
     <message>
         <source>--text: the text on standard input is longer than %1 characters.</source>
@@ -2115,10 +2159,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>Send the picture (or --text-file), then again each time its file changes, until interrupted.</source>
         <translation>发送图片（或 --text-file），之后每当其文件改变就再发送一次，直到被中断。</translation>
-    </message>
-    <message>
-        <source>Give --text-file or --%1, not both.</source>
-        <translation>请给出 --text-file 或 --%1，不要同时给出。</translation>
     </message>
     <message>
         <source>The frame size &quot;%1&quot; is not valid: give it as WxH, W from %2 to %3 and H from %4 to %5, such as %6x%7.</source>
@@ -2251,6 +2291,34 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>--pace sets how fast a port is sent to; --output writes without pacing: leave out --pace.</source>
         <translation>--pace 设定向端口发送的速度；--output 写入时不控速：请去掉 --pace。</translation>
+    </message>
+    <message>
+        <source>%1 (the default)</source>
+        <translation>%1（默认）</translation>
+    </message>
+    <message>
+        <source>Pause after each row, in milliseconds (0 to %1; default 0).</source>
+        <translation>每行之后暂停的毫秒数（0 到 %1；默认 0）。</translation>
+    </message>
+    <message>
+        <source>Placement in the frame: %1.</source>
+        <translation>在画面中的位置：%1。</translation>
+    </message>
+    <message>
+        <source>Send a test pattern instead of a picture: %1.</source>
+        <translation>发送测试图案而不是图片：%1。</translation>
+    </message>
+    <message>
+        <source>The conversion &quot;%1&quot; is not valid: give %2.</source>
+        <translation>转换方式“%1”无效：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>The placement &quot;%1&quot; is not valid: give %2.</source>
+        <translation>位置“%1”无效：请给出 %2。</translation>
+    </message>
+    <message>
+        <source>--pattern &quot;%1&quot; is not known: give %2.</source>
+        <translation>--pattern“%1”未知：请给出 %2。</translation>
     </message>
 </context>
 <context>
@@ -2394,6 +2462,106 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>The connection to the port %1 was lost (%2). The frames wait for it, and the service connects again every second.</source>
         <translation>与端口 %1 的连接已断开（%2）。帧会等待它，服务每秒重新连接一次。</translation>
+    </message>
+    <message>
+        <source>--mqtt-password-file %1 cannot be read (%2).</source>
+        <translation>无法读取 --mqtt-password-file %1（%2）。</translation>
+    </message>
+    <message>
+        <source>--mqtt-password-file %1 may be read by others (mode %2): chmod 600 %1.</source>
+        <translation>--mqtt-password-file %1 其他人也能读取（权限 %2）：请执行 chmod 600 %1。</translation>
+    </message>
+    <message>
+        <source>--mqtt-password-file %1 holds no password on its first line.</source>
+        <translation>--mqtt-password-file %1 的第一行没有密码。</translation>
+    </message>
+    <message>
+        <source>--%1 goes with --mqtt.</source>
+        <translation>--%1 要和 --mqtt 一起使用。</translation>
+    </message>
+    <message>
+        <source>--mqtt &quot;%1&quot; is not valid: give the broker&apos;s host, and a port after a colon if it is not 1883 (broker.lan, 192.168.1.5:1884, [::1]:1883).</source>
+        <translation>--mqtt“%1”无效：请给出代理服务器的主机名，端口不是 1883 时在冒号后给出端口（broker.lan、192.168.1.5:1884、[::1]:1883）。</translation>
+    </message>
+    <message>
+        <source>--mqtt-password-file goes with --mqtt-user.</source>
+        <translation>--mqtt-password-file 要和 --mqtt-user 一起使用。</translation>
+    </message>
+    <message>
+        <source>--mqtt-ca goes with --mqtt-tls.</source>
+        <translation>--mqtt-ca 要和 --mqtt-tls 一起使用。</translation>
+    </message>
+    <message>
+        <source>--mqtt-ca %1 cannot be read.</source>
+        <translation>无法读取 --mqtt-ca %1。</translation>
+    </message>
+    <message>
+        <source>--mqtt-prefix &quot;%1&quot; is not valid: give one or more levels of letters, digits, &apos;_&apos;, &apos;-&apos; and &apos;.&apos; joined by &apos;/&apos; (home/displays); no &apos;+&apos;, &apos;#&apos; or empty level.</source>
+        <translation>--mqtt-prefix“%1”无效：请给出一级或多级由字母、数字、&apos;_&apos;、&apos;-&apos; 和 &apos;.&apos; 组成、以 &apos;/&apos; 连接的名称（home/displays）；不能有 &apos;+&apos;、&apos;#&apos; 或空的一级。</translation>
+    </message>
+    <message>
+        <source>The device %1 gives no name for its MQTT topics: give one with --name (letters, digits, &apos;_&apos;, &apos;-&apos; and &apos;.&apos;).</source>
+        <translation>设备 %1 无法作为 MQTT 主题中的名称：请用 --name 给出名称（字母、数字、&apos;_&apos;、&apos;-&apos; 和 &apos;.&apos;）。</translation>
+    </message>
+    <message>
+        <source>--name &quot;%1&quot; is not valid: give up to %2 letters, digits, &apos;_&apos;, &apos;-&apos; and &apos;.&apos; (no &apos;/&apos;, &apos;+&apos; or &apos;#&apos;), and not &quot;all&quot;, which every display listens to.</source>
+        <translation>--name“%1”无效：请给出最多 %2 个字母、数字、&apos;_&apos;、&apos;-&apos; 和 &apos;.&apos;（不能有 &apos;/&apos;、&apos;+&apos; 或 &apos;#&apos;），并且不能是“all”，所有显示器都监听它。</translation>
+    </message>
+    <message>
+        <source>Take sources over MQTT too, from the broker at HOST (port 1883, or 8883 with --mqtt-tls): PREFIX/NAME/text, /picture, /layout, /values, /pattern, /qr and the same under PREFIX/all/; the state is published on PREFIX/NAME/state.</source>
+        <translation>同时通过 MQTT 从 HOST 上的代理服务器接收内容（端口 1883，使用 --mqtt-tls 时为 8883）：PREFIX/NAME/text、/picture、/layout、/values、/pattern、/qr，以及 PREFIX/all/ 下的同名主题；状态发布在 PREFIX/NAME/state 上。</translation>
+    </message>
+    <message>
+        <source>MQTT: log in to the broker as USER.</source>
+        <translation>MQTT：以用户 USER 登录代理服务器。</translation>
+    </message>
+    <message>
+        <source>MQTT: the password is the first line of FILE (chmod 600); never on the command line.</source>
+        <translation>MQTT：密码为 FILE 的第一行（chmod 600）；密码绝不出现在命令行上。</translation>
+    </message>
+    <message>
+        <source>MQTT: connect over TLS, the broker&apos;s certificate checked against the system&apos;s authorities (or --mqtt-ca) and its host name.</source>
+        <translation>MQTT：通过 TLS 连接，用系统的证书颁发机构（或 --mqtt-ca）检查代理服务器的证书及其主机名。</translation>
+    </message>
+    <message>
+        <source>MQTT: the authority&apos;s certificate (PEM) the broker&apos;s is checked against.</source>
+        <translation>MQTT：用来检查代理服务器证书的颁发机构证书（PEM）。</translation>
+    </message>
+    <message>
+        <source>MQTT: the topics&apos; first levels (default morvane).</source>
+        <translation>MQTT：主题的前几级（默认 morvane）。</translation>
+    </message>
+    <message>
+        <source>MQTT: the display&apos;s name in its topics (default the display&apos;s name from --display, else the device&apos;s base name).</source>
+        <translation>MQTT：显示器在主题中的名称（默认为 --display 的名称，否则为设备的文件名）。</translation>
+    </message>
+    <message>
+        <source>MQTT: publish Home Assistant discovery configs under homeassistant/: a text, the frame as an image and a sensor of frames sent.</source>
+        <translation>MQTT：在 homeassistant/ 下发布 Home Assistant 自动发现配置：一个文本、以图像显示的当前帧和一个已发送帧数的传感器。</translation>
+    </message>
+    <message>
+        <source>MQTT: connected to %1; listening on %2/+ and %3/+.</source>
+        <translation>MQTT：已连接到 %1；正在监听 %2/+ 和 %3/+。</translation>
+    </message>
+    <message>
+        <source>MQTT: the broker %1 cannot be reached (%2); the service tries again, and shows what the other doors hand it meanwhile.</source>
+        <translation>MQTT：无法连接代理服务器 %1（%2）；服务会重试，其间照常显示其他入口交给它的内容。</translation>
+    </message>
+    <message>
+        <source>MQTT: the broker %1 refused the connection (%2); check --mqtt-user and --mqtt-password-file. The service tries again.</source>
+        <translation>MQTT：代理服务器 %1 拒绝了连接（%2）；请检查 --mqtt-user 和 --mqtt-password-file。服务会重试。</translation>
+    </message>
+    <message>
+        <source>MQTT: the connection to %1 broke (%2); the service connects again.</source>
+        <translation>MQTT：与 %1 的连接已断开（%2）；服务正在重新连接。</translation>
+    </message>
+    <message>
+        <source>MQTT: nothing shown from %1: %2</source>
+        <translation>MQTT：来自 %1 的内容没有显示：%2</translation>
+    </message>
+    <message>
+        <source>MQTT cannot start (%1).</source>
+        <translation>MQTT 无法启动（%1）。</translation>
     </message>
 </context>
 <context>
