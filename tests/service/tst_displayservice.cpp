@@ -205,7 +205,10 @@ void TestDisplayService::pulledDeviceIsWaitedForAndSentItsFrame()
     const std::vector<Frame> frames = Frames(back.Received());
     QCOMPARE(frames.size(), std::size_t(1));
     QVERIFY(frames.front().complete && frames.front().findings == 0);
-    QCOMPARE(frames.front().crc, *service.CurrentState().lastCrc);
+    // The last byte can reach the far end before the service has seen the line drain and
+    // counted the frame as sent.
+    QTRY_COMPARE_WITH_TIMEOUT(service.CurrentState().lastCrc.value_or(0), frames.front().crc,
+                              kWaitMs);
     QCOMPARE(Kinds(told).count(ServiceEvent::Kind::Back), 1);
     QTest::qWait(1500); // and no second copy
     QCOMPARE(back.Received().size(), kFrameBytes);
