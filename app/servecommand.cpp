@@ -18,6 +18,7 @@
 #include "service/httpdoor.h"
 #include "service/localdoor.h"
 #include "service/mqttdoor.h"
+#include "service/secretfile.h"
 #include "service/suspendwatch.h"
 
 #include <QCommandLineParser>
@@ -25,13 +26,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
 #include <memory>
 #include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <variant>
 
 using CommandLine::PrintError;
@@ -122,35 +118,19 @@ QString ReadHttp(const QCommandLineParser &parser, const DisplayProfile::Read &p
 QString ReadPasswordFile(const QString &path, QByteArray &password)
 {
     constexpr qsizetype kMaxBytes = 65535; // MQTT's longest password
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat info
-    {
-    };
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const QString reason = QString::fromLocal8Bit(std::strerror(fd < 0 ? errno : EINVAL));
-        if (fd >= 0)
-            ::close(fd);
-        return ServeText::tr("--mqtt-password-file %1 cannot be read (%2).").arg(path, reason);
-    }
-    if ((info.st_mode & 077) != 0) {
-        ::close(fd);
+    const SecretFile::Read file = SecretFile::FromFile(path, kMaxBytes + 2);
+    switch (file.problem) {
+    case SecretFile::Read::Problem::None:
+        break;
+    case SecretFile::Read::Problem::Unreadable:
+        return ServeText::tr("--mqtt-password-file %1 cannot be read (%2).").arg(path, file.detail);
+    case SecretFile::Read::Problem::OpenToOthers:
         return ServeText::tr("--mqtt-password-file %1 may be read by others (mode %2): chmod 600 "
                              "%1.")
             .arg(path)
-            .arg(info.st_mode & 0777, 3, 8, QLatin1Char('0'));
+            .arg(file.mode, 3, 8, QLatin1Char('0'));
     }
-    QByteArray bytes(kMaxBytes + 2, '\0');
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
+    const QByteArray &bytes = file.bytes;
     const qsizetype newline = bytes.indexOf('\n');
     password = newline < 0 ? bytes : bytes.left(newline);
     if (password.endsWith('\r'))

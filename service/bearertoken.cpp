@@ -1,53 +1,30 @@
 #include "bearertoken.h"
 
-#include <QCryptographicHash>
-#include <QFile>
+#include "secretfile.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <QCryptographicHash>
 
 namespace BearerToken {
 
 Read FromFile(const QString &path)
 {
     Read read;
-    // Opened once and asked about through the same descriptor: the file checked is the file
-    // read.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-    struct stat info
-    {
-    };
-    if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const SecretFile::Read file = SecretFile::FromFile(path, kMaxBytes + 1);
+    switch (file.problem) {
+    case SecretFile::Read::Problem::None:
+        break;
+    case SecretFile::Read::Problem::Unreadable:
         read.problem = Read::Problem::Unreadable;
-        read.detail = QString::fromLocal8Bit(std::strerror(fd < 0 ? errno : EINVAL));
-        if (fd >= 0)
-            ::close(fd);
+        read.detail = file.detail;
         return read;
-    }
-    if ((info.st_mode & 077) != 0) {
-        ::close(fd);
+    case SecretFile::Read::Problem::OpenToOthers:
         read.problem = Read::Problem::OpenToOthers;
-        read.mode = info.st_mode & 0777;
+        read.mode = file.mode;
         return read;
     }
-    QByteArray bytes(kMaxBytes + 1, '\0');
-    qsizetype got = 0;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, std::size_t(bytes.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    ::close(fd);
-    bytes.truncate(got);
-    const qsizetype newline = bytes.indexOf('\n');
-    read.token = (newline < 0 ? bytes : bytes.left(newline)).trimmed();
-    if (read.token.size() < kMinBytes || got > kMaxBytes) {
+    const qsizetype newline = file.bytes.indexOf('\n');
+    read.token = (newline < 0 ? file.bytes : file.bytes.left(newline)).trimmed();
+    if (read.token.size() < kMinBytes || file.bytes.size() > kMaxBytes) {
         read.problem = Read::Problem::TooShort;
         read.token.clear();
     }

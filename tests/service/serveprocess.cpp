@@ -2,10 +2,14 @@
 
 #include "headlessdisplay.h"
 
+#include "engine/streamdecoder.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 
 #include <csignal>
+#include <string_view>
+#include <zlib.h>
 
 ServeProcess::ServeProcess()
     : m_environment(QProcessEnvironment::systemEnvironment())
@@ -92,4 +96,38 @@ ServeProcess::Run ServeProcess::Command(const QStringList &arguments, const QByt
     run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.errors = process.readAllStandardError();
     return run;
+}
+
+QString CrcOf(const QStringList &arguments, int timeoutMs)
+{
+    QProcess send;
+    send.start(HeadlessDisplay::Program(),
+               QStringList { "send" } + arguments + QStringList { "-o", "-", "-q" });
+    if (!send.waitForFinished(timeoutMs) || send.exitCode() != 0)
+        return QStringLiteral("send failed: ")
+            + QString::fromLocal8Bit(send.readAllStandardError());
+    struct Last : StreamDecoder::Listener
+    {
+        QString crc;
+        void FrameEnded(const DecodedFrame &frame) override
+        {
+            const auto value = ::crc32(::crc32(0, nullptr, 0),
+                                       reinterpret_cast<const Bytef *>(frame.dots.data()),
+                                       uInt(frame.dots.size()));
+            crc = QStringLiteral("%1").arg(quint32(value), 8, 16, QLatin1Char('0'));
+        }
+    } last;
+    StreamDecoder decoder(last);
+    const QByteArray bytes = send.readAllStandardOutput();
+    decoder.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    decoder.Finish();
+    return last.crc;
+}
+
+QString CleanFrameCrc(const QString &line)
+{
+    if (!line.contains(QStringLiteral(", complete,"))
+        || !line.contains(QStringLiteral("findings 0,")))
+        return QStringLiteral("not clean: ") + line;
+    return line.section(QLatin1Char(' '), -1);
 }

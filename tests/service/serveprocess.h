@@ -55,3 +55,10 @@ private:
     QProcess m_process;
     QByteArray m_errors;
 };
+
+// The dots' checksum of the frame `morvane send` writes for these arguments, as the display
+// prints it; a text saying why where there is none.
+QString CrcOf(const QStringList &arguments, int timeoutMs = 60000);
+// "frame N: 240x128, complete, 2.678 s, findings 0, dots crc32 123dd661": whole and clean,
+// and its checksum; else "not clean: " and the line.
+QString CleanFrameCrc(const QString &line);

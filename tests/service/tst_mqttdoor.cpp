@@ -32,43 +32,6 @@ namespace {
 
 constexpr int kWaitMs = 60000;
 
-// The dots' checksum of the frame `send` writes for these arguments, as the display prints it.
-QString CrcOf(const QStringList &arguments)
-{
-    QProcess send;
-    send.start(HeadlessDisplay::Program(),
-               QStringList { "send" } + arguments + QStringList { "-o", "-", "-q" });
-    if (!send.waitForFinished(kWaitMs) || send.exitCode() != 0)
-        return QStringLiteral("send failed: ")
-            + QString::fromLocal8Bit(send.readAllStandardError());
-    struct Last : StreamDecoder::Listener
-    {
-        QString crc;
-        void FrameEnded(const DecodedFrame &frame) override
-        {
-            const auto value = ::crc32(::crc32(0, nullptr, 0),
-                                       reinterpret_cast<const Bytef *>(frame.dots.data()),
-                                       uInt(frame.dots.size()));
-            crc = QStringLiteral("%1").arg(quint32(value), 8, 16, QLatin1Char('0'));
-        }
-    } last;
-    StreamDecoder decoder(last);
-    const QByteArray bytes = send.readAllStandardOutput();
-    decoder.Feed(std::string_view(bytes.constData(), std::size_t(bytes.size())));
-    decoder.Finish();
-    return last.crc;
-}
-
-// "frame N: 240x128, complete, ..., findings 0, dots crc32 123dd661": whole and clean, and its
-// checksum.
-QString CleanFrameCrc(const QString &line)
-{
-    if (!line.contains(QStringLiteral(", complete,"))
-        || !line.contains(QStringLiteral("findings 0,")))
-        return QStringLiteral("not clean: ") + line;
-    return line.section(QLatin1Char(' '), -1);
-}
-
 bool WriteFile(const QString &path, const QByteArray &bytes,
                QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner)
 {
