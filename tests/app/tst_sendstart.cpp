@@ -187,10 +187,14 @@ void TestSendStart::portByPathIsOpenedWithoutListing()
     QVERIFY(pty.IsValid());
     pty.StartReading();
     const QString trace = m_dir.filePath(QStringLiteral("trace-%1").arg(QTest::currentDataTag()));
-    const LineRun run = SendOverPty(
-        QStringList { "send", "-q", m_dir.filePath(QStringLiteral("drawing.png")) }
-            + Resolved(arguments, pty.SlavePath(), m_dir.path()),
-        Environment(m_config), strace, { "-f", "-qq", "-e", "trace=openat,open", "-o", trace });
+    QProcessEnvironment env = Environment(m_config);
+    // A sanitised build's leak check cannot run under a tracer; it fails the run at exit.
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    const LineRun run
+        = SendOverPty(QStringList { "send", "-q", m_dir.filePath(QStringLiteral("drawing.png")) }
+                          + Resolved(arguments, pty.SlavePath(), m_dir.path()),
+                      env, strace, { "-f", "-qq", "-e", "trace=openat,open", "-o", trace });
     if (!listed) {
         QVERIFY2(run.status == 0, run.err.constData());
         QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 2 + 128 * 241, kWaitMs);
