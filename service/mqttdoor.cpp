@@ -20,6 +20,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -65,6 +66,7 @@ struct MqttDoor::Link
     QByteArray host;
     int port = 0;
     QList<QByteArray> subscriptions;
+    std::atomic<int> subscribeMid { 0 }; // the subscription Connected waits for
     std::thread thread;
 
     // f(door) on the door's thread, as long as the door is there.
@@ -88,11 +90,30 @@ struct MqttDoor::Link
         Link &link = *static_cast<Link *>(self);
         if (code == 0) {
             link.pauseMs = kFirstPauseMs;
-            for (const QByteArray &topic : link.subscriptions)
-                mosquitto_subscribe(client, nullptr, topic.constData(), 1);
+            // Connected is told once the broker has the subscriptions: a producer that
+            // publishes on seeing it must not be lost.
+            std::vector<char *> topics;
+            for (QByteArray &topic : link.subscriptions)
+                topics.push_back(topic.data());
+            int mid = 0;
+            if (mosquitto_subscribe_multiple(client, &mid, int(topics.size()), topics.data(), 1, 0,
+                                             nullptr)
+                == MOSQ_ERR_SUCCESS) {
+                link.subscribeMid = mid;
+                return;
+            }
         }
         const QString detail = QString::fromUtf8(mosquitto_connack_string(code));
         link.Post([code, detail](MqttDoor &door) { door.OnConnected(code, detail); });
+    }
+
+    static void OnSubscribe(mosquitto *, void *self, int mid, int, const int *)
+    {
+        Link &link = *static_cast<Link *>(self);
+        if (mid != link.subscribeMid.exchange(0))
+            return;
+        const QString detail = QString::fromUtf8(mosquitto_connack_string(0));
+        link.Post([detail](MqttDoor &door) { door.OnConnected(0, detail); });
     }
 
     static void OnDisconnect(mosquitto *, void *self, int code)
@@ -271,6 +292,7 @@ bool MqttDoor::Open()
     mosquitto_connect_callback_set(client, &Link::OnConnect);
     mosquitto_disconnect_callback_set(client, &Link::OnDisconnect);
     mosquitto_message_callback_set(client, &Link::OnMessage);
+    mosquitto_subscribe_callback_set(client, &Link::OnSubscribe);
     link->thread = std::thread(&Link::Run, link);
     m_link = std::move(link);
     return true;
