@@ -3,6 +3,7 @@
 #include "bmpbitfields.h"
 #include "jpegdecode.h"
 #include "picturecheck.h"
+#include "pictureformat.h"
 #include "regularfile.h"
 #include "svgdecode.h"
 
@@ -163,7 +164,7 @@ FirstFrame Decode(const QByteArray &data, const DecodeSize &decodeSize)
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray name = QImageReader::imageFormat(&buffer);
+    const QByteArray name = PictureFormat(&buffer);
     if (name.isEmpty())
         return refused(Problem(Kind::NotAPicture));
     Format format;

@@ -1,6 +1,7 @@
 #include "svgdecode.h"
 
 #include "picturecheck.h"
+#include "pictureformat.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -44,7 +45,7 @@ bool IsSafeDataPicture(QStringView href)
     QBuffer buffer;
     buffer.setData(*decoded);
     buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
+    const QByteArray format = PictureFormat(&buffer);
     if (format != "bmp" && format != "gif" && format != "jpeg" && format != "png")
         return false;
     buffer.seek(0);
