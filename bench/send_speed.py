@@ -28,6 +28,9 @@ import tempfile
 import time
 import tty
 
+# The same checkered test picture the command-line figures send.
+from commandline_figures import write_bmp
+
 W, H = 240, 128
 FRAME = 2 + H * (W + 1)
 BAUD = 921600
@@ -99,19 +102,6 @@ def photo(program, runs, folder):
         print(f"photo {p}: 12 MP JPEG to a frame: morvane {o[0]*1000:.0f} ms "
               f"({o[1]*1000:.0f}-{o[2]*1000:.0f}), PIL draft {t[0]*1000:.0f} ms "
               f"({t[1]*1000:.0f}-{t[2]*1000:.0f}); ratio {o[0]/t[0]:.2f} ({runs} runs)")
-
-
-def write_bmp(path):
-    import struct
-    pixels = bytearray()
-    for y in reversed(range(H)):
-        for x in range(W):
-            v = 0 if (x // 8 + y // 8) % 2 == 0 else 255
-            pixels += bytes((v, v, v))
-    header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(path, "wb") as f:
-        f.write(header + info + pixels)
 
 
 def first_byte(command, master, env, stdout=None):

@@ -17,7 +17,7 @@
 namespace Fixture {
 
 QRgb MaskColour(QChar dot); // the dot's colour as stored (with alpha)
-QImage FromMask(const QStringList &mask, QImage::Format format);
+QImage FromMask(const QStringList &mask, QImage::Format format = QImage::Format_RGB32);
 QByteArray Encode(const QImage &image, const char *format, int quality = -1);
 // Writes bytes to a file of that name in dir and returns its path; ends the test program when
 // it cannot, since no case means anything without its fixture.

@@ -12,17 +12,6 @@ using namespace Fixture;
 
 namespace {
 
-// Black where the mask says #, as the GIF fixtures read a mask.
-QImage FromMask(const QStringList &mask)
-{
-    QImage image(int(mask.first().size()), int(mask.size()), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y,
-                           mask[y][x] == QLatin1Char('#') ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    return image;
-}
-
 bool SameDots(const QImage &a, const QImage &b)
 {
     return a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);

@@ -19,17 +19,6 @@ using namespace Fixture;
 
 namespace {
 
-// Black where the mask says #.
-QImage FromMask(const QStringList &mask)
-{
-    QImage image(int(mask.first().size()), int(mask.size()), QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y,
-                           mask[y][x] == QLatin1Char('#') ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
-    return image;
-}
-
 // Writes bytes over the file in place, as a program that opens and truncates it does.
 bool WriteInPlace(const QString &path, const QByteArray &bytes)
 {
