@@ -497,10 +497,10 @@ Prepared FramePlanes::Prepare(const QImage &picture, const Choice &choice, QSize
         && (choice.mode == Mode::Threshold
                 ? RedoneOf(srgb, source, changed, m_kept->plane, GreyOverWhite())
                 : RedoneOf(srgb, source, changed, m_kept->plane, LightOverWhite()));
-    if (!redone)
-        m_kept
-            = Kept { picture.size(), choice,     frame,
-                     source,         scaledSize, PlaneFor(srgb, source, scaledSize, choice.mode) };
+    if (!redone) {
+        Plane plane = PlaneFor(srgb, source, scaledSize, choice.mode);
+        m_kept = Kept { picture.size(), choice, frame, source, scaledSize, std::move(plane) };
+    }
     return { choice, frame, {}, Oriented(m_kept->plane, turns, choice.mirror), layout.offset };
 }
 
