@@ -266,8 +266,10 @@ Source WatchedSource(const SendRequest &request)
 // A picture's frame placed for the line; the first placed is warned of unless quiet.
 PlaceFrame Placer(SendSession &session, const SendRequest &request)
 {
-    return [&session, &request, warned = request.quiet](const QImage &image) mutable {
-        QImage placed = session.Place(image);
+    return [&session, &request, warned = request.quiet](const QImage &image,
+                                                        const std::vector<QRect> &changed,
+                                                        Convert::FramePlanes &planes) mutable {
+        QImage placed = session.PlaceNext(image, changed, planes);
         if (!std::exchange(warned, true))
             WarnOfFindings(
                 Convert::Assess(placed, image.size(), request.choice, session.FrameArea()));

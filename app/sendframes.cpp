@@ -292,7 +292,8 @@ CheckedFrame KeepFrame(NamedPicture &picture, const DecodeSize &decodeSize, int 
         if (!frame.picture.Ok())
             return { frame.picture.problem, at };
         if (at == number) {
-            picture.placed = place(frame.picture.image);
+            picture.planes = {};
+            picture.placed = place(frame.picture.image, frame.changed, picture.planes);
             picture.delayMs = frame.delayMs;
             picture.more = frames.More();
             return { {}, at };
@@ -347,13 +348,15 @@ int SendFrames(Turns &turns, const NamedPicture &picture, const DecodeSize &deco
         return status;
     PictureFrames frames(picture.data, picture.shownPath, decodeSize, shown);
     frames.Next(); // the first frame, sent already as checked; the later ones are drawn on it
+    Convert::FramePlanes planes = picture.planes; // as the checked frame left them, each turn
     for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
         if (!frame.picture.Ok()) {
             CommandLine::PrintError(
                 PictureMessage(frame.picture.problem, Messages::Reader::CommandLine));
             return ExitStatus::kPicture;
         }
-        if (const int status = turns.Next(place(frame.picture.image), frame.delayMs);
+        if (const int status
+            = turns.Next(place(frame.picture.image, frame.changed, planes), frame.delayMs);
             status != ExitStatus::kDone)
             return status;
     }

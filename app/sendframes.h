@@ -1,4 +1,5 @@
 #pragma once
+#include "convert/conversion.h"
 #include "pictures/pictureframes.h"
 #include "quitonsignal.h"
 #include "send/sendsession.h"
@@ -66,7 +67,11 @@ private:
     int m_framesSent = 0;
 };
 
-using PlaceFrame = std::function<QImage(const QImage &)>;
+// A picture's frame placed for the line. planes: what placing the frame before it of the same
+// picture left (a fresh one for a picture's first), so that only the dots `changed` since that
+// frame are read again.
+using PlaceFrame = std::function<QImage(const QImage &image, const std::vector<QRect> &changed,
+                                        Convert::FramePlanes &planes)>;
 
 // A picture named on the command line, read once: a file, or standard input for "-". The frame
 // checked before the line is touched is kept as placed, and is the one sent: a picture is not
@@ -78,6 +83,7 @@ struct NamedPicture
     QImage placed; // the checked frame (the first, or --frame's), placed in the frame
     int delayMs = 0; // how long the file shows it
     bool more = false; // an animation: frames follow it
+    Convert::FramePlanes planes; // what placing the checked frame left, for the frame after it
 };
 
 // Decodes and checks frame `number` (from 1) of a picture and keeps it placed; how many frames

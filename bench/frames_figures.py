@@ -4,7 +4,9 @@
   stream of 10,000 full 240 x 128 frames (10,000 pictures), each against `morvane send -o`
   writing a stream of as many frames (a GIF of that many one-dot frames; the 300,000 at
   --size 1x1);
-- `morvane send` of 100 one-dot frames on a 5000 x 5000 GIF screen to -o /dev/null: its CPU time;
+- `morvane send` of 100 one-dot frames on a 5000 x 5000 GIF screen to -o /dev/null: its CPU time,
+  at actual size and scaled to the frame (--fit fit as drawn and dithered, --fit fill thresholded
+  and turned), each scaled one against the one at actual size;
 - `morvane send` of a 100-frame 240 x 128 GIF to -o /dev/null against bench/pil_frames.py
   (python3-pil) writing the same stream (checked byte for byte first).
 Times are the median of the runs (wall and CPU, user + system, from wait4's rusage). The
@@ -128,6 +130,12 @@ def gif_figures(program, folder, runs):
     got = median_runs([program, "send", large, "-q", "-o", "/dev/null"], runs)
     line("send -o /dev/null, 100 one-dot frames on 5000x5000", *got[:2])
     print(f"{'':58s} peak resident {got[2]:.0f} MiB", flush=True)
+    # Scaled to the frame: the first frame reads the whole screen, each later one what its dot
+    # reaches (as drawn, Qt's scaling reads the whole screen for every frame).
+    for options in (["--fit", "fit"], ["--fit", "fit", "--convert", "floyd"],
+                    ["--fit", "fill", "--convert", "threshold", "--rotate", "90"]):
+        fitted = median_runs([program, "send", large, *options, "-q", "-o", "/dev/null"], runs)
+        line(f"  the same, {' '.join(options)}", *fitted[:2], yard=got)
 
     animation = os.path.join(folder, "animation.gif")
     animation_gif(animation)

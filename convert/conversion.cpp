@@ -182,6 +182,76 @@ std::vector<std::array<Tap, 2>> AreaTaps(int from, int to)
     return taps;
 }
 
+using Taps = std::vector<std::array<Tap, 2>>;
+
+// The dots whose taps reach plane dots first..last (of one side): a dot's second tap is its
+// first or the one after, and both only move forward, so these dots are one run.
+std::pair<int, int> Reaching(const Taps &taps, int first, int last)
+{
+    const auto begin = std::partition_point(taps.begin(), taps.end(),
+                                            [&](const auto &tap) { return tap[1].index < first; });
+    const auto end = std::partition_point(begin, taps.end(),
+                                          [&](const auto &tap) { return tap[0].index <= last; });
+    return { int(begin - taps.begin()), int(end - taps.begin()) - 1 };
+}
+
+// The plane dots `part` of `source` shrunk to the plane's size, each the weighted sum of the
+// dots it covers, taken source row by row downwards and within a row dot by dot across. Every
+// plane dot gets the same sums in the same order whatever part is asked for, so a part done
+// again equals, to the bit, the whole done once.
+template<typename Value>
+void ShrinkPart(const QImage &image, QRect source, const Taps &across, const Taps &down, QRect part,
+                Plane &plane, const Value &value)
+{
+    const auto [x0, x1] = Reaching(across, part.left(), part.right());
+    const auto [y0, y1] = Reaching(down, part.top(), part.bottom());
+    // The sums a row makes: those of part and of its neighbours that the same dots reach.
+    const int s0 = across[std::size_t(x0)][0].index;
+    const int s1 = across[std::size_t(x1)][1].index;
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        std::fill_n(plane.light.begin() + std::ptrdiff_t(y) * plane.width + part.left(),
+                    part.width(), 0.f);
+    std::vector<float> row(std::size_t(x1 - x0 + 1));
+    std::vector<float> shrunk(std::size_t(plane.width));
+    for (int y = y0; y <= y1; ++y) {
+        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(source.top() + y))
+            + source.left() + x0;
+        for (std::size_t x = 0; x < row.size(); ++x)
+            row[x] = value(in[x]);
+        std::fill(shrunk.begin() + s0, shrunk.begin() + s1 + 1, 0.f);
+        for (int x = x0; x <= x1; ++x) {
+            const auto &tap = across[std::size_t(x)];
+            shrunk[std::size_t(tap[0].index)] += row[std::size_t(x - x0)] * tap[0].weight;
+            shrunk[std::size_t(tap[1].index)] += row[std::size_t(x - x0)] * tap[1].weight;
+        }
+        for (const Tap &tap : down[std::size_t(y)]) {
+            if (tap.index < part.top() || tap.index > part.bottom())
+                continue;
+            float *out = plane.light.data() + std::size_t(tap.index) * plane.width;
+            for (int x = part.left(); x <= part.right(); ++x)
+                out[x] += shrunk[std::size_t(x)] * tap.weight;
+        }
+    }
+}
+
+// The dots `part` of `source` read one for one into the plane of the same size.
+template<typename Value>
+void CopyPart(const QImage &image, QRect source, QRect part, Plane &plane, const Value &value)
+{
+    for (int y = part.top(); y <= part.bottom(); ++y) {
+        const auto *in
+            = reinterpret_cast<const QRgb *>(image.constScanLine(source.top() + y)) + source.left();
+        float *out = plane.light.data() + std::size_t(y) * plane.width;
+        for (int x = part.left(); x <= part.right(); ++x)
+            out[x] = value(in[x]);
+    }
+}
+
+bool Shrinks(QRect source, QSize size)
+{
+    return size.width() <= source.width() && size.height() <= source.height();
+}
+
 // `source` of the picture at `size`, one value a dot. Shrinking averages exact areas, done
 // here in one pass over the picture's dots: Qt's smooth scaling averages areas as well, but
 // spends about a second on a 12-million-dot picture at 16 bits a dot. Growing interpolates
@@ -191,45 +261,23 @@ Plane PlaneOf(const QImage &image, QRect source, QSize size, const Value &value)
 {
     Plane plane { size.width(), size.height(),
                   std::vector<float>(std::size_t(size.width()) * size.height(), 0.f) };
-    std::vector<float> row(source.width());
-    const auto readRow = [&](int y) {
-        const auto *in = reinterpret_cast<const QRgb *>(image.constScanLine(y)) + source.left();
-        for (int x = 0; x < source.width(); ++x)
-            row[x] = value(in[x]);
-    };
+    const QRect whole(QPoint(0, 0), size);
     if (size == source.size()) {
-        for (int y = 0; y < size.height(); ++y) {
-            readRow(source.top() + y);
-            std::copy(row.begin(), row.end(),
-                      plane.light.begin() + std::ptrdiff_t(y) * size.width());
-        }
+        CopyPart(image, source, whole, plane, value);
         return plane;
     }
-    if (size.width() <= source.width() && size.height() <= source.height()) {
-        const auto across = AreaTaps(source.width(), size.width());
-        const auto down = AreaTaps(source.height(), size.height());
-        std::vector<float> shrunk(size.width());
-        for (int y = 0; y < source.height(); ++y) {
-            readRow(source.top() + y);
-            std::fill(shrunk.begin(), shrunk.end(), 0.f);
-            for (int x = 0; x < source.width(); ++x) {
-                shrunk[across[x][0].index] += row[x] * across[x][0].weight;
-                shrunk[across[x][1].index] += row[x] * across[x][1].weight;
-            }
-            for (const Tap &tap : down[y]) {
-                float *out = plane.light.data() + std::size_t(tap.index) * size.width();
-                for (int x = 0; x < size.width(); ++x)
-                    out[x] += shrunk[x] * tap.weight;
-            }
-        }
+    if (Shrinks(source, size)) {
+        ShrinkPart(image, source, AreaTaps(source.width(), size.width()),
+                   AreaTaps(source.height(), size.height()), whole, plane, value);
         return plane;
     }
     QImage values(source.size(), QImage::Format_Grayscale16);
     for (int y = 0; y < source.height(); ++y) {
-        readRow(source.top() + y);
+        const auto *in
+            = reinterpret_cast<const QRgb *>(image.constScanLine(source.top() + y)) + source.left();
         auto *out = reinterpret_cast<quint16 *>(values.scanLine(y));
         for (int x = 0; x < source.width(); ++x)
-            out[x] = quint16(std::lround(row[x] * 65535));
+            out[x] = quint16(std::lround(value(in[x]) * 65535));
     }
     values = values.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     for (int y = 0; y < size.height(); ++y) {
@@ -238,6 +286,58 @@ Plane PlaneOf(const QImage &image, QRect source, QSize size, const Value &value)
             plane.light[std::size_t(y) * size.width() + x] = in[x] / 65535.f;
     }
     return plane;
+}
+
+// The plane PlaneOf() gives, made again only where `changed` (dots of the picture) reaches:
+// false, the plane untouched, when that would read as many dots as the whole.
+template<typename Value>
+bool RedoneOf(const QImage &image, QRect source, const std::vector<QRect> &changed, Plane &plane,
+              const Value &value)
+{
+    const QSize size(plane.width, plane.height);
+    std::vector<QRect> parts; // of the plane
+    qint64 reads = 0;
+    Taps across;
+    Taps down;
+    const bool copies = size == source.size();
+    if (!copies) {
+        across = AreaTaps(source.width(), size.width());
+        down = AreaTaps(source.height(), size.height());
+    }
+    for (const QRect &rect : changed) {
+        const QRect dots = (rect & source).translated(-source.topLeft());
+        if (dots.isEmpty())
+            continue;
+        if (copies) {
+            parts.push_back(dots);
+            reads += qint64(dots.width()) * dots.height();
+            continue;
+        }
+        const QRect part(QPoint(across[std::size_t(dots.left())][0].index,
+                                down[std::size_t(dots.top())][0].index),
+                         QPoint(across[std::size_t(dots.right())][1].index,
+                                down[std::size_t(dots.bottom())][1].index));
+        const auto [x0, x1] = Reaching(across, part.left(), part.right());
+        const auto [y0, y1] = Reaching(down, part.top(), part.bottom());
+        parts.push_back(part);
+        reads += qint64(x1 - x0 + 1) * (y1 - y0 + 1);
+    }
+    if (reads >= qint64(source.width()) * source.height())
+        return false;
+    for (const QRect &part : parts) {
+        if (copies)
+            CopyPart(image, source, part, plane, value);
+        else
+            ShrinkPart(image, source, across, down, part, plane, value);
+    }
+    return true;
+}
+
+// The plane a converted mode reads: grey values for a threshold, light for dithering.
+Plane PlaneFor(const QImage &srgb, QRect source, QSize size, Mode mode)
+{
+    return mode == Mode::Threshold ? PlaneOf(srgb, source, size, GreyOverWhite())
+                                   : PlaneOf(srgb, source, size, LightOverWhite());
 }
 
 Plane Oriented(const Plane &plane, int quarterTurns, bool mirror)
@@ -371,12 +471,37 @@ Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame)
         return prepared;
     }
 
-    const QImage srgb = InSrgb(picture);
-    prepared.plane = choice.mode == Mode::Threshold
-        ? Oriented(PlaneOf(srgb, source, scaledSize, GreyOverWhite()), turns, choice.mirror)
-        : Oriented(PlaneOf(srgb, source, scaledSize, LightOverWhite()), turns, choice.mirror);
+    prepared.plane = Oriented(PlaneFor(InSrgb(picture), source, scaledSize, choice.mode), turns,
+                              choice.mirror);
     prepared.offset = layout.offset;
     return prepared;
+}
+
+Prepared FramePlanes::Prepare(const QImage &picture, const Choice &choice, QSize frame,
+                              const std::vector<QRect> &changed)
+{
+    if (choice.mode == Mode::AsDrawn || frame.isEmpty() || picture.isNull()) {
+        m_kept.reset();
+        return Convert::Prepare(picture, choice, frame);
+    }
+    // As Prepare() places a converted picture.
+    const int turns = QuarterTurns(choice.rotation);
+    const Layout layout = LayoutFor(Turned(picture.size(), turns), choice.fit, frame);
+    const QRect source = SourceRect(layout.crop, picture.size(), turns, choice.mirror);
+    const QSize scaledSize = Turned(layout.placed, turns);
+    const QImage srgb = InSrgb(picture);
+    const bool follows = m_kept && Shrinks(source, scaledSize) && m_kept->picture == picture.size()
+        && m_kept->choice == choice && m_kept->frame == frame && m_kept->source == source
+        && m_kept->scaled == scaledSize;
+    const bool redone = follows
+        && (choice.mode == Mode::Threshold
+                ? RedoneOf(srgb, source, changed, m_kept->plane, GreyOverWhite())
+                : RedoneOf(srgb, source, changed, m_kept->plane, LightOverWhite()));
+    if (!redone) {
+        Plane plane = PlaneFor(srgb, source, scaledSize, choice.mode);
+        m_kept = Kept { picture.size(), choice, frame, source, scaledSize, std::move(plane) };
+    }
+    return { choice, frame, {}, Oriented(m_kept->plane, turns, choice.mirror), layout.offset };
 }
 
 QImage Finish(const Prepared &prepared, const Tone &tone)

@@ -9,6 +9,7 @@
 #include <QStringView>
 
 #include <optional>
+#include <vector>
 
 // How a picture becomes the frame the device shows: placed in the frame, turned, and made
 // of black and white dots. The send engine then sends exactly those dots.
@@ -75,6 +76,33 @@ struct Prepared
 };
 Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame);
 QImage Finish(const Prepared &prepared, const Tone &tone = {});
+
+// Prepare() for the frames of an animation in turn, each costing the frame dots its changed
+// dots reach rather than the whole picture: the plane of the frame before is kept (as read
+// and averaged, before it is turned) and only the plane dots that average a changed dot are
+// averaged again, each over all its dots in the order Prepare() adds them, so that the result
+// is Prepare()'s to the bit. A picture of another size, another choice or frame, a picture
+// grown rather than shrunk, or one kept as drawn is prepared whole.
+class FramePlanes
+{
+public:
+    // `changed`: the dots of `picture` that may differ from the picture prepared here last
+    // (all of it for the first frame).
+    Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame,
+                     const std::vector<QRect> &changed);
+
+private:
+    struct Kept
+    {
+        QSize picture;
+        Choice choice;
+        QSize frame;
+        QRect source; // of the picture, read
+        QSize scaled; // the plane's size, before it is turned
+        Kernels::LightPlane plane;
+    };
+    std::optional<Kept> m_kept;
+};
 
 // Whether a frame sent as drawn would have no black dot although the picture shows something
 // other than white there: as drawn only pure, opaque black is black. `placed` is what Place()

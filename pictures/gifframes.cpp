@@ -315,6 +315,7 @@ void GifFrames::KeepOnly(QRect area)
         m_canvas[m_shown] = m_canvas[m_shown].copy(kept);
         m_canvas[1 - m_shown] = QImage();
         m_behind.clear();
+        m_areaTaken = true;
     }
     const QRect disposal = m_disposalRect & kept;
     if (!m_under.isNull())
@@ -515,7 +516,9 @@ GifFrames::Frame GifFrames::Next()
     m_behind = changed;
     frame.image = canvas;
     frame.delayMs = delayMs;
-    frame.changed = m_frames == 0 ? std::vector<QRect> { canvas.rect() } : std::move(changed);
+    frame.changed = m_frames == 0 || std::exchange(m_areaTaken, false)
+        ? std::vector<QRect> { canvas.rect() }
+        : std::move(changed);
     ++m_frames;
     return frame;
 }

@@ -42,7 +42,9 @@ public:
                       // frame or when refused
         int delayMs = 0; // as the file gives it; 0 when it gives none
         PictureProblem problem; // TooMuchWork (GifDots) when refused; without the file's name
-        std::vector<QRect> changed; // where it differs from the frame before (all of it, first)
+        // Where it differs from the frame before: all of it for the first, and for the first
+        // after KeepOnly() took a smaller area.
+        std::vector<QRect> changed;
     };
     Frame Next();
     // From the next frame on, only the dots within area (of the screen) are composed and
@@ -72,6 +74,7 @@ private:
     QByteArray m_data;
     QSize m_screen;
     QRect m_area; // of the screen, composed and given out: all of it unless KeepOnly()
+    bool m_areaTaken = false; // KeepOnly() took a smaller area after a frame was given out
     qint64 m_pos = 0; // the next block to read
     std::vector<QRgb> m_palette; // the file's own; empty when it has none
     bool m_timed = false; // some image is shown for a time

@@ -33,15 +33,16 @@ PictureFrames::Frame PictureFrames::Next()
         // Every check a picture passes, on the whole file; only then are further frames read.
         FirstFrame first = LoadFirstFrame(m_data, m_shownPath, m_decodeSize);
         if (!first.picture.Ok())
-            return { first.picture, 0 };
+            return { first.picture, 0, {} };
+        const std::vector<QRect> whole { first.picture.image.rect() };
         ++m_next;
         if (first.gif && first.gif->Animated()) {
             m_gif = std::move(first.gif);
             if (m_shownPart)
                 m_gif->KeepOnly(m_shownPart(first.picture.image.size()));
-            return { first.picture, ShownDelay(first.delayMs) };
+            return { first.picture, ShownDelay(first.delayMs), whole };
         }
-        return { first.picture, 0 };
+        return { first.picture, 0, whole };
     }
     if (!m_gif)
         return {};
@@ -49,12 +50,12 @@ PictureFrames::Frame PictureFrames::Next()
     if (!frame.problem.IsNone()) {
         frame.problem.file = m_shownPath;
         m_gif.reset();
-        return { { QImage(), frame.problem }, 0 };
+        return { { QImage(), frame.problem }, 0, {} };
     }
     if (frame.image.isNull()) {
         m_gif.reset();
         return {};
     }
     ++m_next;
-    return { { frame.image, {} }, ShownDelay(frame.delayMs) };
+    return { { frame.image, {} }, ShownDelay(frame.delayMs), std::move(frame.changed) };
 }

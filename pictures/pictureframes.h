@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // The frames of one picture, decoded one at a time so that a long animation costs no more
 // memory than one frame: a still picture has one, an animated GIF one for each of its frames,
@@ -39,6 +40,10 @@ public:
         LoadedPicture picture; // null with no problem after the last frame; shares its dots
                                // with the reader, so holding it costs nothing
         int delayMs = 0; // how long the file shows this frame
+        // Where the picture may differ from the frame given before it: all of it for the
+        // first frame of the picture (or after Rewind()), and for the first that is only the
+        // shown part.
+        std::vector<QRect> changed;
         bool End() const { return picture.Ok() && picture.image.isNull(); }
     };
     // The next frame; the first again after Rewind().

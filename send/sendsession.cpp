@@ -192,6 +192,12 @@ QImage SendSession::Place(const QImage &decoded) const
     return Convert::Place(decoded, m_choice, FrameArea(), m_tone);
 }
 
+QImage SendSession::PlaceNext(const QImage &decoded, const std::vector<QRect> &changed,
+                              Convert::FramePlanes &planes) const
+{
+    return Convert::Finish(planes.Prepare(decoded, m_choice, FrameArea(), changed), m_tone);
+}
+
 void SendSession::SetSource(const Source &source, Follow follow)
 {
     // Taken, and its files followed, once it draws: a source refused leaves the one before as

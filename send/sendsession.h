@@ -90,6 +90,10 @@ public:
 
     // A picture as decoded, converted and placed: the dots it would send.
     QImage Place(const QImage &decoded) const;
+    // Place() for the frames of an animation in turn, each read again only where it changed:
+    // `planes` keeps what the frame before left (see Convert::FramePlanes).
+    QImage PlaceNext(const QImage &decoded, const std::vector<QRect> &changed,
+                     Convert::FramePlanes &planes) const;
 
     // The current source: what the frame shows now, drawn for the frame and made the source
     // the engine reads. A kind that may read large files is drawn off this thread (a large or

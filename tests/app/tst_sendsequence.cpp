@@ -80,6 +80,7 @@ private:
     QString m_first;
     QString m_second;
     QString m_animation;
+    QString m_changing; // 9 frames on a screen of 997 x 601, a few dots changed at a time
     QList<QByteArray> m_frames; // each frame of the animation, as its own picture sends it
     QString m_textFile; // "Hello" and "World" on two lines
 };
@@ -103,6 +104,8 @@ void TestSendSequence::initTestCase()
     }
     m_animation = m_dir.filePath(QStringLiteral("moving.gif"));
     QVERIFY(Save(m_animation, Gif(3, 2, kGifPalette, gif)));
+    m_changing = m_dir.filePath(QStringLiteral("changing.gif"));
+    QVERIFY(Save(m_changing, ChangingGif(QSize(997, 601))));
     m_textFile = m_dir.filePath(QStringLiteral("status.txt"));
     QVERIFY(Save(m_textFile, "Hello\nWorld\n"));
 }
@@ -127,6 +130,20 @@ void TestSendSequence::framesInTurn_data()
         << m_frames[0] + m_frames[1] + m_frames[2];
     QTest::newRow("one frame of it")
         << QStringList { "send", "--frame", "2", m_animation } << QByteArray() << m_frames[1];
+    // Later frames placed from the dots they change, as each frame placed alone.
+    const QList<QStringList> conversions
+        = { { "--fit", "fit", "--convert", "floyd", "--rotate", "90", "--mirror" },
+            { "--fit", "fill", "--convert", "threshold" },
+            { "--fit", "stretch", "--convert", "atkinson", "--rotate", "270" } };
+    for (const QStringList &conversion : conversions) {
+        QByteArray each;
+        for (int frame = 1; frame <= 9; ++frame)
+            each += Output(QStringList { "send", "--frame", QString::number(frame), m_changing }
+                           + conversion);
+        QCOMPARE(each.size(), 9 * kFrameBytes);
+        QTest::addRow("a changing animation, %s", qPrintable(conversion.join(u' ')))
+            << QStringList { "send", m_changing } + conversion << QByteArray() << each;
+    }
 
     const QByteArray up = Output({ "send", "--text", "up" });
     const QByteArray down = Output({ "send", "--text", "down" });

@@ -584,6 +584,44 @@ QByteArray GifOf(QSize screen, const QList<QRgb> &palette, const QList<GifImage>
     return out;
 }
 
+namespace {
+
+// An image of scattered palette indices 0 to 3 (some of them the transparent 3), the same for
+// the same seed.
+GifImage Scattered(QRect placed, quint32 seed, int disposal, int delay = 10)
+{
+    GifImage image;
+    image.placed = placed;
+    image.disposal = disposal;
+    image.delay = delay;
+    image.transparent = 3;
+    for (int i = 0; i < placed.width() * placed.height(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        image.dots << int(seed >> 30);
+    }
+    return image;
+}
+
+} // namespace
+
+QByteArray ChangingGif(QSize screen)
+{
+    const int w = screen.width();
+    const int h = screen.height();
+    const QList<QRgb> palette
+        = { qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(128, 128, 128), qRgb(200, 40, 40) };
+    QList<GifImage> images;
+    GifImage first = Scattered(QRect(0, 0, w, h), 1, 1);
+    first.transparent = -1;
+    images << first << Scattered(QRect(w / 3, h / 4, 3, 2), 2, 2)
+           << Scattered(QRect(0, 0, 2, 3), 3, 3) << Scattered(QRect(w - 3, h - 2, 3, 2), 4, 1)
+           << Scattered(QRect(w / 2, 0, 5, h), 5, 3, 0) << Scattered(QRect(0, h / 2, w, 1), 6, 2)
+           << Scattered(QRect(w - 1, 0, 1, 1), 7, 1) << Scattered(QRect(w + 4, h + 4, 2, 2), 8, 1)
+           << Scattered(QRect(1, 1, w - 2, h - 2), 9, 2)
+           << Scattered(QRect(w / 5, h / 3, 4, 4), 10, 1);
+    return GifOf(screen, palette, images, true);
+}
+
 QByteArray GifPacked(QSize size, const QList<QRgb> &palette, const QList<int> &dots,
                      bool clearWhenFull)
 {

@@ -109,6 +109,11 @@ GifImage GifAt(QRect placed, const QStringList &mask);
 GifFrame GifFromMask(const QStringList &mask);
 inline const QList<QRgb> kGifPalette
     = { qRgb(0, 0, 0), qRgb(255, 255, 255), qRgb(255, 0, 0), qRgb(0, 0, 0) };
+// An animation of 9 frames on a screen of that size (at least 6 x 4) whose frames change a
+// little at a time, at the edges and corners too: cleared to the background, put back, two
+// images drawn as one frame, an image off the screen that changes nothing, one that changes
+// most of it. Black, white, grey and red dots scattered, some transparent.
+QByteArray ChangingGif(QSize screen);
 
 // A grey progressive JPEG of flat mid-grey, made of a DC scan and acScans AC scans that each hold
 // only end-of-band runs over every block. Refining: each coefficient in turn is sent in 14

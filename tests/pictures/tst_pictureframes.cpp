@@ -1,4 +1,5 @@
 // A picture's frames one at a time.
+#include "convert/conversion.h"
 #include "fixtures.h"
 #include "pictures/gifframes.h"
 #include "pictures/pictureframes.h"
@@ -6,6 +7,7 @@
 #include <QtTest>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace Fixture;
@@ -51,6 +53,11 @@ GifImage Image(QRect placed, const QStringList &mask, int disposal = 1, int dela
     return image;
 }
 
+bool SameBits(const std::vector<float> &a, const std::vector<float> &b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
 } // namespace
 
 class TestPictureFrames : public QObject
@@ -63,6 +70,8 @@ private slots:
     void composesGifFramesAsBrowsers_data();
     void composesGifFramesAsBrowsers();
     void gifWorkFollowsTheFrames();
+    void framesPlacedByTheirChangesAreThemselvesPlaced_data();
+    void framesPlacedByTheirChangesAreThemselvesPlaced();
     void gifDotsPastTheBudgetAreRefused();
 };
 
@@ -345,4 +354,54 @@ void TestPictureFrames::gifDotsPastTheBudgetAreRefused()
 }
 
 QTEST_GUILESS_MAIN(TestPictureFrames)
+void TestPictureFrames::framesPlacedByTheirChangesAreThemselvesPlaced_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QSize>("frame");
+    const QSize frame(24, 14);
+    const QSize large(83, 59); // a third to a fifth of a frame dot each way, never whole
+    QTest::newRow("threshold, fitted") << large << "threshold fit" << frame;
+    QTest::newRow("threshold at 100, filling, turned") << large << "threshold=100 fill 90" << frame;
+    QTest::newRow("floyd, fitted, turned and mirrored") << large << "floyd fit 90 mirror" << frame;
+    QTest::newRow("floyd, filling, mirrored") << large << "floyd fill mirror" << frame;
+    QTest::newRow("atkinson, stretched, turned") << large << "atkinson stretch 270" << frame;
+    QTest::newRow("bayer, turned upside down") << large << "bayer fit 180" << frame;
+    QTest::newRow("floyd, a long thin screen") << QSize(230, 9) << "floyd stretch" << frame;
+    QTest::newRow("floyd, at actual size") << large << "floyd actual 90" << frame;
+    QTest::newRow("exact, fitted") << large << "exact fit mirror" << frame;
+    QTest::newRow("threshold, the frame's own size") << QSize(24, 14) << "threshold fit" << frame;
+    QTest::newRow("floyd, the frame's size turned") << QSize(14, 24) << "floyd fit 90" << frame;
+    QTest::newRow("floyd, grown") << QSize(9, 7) << "floyd stretch 90 mirror" << frame;
+    QTest::newRow("atkinson, grown one way, shrunk the other")
+        << QSize(60, 8) << "atkinson stretch" << frame;
+}
+
+// Each frame of an animation prepared from the one before and the dots it changed has, to the
+// bit, the plane and the dots of that frame prepared alone: the command line sends them so.
+void TestPictureFrames::framesPlacedByTheirChangesAreThemselvesPlaced()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, choice);
+    QFETCH(QSize, frame);
+    const std::optional<Convert::Choice> chosen = Convert::ParseChoice(choice);
+    QVERIFY(chosen);
+    PictureFrames frames(ChangingGif(screen), QStringLiteral("changing.gif"), {},
+                         [&](QSize size) { return Convert::ShownPart(size, *chosen, frame); });
+    Convert::FramePlanes planes;
+    int count = 0;
+    for (PictureFrames::Frame next = frames.Next(); !next.End(); next = frames.Next()) {
+        QVERIFY(next.picture.Ok());
+        const QImage &image = next.picture.image;
+        const Convert::Prepared alone = Convert::Prepare(image, *chosen, frame);
+        const Convert::Prepared followed = planes.Prepare(image, *chosen, frame, next.changed);
+        const QString which = QStringLiteral("frame %1").arg(++count);
+        QVERIFY2(SameBits(followed.plane.light, alone.plane.light), qPrintable(which));
+        QCOMPARE(followed.offset, alone.offset);
+        QVERIFY2(Convert::Finish(followed) == Convert::Place(image, *chosen, frame),
+                 qPrintable(which));
+    }
+    QCOMPARE(count, 9);
+}
+
 #include "tst_pictureframes.moc"
