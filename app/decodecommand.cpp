@@ -277,12 +277,10 @@ int Report(const FrameWriter &writer, const QString &sourceName)
         return ExitStatus::kFindings;
     }
     if (writer.Findings() > 0) {
-        const QString findings = writer.Findings() == 1
-            ? DecodeCommand::tr("1 finding")
-            : DecodeCommand::tr("%1 findings").arg(writer.Findings());
-        const QString frames = writer.Frames() == 1
-            ? DecodeCommand::tr("1 frame")
-            : DecodeCommand::tr("%1 frames").arg(writer.Frames());
+        const QString findings
+            = DecodeCommand::tr("%n finding(s)", nullptr, Messages::PluralCount(writer.Findings()));
+        const QString frames
+            = DecodeCommand::tr("%n frame(s)", nullptr, Messages::PluralCount(writer.Frames()));
         PrintError(DecodeCommand::tr("%1: %2 in %3.").arg(sourceName, findings, frames));
         return ExitStatus::kFindings;
     }

@@ -1,9 +1,8 @@
 #include "findingtext.h"
+#include "messages.h"
 
 #include <QCoreApplication>
 
-#include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -32,9 +31,8 @@ QString FindingText(const Finding &f, int width)
     QString what;
     switch (f.kind) {
     case FindingKind::DataBeforeStart:
-        what = f.count == 1
-            ? FindingWords::tr("a byte outside a frame, before a start command")
-            : FindingWords::tr("%1 bytes outside a frame, before a start command").arg(f.count);
+        what = FindingWords::tr("%n byte(s) outside a frame, before a start command", nullptr,
+                                Messages::PluralCount(f.count));
         break;
     case FindingKind::RowTooLong:
         what = FindingWords::tr(
@@ -90,7 +88,7 @@ QString UntoldText(const FindingTally::Untold &untold, int width)
         break;
     }
     return FindingWords::tr("frame %1: %n more of this kind, not listed: %2", nullptr,
-                            int(std::min<std::int64_t>(untold.count, INT_MAX)))
+                            Messages::PluralCount(untold.count))
         .arg(untold.frame)
         .arg(what);
 }

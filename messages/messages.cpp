@@ -10,6 +10,7 @@
 #include <QTranslator>
 
 #include <algorithm>
+#include <climits>
 
 namespace {
 
@@ -47,12 +48,9 @@ QString Messages::Send(const SendProblem &problem, const LinkProblem &line, Read
         // What was handed to the system may still have been lost on the way: a hang-up
         // throws away what the driver held.
         message += QLatin1Char(' ')
-            + (problem.rowsHandedOver == 1
-                   ? tr("The send stopped after 1 row had been handed to the serial port; the "
-                        "device may have received less.")
-                   : tr("The send stopped after %1 rows had been handed to the serial port; the "
-                        "device may have received fewer.")
-                         .arg(problem.rowsHandedOver));
+            + tr("The send stopped after %n row(s) had been handed to the serial port; the "
+                 "device may have received fewer.",
+                 nullptr, problem.rowsHandedOver);
     }
     return message;
 }
@@ -279,15 +277,10 @@ QString Messages::Settings(const SettingsProblem &p)
                   "separated by commas, as in %1.")
             .arg(example);
     case Kind::FieldCount:
-        return (p.fieldCount == 1
-                    ? tr("The settings \"%1\" have 1 field; type four, separated by commas: baud "
-                         "rate, parity, data bits and stop bits, as in %2.")
-                          .arg(p.text, example)
-                    : tr("The settings \"%1\" have %2 fields; type four, separated by commas: "
-                         "baud rate, parity, data bits and stop bits, as in %3.")
-                          .arg(p.text)
-                          .arg(p.fieldCount)
-                          .arg(example));
+        return tr("The settings \"%1\" have %n field(s); type four, separated by commas: baud "
+                  "rate, parity, data bits and stop bits, as in %2.",
+                  nullptr, p.fieldCount)
+            .arg(p.text, example);
     case Kind::BaudRate:
         return tr("The baud rate \"%1\" is not valid: type a whole number from 1 to 2147483647, "
                   "such as 9600 or 115200.")
@@ -364,17 +357,30 @@ QString Messages::Remembered(const PreferencesProblem &p)
 void Messages::InstallTranslations()
 {
     // Qt's own words (the OK of a message box) come from Qt's translations, ours from the
-    // program's resources.
-    for (const auto &[name, folder] :
-         { std::pair { QStringLiteral("morvane"), QStringLiteral(":/i18n") },
-           std::pair { QStringLiteral("qtbase"),
-                       QLibraryInfo::path(QLibraryInfo::TranslationsPath) } }) {
+    // program's resources. The sources are English but for the messages that count
+    // ("%n row(s)"): morvane_en holds only their English forms, for every language that
+    // has no translation of its own.
+    const QString ours = QStringLiteral(":/i18n");
+    const auto install = [](const auto &load) {
         auto *translator = new QTranslator(QCoreApplication::instance());
-        if (translator->load(QLocale(), name, QStringLiteral("_"), folder))
+        if (load(*translator))
             QCoreApplication::installTranslator(translator);
         else
             delete translator;
-    }
+    };
+    install([&](QTranslator &t) {
+        return t.load(QLocale(), QStringLiteral("morvane"), QStringLiteral("_"), ours)
+            || t.load(QStringLiteral("morvane_en"), ours);
+    });
+    install([](QTranslator &t) {
+        return t.load(QLocale(), QStringLiteral("qtbase"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+    });
+}
+
+int Messages::PluralCount(qint64 count)
+{
+    return int(std::clamp<qint64>(count, INT_MIN, INT_MAX));
 }
 
 QString Messages::Alternatives(const QStringList &words)

@@ -47,8 +47,11 @@ public:
     static QString FitWords();
 
     // Loads the program's and Qt's own translations for the user's language; call once the
-    // application object exists. English needs none.
+    // application object exists. Any other language than the translated ones gets the English
+    // plural forms ("1 row", "2 rows") of the messages that count something.
     static void InstallTranslations();
+    // A count as tr()'s %n takes it, an int: a larger count reads as 2147483647.
+    static int PluralCount(qint64 count);
 
 private:
     static QString CommandLineLink(const LinkProblem &problem);

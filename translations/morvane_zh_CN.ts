@@ -222,22 +222,6 @@
         <translation>无法写入 %1：%2。</translation>
     </message>
     <message>
-        <source>1 finding</source>
-        <translation>1 个问题</translation>
-    </message>
-    <message>
-        <source>%1 findings</source>
-        <translation>%1 个问题</translation>
-    </message>
-    <message>
-        <source>1 frame</source>
-        <translation>1 帧</translation>
-    </message>
-    <message>
-        <source>%1 frames</source>
-        <translation>%1 帧</translation>
-    </message>
-    <message>
         <source>%1: %2 in %3.</source>
         <translation>%1：%3中有 %2。</translation>
     </message>
@@ -252,6 +236,18 @@
     <message>
         <source>Every row of the stream holds %1 dots and every frame %2 rows, not the %3x%4 it was decoded at: decode it with --size %1x%2.</source>
         <translation>数据流的每一行都有 %1 个点，每一帧都有 %2 行，而不是解码时所用的 %3x%4：请用 --size %1x%2 解码。</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n finding(s)</source>
+        <translation>
+            <numerusform>%n 个问题</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n frame(s)</source>
+        <translation>
+            <numerusform>%n 帧</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -466,14 +462,6 @@
         <translation>偏移 %1，第 %2 帧，第 %3 行</translation>
     </message>
     <message>
-        <source>a byte outside a frame, before a start command</source>
-        <translation>帧外有 1 个字节，位于开始命令之前</translation>
-    </message>
-    <message>
-        <source>%1 bytes outside a frame, before a start command</source>
-        <translation>帧外有 %1 个字节，位于开始命令之前</translation>
-    </message>
-    <message>
         <source>the row is longer than the width of %1 dots; the dots from here on are dropped</source>
         <translation>该行超过 %1 点的宽度；从此处起的点被丢弃</translation>
     </message>
@@ -533,6 +521,12 @@
         <source>frame %1: %n more of this kind, not listed: %2</source>
         <translation>
             <numerusform>第 %1 帧：另有 %n 条同类发现未列出：%2</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n byte(s) outside a frame, before a start command</source>
+        <translation>
+            <numerusform>帧外有 %n 个字节，位于开始命令之前</numerusform>
         </translation>
     </message>
 </context>
@@ -1283,14 +1277,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
         <translation>高度框（Y）</translation>
     </message>
     <message>
-        <source>The send stopped after 1 row had been handed to the serial port; the device may have received less.</source>
-        <translation>发送在 1 行交给串口后停止；设备收到的可能更少。</translation>
-    </message>
-    <message>
-        <source>The send stopped after %1 rows had been handed to the serial port; the device may have received fewer.</source>
-        <translation>发送在 %1 行交给串口后停止；设备收到的可能更少。</translation>
-    </message>
-    <message>
         <source>then press &quot;ok&quot; to open the port.</source>
         <translation>然后按“ok”打开端口。</translation>
     </message>
@@ -1353,14 +1339,6 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>No settings were typed. Type the baud rate, parity, data bits and stop bits, separated by commas, as in %1.</source>
         <translation>没有输入设置。请输入波特率、校验、数据位和停止位，用逗号分隔，例如 %1。</translation>
-    </message>
-    <message>
-        <source>The settings &quot;%1&quot; have 1 field; type four, separated by commas: baud rate, parity, data bits and stop bits, as in %2.</source>
-        <translation>设置“%1”只有 1 项；请输入四项，用逗号分隔：波特率、校验、数据位和停止位，例如 %2。</translation>
-    </message>
-    <message>
-        <source>The settings &quot;%1&quot; have %2 fields; type four, separated by commas: baud rate, parity, data bits and stop bits, as in %3.</source>
-        <translation>设置“%1”有 %2 项；请输入四项，用逗号分隔：波特率、校验、数据位和停止位，例如 %3。</translation>
     </message>
     <message>
         <source>The baud rate &quot;%1&quot; is not valid: type a whole number from 1 to 2147483647, such as 9600 or 115200.</source>
@@ -1550,6 +1528,18 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     <message>
         <source>threshold=N (N from 0 to 255)</source>
         <translation>threshold=N（N 为 0 到 255）</translation>
+    </message>
+    <message numerus="yes">
+        <source>The send stopped after %n row(s) had been handed to the serial port; the device may have received fewer.</source>
+        <translation>
+            <numerusform>发送在 %n 行交给串口后停止；设备收到的可能更少。</numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>The settings &quot;%1&quot; have %n field(s); type four, separated by commas: baud rate, parity, data bits and stop bits, as in %2.</source>
+        <translation>
+            <numerusform>设置“%1”有 %n 项；请输入四项，用逗号分隔：波特率、校验、数据位和停止位，例如 %2。</numerusform>
+        </translation>
     </message>
 </context>
 <context>

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -124,6 +125,13 @@ class SerialLinkTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The problems are read in English, with its plural forms ("1 row", "3 fields") loaded
+    // as the program loads them.
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Messages::InstallTranslations();
+    }
     void opensWithTheStoredSettings();
     void bytesArriveUnchanged_data();
     void bytesArriveUnchanged();

@@ -1,6 +1,8 @@
+#include "messages/findingtext.h"
 #include "messages/messages.h"
 #include "messages/picturemessages.h"
 #include "serial/linkproblem.h"
+#include "serial/portsettings.h"
 #include "ui/form1.h"
 
 #include <QAbstractButton>
@@ -17,8 +19,14 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <array>
 #include <clocale>
 #include <cwchar>
+#include <functional>
+
+// A message that counts something, for a count, in the language in use.
+using Counted = std::function<QString(int)>;
+Q_DECLARE_METATYPE(Counted)
 
 namespace {
 
@@ -92,7 +100,9 @@ ShownBox ShowAndRead(Form1 &form, const QString &message)
 
 // The messages of a .ts file that are not ready to ship: unfinished, empty, or with other
 // placeholders than their source (a lost %1 drops a device name or a number from the text).
-QStringList UnreadyMessages(QXmlStreamReader &xml)
+// With pluralsOnly, also every message that has no plural forms: in a file for the language
+// the sources are written in, it would only shadow them.
+QStringList UnreadyMessages(QXmlStreamReader &xml, bool pluralsOnly)
 {
     static const QRegularExpression placeholder(QStringLiteral("%(\\d+|n)"));
     const auto placeholders = [](const QString &text) {
@@ -106,13 +116,19 @@ QStringList UnreadyMessages(QXmlStreamReader &xml)
     QStringList unready;
     QString context;
     QString source;
+    bool plural = false;
     while (!xml.atEnd()) {
         if (xml.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (xml.name() == QLatin1String("name")) {
             context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("message")) {
+            plural = xml.attributes().value(QLatin1String("numerus")) == QLatin1String("yes");
         } else if (xml.name() == QLatin1String("source")) {
             source = xml.readElementText();
+            if (pluralsOnly && !plural)
+                unready << context + QStringLiteral(" \"") + source
+                        + QStringLiteral("\": no plural forms");
         } else if (xml.name() == QLatin1String("translation")) {
             const QString type = xml.attributes().value(QLatin1String("type")).toString();
             const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
@@ -168,6 +184,11 @@ private slots:
     void helpFitsEightyColumns();
     void folderNoticeNamesTheRealPath_data();
     void folderNoticeNamesTheRealPath();
+    void countedMessages_data();
+    void countedMessages();
+    void decodeCountsInTheProgramsLanguage_data();
+    void decodeCountsInTheProgramsLanguage();
+    void everyMessageTranslated_data();
     void everyMessageTranslated();
 };
 
@@ -375,12 +396,206 @@ void TestTranslations::folderNoticeNamesTheRealPath()
     QCOMPARE(FolderMessage(created), notice);
 }
 
+namespace {
+
+// The words of a message that the program's own commands say, not a library the test links,
+// looked up as their tr() does.
+Counted Translated(const char *context, const char *source)
+{
+    return [=](int n) { return QCoreApplication::translate(context, source, nullptr, n); };
+}
+
+struct CountedCase
+{
+    const char *name;
+    Counted say;
+    std::array<const char *, 3> english; // for 0, 1 and 2
+    std::array<const char *, 2> chinese; // for 1 and 2
+};
+
+QList<CountedCase> CountedCases()
+{
+    const Counted handedOver = [](int n) {
+        LinkProblem line;
+        line.kind = LinkProblem::Kind::Gone;
+        line.device = QStringLiteral("/dev/ttyUSB9");
+        line.osError = QStringLiteral("Input/output error");
+        const QString link = Messages::Link(line);
+        const QString said = Messages::Send({ SendProblem::Reason::LineFailed, {}, true, n }, line);
+        // The line's own problem comes first; the count is in the sentence after it.
+        return said.startsWith(link + QLatin1Char(' ')) ? said.mid(link.size() + 1) : said;
+    };
+    const Counted fields = [](int n) {
+        SettingsProblem problem;
+        problem.kind = SettingsProblem::Kind::FieldCount;
+        problem.text = QStringLiteral("9600");
+        problem.fieldCount = n;
+        return Messages::Settings(problem);
+    };
+    const Counted strayBytes = [](int n) {
+        return FindingText({ FindingKind::DataBeforeStart, 0, 1, -1, -1, n }, 240);
+    };
+    return {
+        { "rows handed over",
+          handedOver,
+          { "The send stopped after 0 rows had been handed to the serial port; the device may "
+            "have received fewer.",
+            "The send stopped after 1 row had been handed to the serial port; the device may "
+            "have received less.",
+            "The send stopped after 2 rows had been handed to the serial port; the device may "
+            "have received fewer." },
+          { "发送在 1 行交给串口后停止；设备收到的可能更少。",
+            "发送在 2 行交给串口后停止；设备收到的可能更少。" } },
+        { "settings fields",
+          fields,
+          { "The settings \"9600\" have 0 fields; type four, separated by commas: baud rate, "
+            "parity, data bits and stop bits, as in \"115200,n,8,1\".",
+            "The settings \"9600\" have 1 field; type four, separated by commas: baud rate, "
+            "parity, data bits and stop bits, as in \"115200,n,8,1\".",
+            "The settings \"9600\" have 2 fields; type four, separated by commas: baud rate, "
+            "parity, data bits and stop bits, as in \"115200,n,8,1\"." },
+          { "设置“9600”有 1 项；请输入四项，用逗号分隔：波特率、校验、数据位和停止位，例如 "
+            "\"115200,n,8,1\"。",
+            "设置“9600”有 2 项；请输入四项，用逗号分隔：波特率、校验、数据位和停止位，例如 "
+            "\"115200,n,8,1\"。" } },
+        { "bytes before a start",
+          strayBytes,
+          { "offset 0, frame 1: 0 bytes outside a frame, before a start command",
+            "offset 0, frame 1: a byte outside a frame, before a start command",
+            "offset 0, frame 1: 2 bytes outside a frame, before a start command" },
+          { "偏移 0，第 1 帧: 帧外有 1 个字节，位于开始命令之前",
+            "偏移 0，第 1 帧: 帧外有 2 个字节，位于开始命令之前" } },
+        { "decode findings",
+          Translated("DecodeCommand", "%n finding(s)"),
+          { "0 findings", "1 finding", "2 findings" },
+          { "1 个问题", "2 个问题" } },
+        { "decode frames",
+          Translated("DecodeCommand", "%n frame(s)"),
+          { "0 frames", "1 frame", "2 frames" },
+          { "1 帧", "2 帧" } },
+        { "lines left out of a box",
+          Translated("LayoutMessages", "%n line(s) left out below the others"),
+          { "0 lines left out below the others", "1 line left out below the others",
+            "2 lines left out below the others" },
+          { "1 行因放不下而被省略", "2 行因放不下而被省略" } },
+        { "lines left out of a frame",
+          Translated("SendText",
+                     "Warning: %n line(s) of the text do not fit the frame at %1 "
+                     "dots and are left out."),
+          { "Warning: 0 lines of the text do not fit the frame at %1 dots and are left out.",
+            "Warning: 1 line of the text does not fit the frame at %1 dots and is left out.",
+            "Warning: 2 lines of the text do not fit the frame at %1 dots and are left out." },
+          { "警告：字号 %1 点时文字有 1 行放不进画面，已略去。",
+            "警告：字号 %1 点时文字有 2 行放不进画面，已略去。" } },
+        { "frames before an interrupt",
+          Translated("SendText", "Interrupted after %n whole frame(s) to %1."),
+          { "Interrupted after 0 whole frames to %1.", "Interrupted after 1 whole frame to %1.",
+            "Interrupted after 2 whole frames to %1." },
+          { "已中断：已向 %1 发送 1 个完整的帧。", "已中断：已向 %1 发送 2 个完整的帧。" } },
+        { "frames of a picture",
+          Translated("SendText", "%1 has %n frame(s): there is no frame %2."),
+          { "%1 has 0 frames: there is no frame %2.", "%1 has 1 frame: there is no frame %2.",
+            "%1 has 2 frames: there is no frame %2." },
+          { "%1 共有 1 帧：没有第 %2 帧。", "%1 共有 2 帧：没有第 %2 帧。" } },
+    };
+}
+
+} // namespace
+
+void TestTranslations::countedMessages_data()
+{
+    QTest::addColumn<Counted>("say");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+
+    for (const CountedCase &c : CountedCases()) {
+        // English, and the languages without a translation, which read English.
+        for (const char *locale : { "en_US", "de_DE", "C" })
+            for (int n = 0; n <= 2; ++n)
+                QTest::addRow("%s, %s, %d", c.name, locale, n)
+                    << c.say << QString::fromLatin1(locale) << n
+                    << QString::fromUtf8(c.english[std::size_t(n)]);
+        for (int n = 1; n <= 2; ++n)
+            QTest::addRow("%s, zh_CN, %d", c.name, n)
+                << c.say << QStringLiteral("zh_CN") << n
+                << QString::fromUtf8(c.chinese[std::size_t(n - 1)]);
+    }
+}
+
+// A message that counts says "1 row" and "2 rows" as English has it, from the English
+// plural forms the program loads for every language it has no translation for; Chinese has
+// one form for every count.
+void TestTranslations::countedMessages()
+{
+    QFETCH(Counted, say);
+    QFETCH(QString, locale);
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+
+    UseLanguage(locale);
+    QCOMPARE(say(n), expected);
+}
+
+void TestTranslations::decodeCountsInTheProgramsLanguage_data()
+{
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<QString>("said");
+
+    // 1x1 frames, each after a stray byte.
+    const QByteArray one("xr\r0\r");
+    const QByteArray two = one + one;
+    QTest::newRow("en_US, 1") << "en_US.UTF-8" << one << ": 1 finding in 1 frame.";
+    QTest::newRow("en_US, 2") << "en_US.UTF-8" << two << ": 2 findings in 2 frames.";
+    QTest::newRow("de_DE, 1") << "de_DE.UTF-8" << one << ": 1 finding in 1 frame.";
+    QTest::newRow("C, 2") << "C.UTF-8" << two << ": 2 findings in 2 frames.";
+    QTest::newRow("zh_CN, 1") << "zh_CN.UTF-8" << one << "：1 帧中有 1 个问题。";
+    QTest::newRow("zh_CN, 2") << "zh_CN.UTF-8" << two << "：2 帧中有 2 个问题。";
+}
+
+// The built program loads the plural forms for the user's language.
+void TestTranslations::decodeCountsInTheProgramsLanguage()
+{
+    QFETCH(QString, lang);
+    QFETCH(QByteArray, stream);
+    QFETCH(QString, said);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QFile file(folder.filePath(QStringLiteral("stream")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(stream), stream.size());
+    file.close();
+    QProcess process;
+    QVERIFY2(RunInLanguage(process, lang,
+                           { QStringLiteral("decode"), file.fileName(), QStringLiteral("--size"),
+                             QStringLiteral("1x1"), QStringLiteral("-o"),
+                             folder.filePath(QStringLiteral("out.png")) }),
+             "the program did not end within 30 s");
+    const QString error = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(error.contains(file.fileName() + said), qPrintable(error));
+    QCOMPARE(process.exitCode(), 5);
+}
+
+void TestTranslations::everyMessageTranslated_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("pluralsOnly");
+
+    QTest::newRow("zh_CN") << QStringLiteral(MORVANE_TS_FOLDER "/morvane_zh_CN.ts") << false;
+    QTest::newRow("en") << QStringLiteral(MORVANE_TS_FOLDER "/morvane_en.ts") << true;
+}
+
 void TestTranslations::everyMessageTranslated()
 {
-    QFile ts(QStringLiteral(MORVANE_TS_FILE));
+    QFETCH(QString, file);
+    QFETCH(bool, pluralsOnly);
+
+    QFile ts(file);
     QVERIFY2(ts.open(QIODevice::ReadOnly), qPrintable(ts.fileName()));
     QXmlStreamReader xml(&ts);
-    const QStringList unready = UnreadyMessages(xml);
+    const QStringList unready = UnreadyMessages(xml, pluralsOnly);
     QVERIFY2(unready.isEmpty(), qPrintable(unready.join(QLatin1Char('\n'))));
 }
 
