@@ -1,6 +1,7 @@
 #include "messages/messages.h"
 #include "serial/portsettings.h"
 
+#include <QLocale>
 #include <QTest>
 
 // Parity and data bits cannot be tested on a pseudo-terminal, which keeps neither; the
@@ -10,6 +11,13 @@ class PortSettingsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // The refusals are read in English, with its plural forms ("1 field", "3 fields") loaded
+    // as the program loads them.
+    void initTestCase()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        Messages::InstallTranslations();
+    }
     void accepted_data();
     void accepted();
     void refused_data();
