@@ -248,6 +248,8 @@ private slots:
     void keyboardReachesTheButtons();
     void buttonsAreButtons_data();
     void buttonsAreButtons();
+    void buttonsLookAsTheirLabels_data();
+    void buttonsLookAsTheirLabels();
     void tabFollowsTheLayout();
     void focusIsVisible_data();
     void focusIsVisible();
@@ -1190,6 +1192,64 @@ void TestForm1::buttonsAreButtons()
     }
     QCOMPARE(effects, QList<Effect> { effect });
     QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+}
+
+void TestForm1::buttonsLookAsTheirLabels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QColor>("back"); // invalid: none
+    QTest::addColumn<bool>("bordered");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("align");
+    const int topLeft = Qt::AlignLeft | Qt::AlignTop;
+    QTest::newRow(">>") << "Label3" << kAccent << kWindowColour << false << 11.25 << true
+                        << topLeft;
+    QTest::newRow("RE") << "Label16" << kLabelText << QColor() << true << 9.75 << false << topLeft;
+    QTest::newRow("ok, centred") << "Label12" << kLabelText << kWindowColour << true << 8.25
+                                 << false << int(Qt::AlignCenter);
+}
+
+// The buttons show dot for dot what the captions they replaced showed: labels that could take
+// the focus, which lay their text out as a text document (a centred one to a fraction of a
+// dot). Pressed, they look the same.
+void TestForm1::buttonsLookAsTheirLabels()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, ink);
+    QFETCH(QColor, back);
+    QFETCH(bool, bordered);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(int, align);
+    Fixture f;
+    QVERIFY(f.Start());
+    auto *button = f.control<QAbstractButton>(qPrintable(name));
+    QVERIFY(button);
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus(); // its frame is no part of the look
+    const QRect place = button->geometry();
+    const auto look = [&] { return f.form->grab().toImage().copy(place); };
+    const QImage asButton = look();
+    button->setDown(true);
+    const QImage pressed = look();
+    button->setDown(false);
+
+    button->hide();
+    QLabel label(button->text(), f.form.get());
+    label.setStyleSheet(LabelSheet(ink, back, bordered));
+    label.setFont(UiFont(points, bold));
+    label.setAlignment(Qt::Alignment(align));
+    label.setIndent(0);
+    label.setMargin(0);
+    label.setFocusPolicy(Qt::TabFocus);
+    label.setGeometry(place);
+    label.stackUnder(button); // under the frames that lie over the button's edges
+    label.show();
+    const QImage asLabel = look();
+    QCOMPARE(asButton, asLabel);
+    QCOMPARE(pressed, asLabel);
 }
 
 // Tab goes row by row, left to right; the two colour buttons are one stop, as radio buttons
