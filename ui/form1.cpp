@@ -1,8 +1,8 @@
 #include "form1.h"
 
-#include "clicklabel.h"
 #include "dragarea.h"
 #include "filelist.h"
+#include "flatbutton.h"
 #include "focusframe.h"
 #include "messages/messages.h"
 #include "picturepanel.h"
@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -139,9 +140,9 @@ QString Caption(const Form1Control &c)
     return c.stacked ? OneCharPerLine(caption) : caption;
 }
 
-template<typename L> L *MakeLabel(const Form1Control &c, QWidget *form)
+QLabel *MakeLabel(const Form1Control &c, QWidget *form)
 {
-    auto *label = new L(Caption(c), form);
+    auto *label = new QLabel(Caption(c), form);
     label->setObjectName(QLatin1String(c.name));
     label->setStyleSheet(LabelSheet(c.ink, c.back, c.bordered));
     label->setFont(UiFont(c.points, c.bold));
@@ -149,6 +150,15 @@ template<typename L> L *MakeLabel(const Form1Control &c, QWidget *form)
     label->setIndent(0);
     label->setMargin(0);
     return label;
+}
+
+FlatButton *MakeButton(const Form1Control &c, const QString &caption, QWidget *form)
+{
+    auto *button = new FlatButton(caption, c.align, form);
+    button->setObjectName(QLatin1String(c.name));
+    button->setStyleSheet(ButtonSheet(c.ink, c.back, c.bordered));
+    button->setFont(UiFont(c.points, c.bold));
+    return button;
 }
 
 QLineEdit *MakeTextBox(const Form1Control &c, const QString &text, QWidget *form)
@@ -191,11 +201,11 @@ QObject *MakeControl(const Form1Control &c, QButtonGroup *modes, QWidget *form)
                                form);
     }
     case Kind::Label:
-        return MakeLabel<QLabel>(c, form);
+        return MakeLabel(c, form);
     case Kind::Button:
-        return MakeLabel<ClickLabel>(c, form);
+        return MakeButton(c, Caption(c), form);
     case Kind::ClickArea:
-        return Make<ClickLabel>(c, QString(), form);
+        return MakeButton(c, QString(), form);
     case Kind::DragArea:
         return Make<DragArea>(c, c.back, form);
     case Kind::TextBox:
@@ -603,7 +613,7 @@ void Form1::BindEvents()
 // The send: its button and keys, the frame boxes, the colour mode, and what the session tells.
 void Form1::BindSend()
 {
-    connect(m_sendButton, &ClickLabel::Clicked, this, &Form1::SendOrHandOver);
+    connect(m_sendButton, &QAbstractButton::clicked, this, &Form1::SendOrHandOver);
     for (const QKeySequence &keys :
          { QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter) }) {
         auto *start = new QShortcut(keys, this);
@@ -646,7 +656,7 @@ void Form1::SendOrHandOver()
 // Where the source comes from: the file list, the source panel's menu, paste and drops.
 void Form1::BindSource()
 {
-    connect(m_refreshButton, &ClickLabel::Clicked, this, &Form1::RefreshList);
+    connect(m_refreshButton, &QAbstractButton::clicked, this, &Form1::RefreshList);
     connect(m_fileList, &FileList::PictureChosen, this, &Form1::LoadPictureFile);
     connect(m_fileList, &FileList::ListProblem, this,
             [this](const FolderProblem &problem) { ShowMessage(FolderMessage(problem)); });
@@ -675,7 +685,7 @@ void Form1::BindSource()
 // each row. The panel's frame takes no clicks: see contextMenuEvent().
 void Form1::BindSettings()
 {
-    connect(m_applyButton, &ClickLabel::Clicked, this, &Form1::ApplySettings);
+    connect(m_applyButton, &QAbstractButton::clicked, this, &Form1::ApplySettings);
     // Enter in the box of new settings applies them, as "ok" beside it does.
     connect(m_newSettings, &QLineEdit::returnPressed, this, &Form1::ApplySettings);
     for (QWidget *w :
@@ -695,8 +705,8 @@ void Form1::BindSettings()
 // The title bar's close box and brand mark, and the context-menu key.
 void Form1::BindWindow()
 {
-    connect(m_closeBox, &ClickLabel::Clicked, this, &Form1::EndProgram);
-    connect(m_brandMark, &ClickLabel::Clicked, this, [this] {
+    connect(m_closeBox, &QAbstractButton::clicked, this, &Form1::EndProgram);
+    connect(m_brandMark, &QAbstractButton::clicked, this, [this] {
         const QString url = QString::fromLatin1(kMakerUrl);
         if (!QDesktopServices::openUrl(QUrl(url))) {
             ShowMessage(Messages::MakerPageUnavailable(url));

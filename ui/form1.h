@@ -16,9 +16,9 @@
 #include <memory>
 #include <optional>
 
-class ClickLabel;
 class QButtonGroup;
 class QLabel;
+class FlatButton;
 class ConversionMenu;
 class PortMenu;
 class QSettings;
@@ -208,15 +208,15 @@ private:
     QLineEdit *m_newSettings = nullptr;
     QLineEdit *m_currentSettings = nullptr;
     FileList *m_fileList = nullptr;
-    ClickLabel *m_sendButton = nullptr; // ">>"
-    ClickLabel *m_applyButton = nullptr; // "ok"
-    ClickLabel *m_refreshButton = nullptr; // "RE"
+    FlatButton *m_sendButton = nullptr; // ">>"
+    FlatButton *m_applyButton = nullptr; // "ok"
+    FlatButton *m_refreshButton = nullptr; // "RE"
     QLabel *m_currentCaption = nullptr; // "当前"
     QLabel *m_changeCaption = nullptr; // "更改"
     QLabel *m_settingsCaption = nullptr; // "通讯设置"
     QButtonGroup *m_colourModes = nullptr; // "正常", "反色"
-    ClickLabel *m_closeBox = nullptr;
-    ClickLabel *m_brandMark = nullptr;
+    FlatButton *m_closeBox = nullptr;
+    FlatButton *m_brandMark = nullptr;
     QTimer *m_lightTimer = nullptr;
     QTimer *m_settingsTimer = nullptr;
 };

@@ -17,6 +17,15 @@ QString LabelSheet(const QColor &text, const QColor &back, bool bordered)
                       : QStringLiteral("none"));
 }
 
+QString ButtonSheet(const QColor &text, const QColor &back, bool bordered)
+{
+    return QStringLiteral("QPushButton { color: %1; background: %2; border: %3; padding: 0; "
+                          "margin: 0; outline: none; }")
+        .arg(CssColour(text), back.isValid() ? CssColour(back) : QStringLiteral("transparent"),
+             bordered ? QStringLiteral("1px solid ") + CssColour(kBorderColour)
+                      : QStringLiteral("none"));
+}
+
 QString TextBoxSheet(const QColor &text, const QColor &back)
 {
     return QStringLiteral(

@@ -17,6 +17,9 @@ inline const QColor kFocusColour = kAccent;
 // Style sheets of the flat controls: single-dot borders in the default border colour, no
 // sunken or raised edges. An invalid background is transparent.
 QString LabelSheet(const QColor &text, const QColor &back, bool bordered);
+// A flat push button's ground and border as LabelSheet() draws a label's; no outline of its
+// own when it has the focus (FocusFrame shows that).
+QString ButtonSheet(const QColor &text, const QColor &back, bool bordered);
 QString TextBoxSheet(const QColor &text, const QColor &back);
 QString FileListSheet();
 QString OptionSheet();

@@ -13,6 +13,8 @@
 #include "ui/windowhost.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QDesktopServices>
 #include <QFontDatabase>
 #include <QImage>
 #include <QLabel>
@@ -167,6 +169,23 @@ bool IsBlack(const QImage &picture, int x, int y)
     return picture.valid(x, y) && picture.pixelColor(x, y) == QColor(Qt::black);
 }
 
+// What a button of the window does, each seen from outside: a frame on the line, a name more
+// in the list, new port settings in force, the program ended, the maker's page opened.
+enum class Effect { Send, Refresh, Apply, Close, Maker };
+
+// Takes the web pages the program opens, instead of the desktop's browser.
+class PageCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    PageCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "Open"); }
+    ~PageCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl &url) { opened << url; }
+};
+
 // The bytes a 240 x 128 send of the picture gives.
 QByteArray ExpectedFrame(const QImage &picture, ColorMode mode)
 {
@@ -227,6 +246,10 @@ private slots:
     void pickingAPortKeepsTheSource();
     void conversionRedrawsTheSourceAtOnce();
     void keyboardReachesTheButtons();
+    void buttonsAreButtons_data();
+    void buttonsAreButtons();
+    void buttonsLookAsTheirLabels_data();
+    void buttonsLookAsTheirLabels();
     void tabFollowsTheLayout();
     void focusIsVisible_data();
     void focusIsVisible();
@@ -1077,6 +1100,156 @@ void TestForm1::keyboardReachesTheButtons()
     QTest::keyClick(list, Qt::Key_Return);
     QVERIFY(f.LoadDone());
     QCOMPARE(f.control<PicturePanel>("Picture1")->ReadDot(0, 0), kBlack);
+}
+
+void TestForm1::buttonsAreButtons_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Effect>("effect");
+    const struct
+    {
+        const char *row, *name;
+        Effect effect;
+    } buttons[] = {
+        { ">>", "Label3", Effect::Send },          { "RE", "Label16", Effect::Refresh },
+        { "ok", "Label12", Effect::Apply },        { "close box", "Image1", Effect::Close },
+        { "brand mark", "Image2", Effect::Maker },
+    };
+    for (const auto &b : buttons) {
+        for (const auto &[key, keyName] :
+             { std::pair(Qt::Key_Space, "Space"), std::pair(Qt::Key_Return, "Return"),
+               std::pair(Qt::Key_Enter, "Enter") })
+            QTest::addRow("%s, %s", b.row, keyName)
+                << QString::fromLatin1(b.name) << key << b.effect;
+    }
+}
+
+// The window's clicked captions and click areas are buttons to a screen reader, named as
+// their tooltips' neighbours say; with the focus, a key presses them once, and they do what
+// a click does and nothing else.
+void TestForm1::buttonsAreButtons()
+{
+    QFETCH(QString, name);
+    QFETCH(Qt::Key, key);
+    QFETCH(Effect, effect);
+    Fixture f;
+    PageCatcher pages;
+    bool ended = false;
+    f.form->SetEndHook([&] { ended = true; });
+    QVERIFY(f.Start());
+    f.form->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.form.get()));
+    auto *list = f.control<QListWidget>("File2");
+    auto *current = f.control<QLineEdit>("Text5");
+    QTRY_COMPARE(current->text(), QStringLiteral("115200,n,8,1"));
+    // Each effect made ready, so a button that did another's deed would be seen.
+    f.control<QLineEdit>("Text2")->setText(QStringLiteral("3"));
+    f.control<QLineEdit>("Text3")->setText(QStringLiteral("1"));
+    f.control<QLineEdit>("Text4")->setText(QStringLiteral("9600,n,8,1"));
+    QImage picture(1, 1, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QVERIFY(picture.save(f.folder.filePath(QStringLiteral("late.png"))));
+    QCOMPARE(list->count(), 0);
+
+    auto *button = f.control<QAbstractButton>(qPrintable(name));
+    QVERIFY2(button, "not a button");
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(button);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::Button);
+    QVERIFY(!button->accessibleName().isEmpty());
+    QCOMPARE(reader->text(QAccessible::Name), button->accessibleName());
+    QVERIFY(reader->state().focusable);
+
+    QSignalSpy clicks(button, &QAbstractButton::clicked);
+    button->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), button);
+    QTest::keyClick(button, key);
+    QCOMPARE(clicks.size(), 1);
+
+    // Each deed is done before the key returns; read before the list's own watch of the
+    // folder could add the name.
+    const auto done = [&](Effect e) {
+        switch (e) {
+        case Effect::Send:
+            return f.form->Host().Pacing();
+        case Effect::Refresh:
+            return list->count() == 1;
+        case Effect::Apply:
+            return f.form->Choices().settings == QLatin1String("9600,n,8,1");
+        case Effect::Close:
+            return ended;
+        case Effect::Maker:
+            return pages.opened == QList<QUrl> { QUrl(QString::fromLatin1(Form1::kMakerUrl)) };
+        }
+        return false;
+    };
+    QList<Effect> effects;
+    for (const Effect e :
+         { Effect::Send, Effect::Refresh, Effect::Apply, Effect::Close, Effect::Maker }) {
+        if (done(e))
+            effects << e;
+    }
+    QCOMPARE(effects, QList<Effect> { effect });
+    QVERIFY2(f.messages.isEmpty(), qPrintable(f.messages.join('\n')));
+}
+
+void TestForm1::buttonsLookAsTheirLabels_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("ink");
+    QTest::addColumn<QColor>("back"); // invalid: none
+    QTest::addColumn<bool>("bordered");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<int>("align");
+    const int topLeft = Qt::AlignLeft | Qt::AlignTop;
+    QTest::newRow(">>") << "Label3" << kAccent << kWindowColour << false << 11.25 << true
+                        << topLeft;
+    QTest::newRow("RE") << "Label16" << kLabelText << QColor() << true << 9.75 << false << topLeft;
+    QTest::newRow("ok, centred") << "Label12" << kLabelText << kWindowColour << true << 8.25
+                                 << false << int(Qt::AlignCenter);
+}
+
+// The buttons show dot for dot what the captions they replaced showed: labels that could take
+// the focus, which lay their text out as a text document (a centred one to a fraction of a
+// dot). Pressed, they look the same.
+void TestForm1::buttonsLookAsTheirLabels()
+{
+    QFETCH(QString, name);
+    QFETCH(QColor, ink);
+    QFETCH(QColor, back);
+    QFETCH(bool, bordered);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(int, align);
+    Fixture f;
+    QVERIFY(f.Start());
+    auto *button = f.control<QAbstractButton>(qPrintable(name));
+    QVERIFY(button);
+    if (QWidget *focused = QApplication::focusWidget())
+        focused->clearFocus(); // its frame is no part of the look
+    const QRect place = button->geometry();
+    const auto look = [&] { return f.form->grab().toImage().copy(place); };
+    const QImage asButton = look();
+    button->setDown(true);
+    const QImage pressed = look();
+    button->setDown(false);
+
+    button->hide();
+    QLabel label(button->text(), f.form.get());
+    label.setStyleSheet(LabelSheet(ink, back, bordered));
+    label.setFont(UiFont(points, bold));
+    label.setAlignment(Qt::Alignment(align));
+    label.setIndent(0);
+    label.setMargin(0);
+    label.setFocusPolicy(Qt::TabFocus);
+    label.setGeometry(place);
+    label.stackUnder(button); // under the frames that lie over the button's edges
+    label.show();
+    const QImage asLabel = look();
+    QCOMPARE(asButton, asLabel);
+    QCOMPARE(pressed, asLabel);
 }
 
 // Tab goes row by row, left to right; the two colour buttons are one stop, as radio buttons
