@@ -305,8 +305,7 @@ void SayNoSuchFrame(const NamedPicture &picture, int frames, int number)
 {
     CommandLine::PrintError(
         SendText::tr("%1 has %n frame(s): there is no frame %2.", nullptr, frames)
-            .arg(picture.shownPath)
-            .arg(number));
+            .arg(picture.shownPath, QString::number(number)));
 }
 
 namespace {

@@ -69,6 +69,7 @@ private slots:
     void watchedTextFileIsDrawnAgain();
     void textOptionsRefused_data();
     void textOptionsRefused();
+    void frameBeyondTheLastNamesThePathAsItIs();
     void watchWaitsForItsFile_data();
     void watchWaitsForItsFile();
     void watchSaysWhatTheFileBecame_data();
@@ -400,6 +401,22 @@ void TestSendSequence::textOptionsRefused()
     QVERIFY2(QString::fromUtf8(said).contains(mention), said.constData());
     QTest::qWait(50);
     QCOMPARE(pty.Received(), QByteArray());
+}
+
+// A path with what looks like a placeholder in it is said as it is, beside the count.
+void TestSendSequence::frameBeyondTheLastNamesThePathAsItIs()
+{
+    const QString path = m_dir.filePath(QStringLiteral("frames %2 of %1.gif"));
+    QVERIFY(QFile::exists(path) || QFile::copy(m_animation, path));
+    QProcess process;
+    process.start(HeadlessDisplay::Program(),
+                  QStringList { "send", "--frame", "4", path, "-o", "-" });
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QVERIFY(process.exitCode() != 0);
+    QCOMPARE(process.readAllStandardOutput(), QByteArray());
+    const QString said = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(said.contains(path + QStringLiteral(" has 3 frames: there is no frame 4.")),
+             qPrintable(said));
 }
 
 void TestSendSequence::watchWaitsForItsFile_data()
