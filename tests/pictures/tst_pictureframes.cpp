@@ -55,7 +55,9 @@ GifImage Image(QRect placed, const QStringList &mask, int disposal = 1, int dela
 
 bool SameBits(const std::vector<float> &a, const std::vector<float> &b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+    // An empty plane has no data to compare (memcmp would be handed a null pointer).
+    return a.size() == b.size()
+        && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0);
 }
 
 } // namespace
