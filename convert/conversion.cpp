@@ -93,6 +93,25 @@ Layout LayoutFor(QSize size, Fit fit, QSize frame)
     return { shown, shown.size(), QPoint(0, 0) };
 }
 
+// Where a picture's dots go: the part of the picture shown (source), the size it is scaled to
+// before it is turned (scaled: the turn is exact, and the fewer dots it moves the better), and
+// its layout in the frame.
+struct Placing
+{
+    int turns;
+    Layout layout;
+    QRect source;
+    QSize scaled;
+};
+
+Placing PlacingOf(QSize picture, const Choice &choice, QSize frame)
+{
+    const int turns = QuarterTurns(choice.rotation);
+    const Layout layout = LayoutFor(Turned(picture, turns), choice.fit, frame);
+    return { turns, layout, SourceRect(layout.crop, picture, turns, choice.mirror),
+             Turned(layout.placed, turns) };
+}
+
 // For pictures kept as drawn. Qt's smooth scaling averages whole areas when it shrinks
 // (each dot the weighted mean of the dots it covers), so fine lines neither vanish nor alias.
 QImage Scaled(const QImage &image, QSize size)
@@ -450,10 +469,7 @@ Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame)
     if (picture.isNull())
         return prepared; // converted: an empty plane, all white
 
-    const Layout layout = LayoutFor(Turned(picture.size(), turns), choice.fit, frame);
-    const QRect source = SourceRect(layout.crop, picture.size(), turns, choice.mirror);
-    // Scaled before it is turned: the turn is exact, and the fewer dots it moves the better.
-    const QSize scaledSize = Turned(layout.placed, turns);
+    const auto [_, layout, source, scaledSize] = PlacingOf(picture.size(), choice, frame);
 
     if (!converts) {
         QImage part = source == picture.rect() ? picture : picture.copy(source);
@@ -484,11 +500,7 @@ Prepared FramePlanes::Prepare(const QImage &picture, const Choice &choice, QSize
         m_kept.reset();
         return Convert::Prepare(picture, choice, frame);
     }
-    // As Prepare() places a converted picture.
-    const int turns = QuarterTurns(choice.rotation);
-    const Layout layout = LayoutFor(Turned(picture.size(), turns), choice.fit, frame);
-    const QRect source = SourceRect(layout.crop, picture.size(), turns, choice.mirror);
-    const QSize scaledSize = Turned(layout.placed, turns);
+    const auto [turns, layout, source, scaledSize] = PlacingOf(picture.size(), choice, frame);
     const QImage srgb = InSrgb(picture);
     const bool follows = m_kept && Shrinks(source, scaledSize) && m_kept->picture == picture.size()
         && m_kept->choice == choice && m_kept->frame == frame && m_kept->source == source
