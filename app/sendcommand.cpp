@@ -269,11 +269,13 @@ PlaceFrame Placer(SendSession &session, const SendRequest &request)
     return [&session, &request, warned = request.quiet](const QImage &image,
                                                         const std::vector<QRect> &changed,
                                                         Convert::FramePlanes &planes) mutable {
-        QImage placed = session.PlaceNext(image, changed, planes);
+        const QImage placed = session.PlaceNext(image, changed, planes);
+        const QRect frame(QPoint(0, 0), session.FrameArea());
         if (!std::exchange(warned, true))
-            WarnOfFindings(
-                Convert::Assess(placed, image.size(), request.choice, session.FrameArea()));
-        return placed;
+            WarnOfFindings(Convert::Assess(placed, image.size(), request.choice, frame.size()));
+        // At actual size the placed picture is the picture itself, which may be far larger
+        // than the frame: only the frame's part is sent, so only that is kept until then.
+        return frame.contains(placed.rect()) ? placed : placed.copy(placed.rect() & frame);
     };
 }
 

@@ -131,7 +131,7 @@ def gif_figures(program, folder, runs):
     line("send -o /dev/null, 100 one-dot frames on 5000x5000", *got[:2])
     print(f"{'':58s} peak resident {got[2]:.0f} MiB", flush=True)
     # Scaled to the frame: the first frame reads the whole screen, each later one what its dot
-    # reaches (as drawn, Qt's scaling reads the whole screen for every frame).
+    # reaches.
     for options in (["--fit", "fit"], ["--fit", "fit", "--convert", "floyd"],
                     ["--fit", "fill", "--convert", "threshold", "--rotate", "90"]):
         fitted = median_runs([program, "send", large, *options, "-q", "-o", "/dev/null"], runs)

@@ -112,8 +112,7 @@ Placing PlacingOf(QSize picture, const Choice &choice, QSize frame)
              Turned(layout.placed, turns) };
 }
 
-// For pictures kept as drawn. Qt's smooth scaling averages whole areas when it shrinks
-// (each dot the weighted mean of the dots it covers), so fine lines neither vanish nor alias.
+// For pictures kept as drawn and grown: Qt's smooth scaling interpolates.
 QImage Scaled(const QImage &image, QSize size)
 {
     if (image.size() == size)
@@ -352,11 +351,98 @@ bool RedoneOf(const QImage &image, QRect source, const std::vector<QRect> &chang
     return true;
 }
 
+// One channel of a dot, premultiplied by its alpha, 0..1: kept as drawn, a shrunk picture is
+// averaged as the converted modes average, over exact areas, a plane for each channel, so that
+// an animation's frame can be averaged again only where it changed. Premultiplied, as Qt's
+// scaling averages: a transparent dot adds no colour.
+template<int Shift> struct Premultiplied
+{
+    bool already; // the picture's dots are premultiplied
+    float operator()(QRgb dot) const
+    {
+        const int value = int((dot >> Shift) & 0xff);
+        if (Shift == 24 || already)
+            return value / 255.f;
+        return float(value * qAlpha(dot)) / (255.f * 255.f);
+    }
+};
+
+// The picture in a form whose dots ReadPlanes() reads as they are.
+QImage Readable(const QImage &picture, Mode mode)
+{
+    if (mode != Mode::AsDrawn)
+        return InSrgb(picture);
+    const QImage::Format format = picture.format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+            || format == QImage::Format_ARGB32_Premultiplied
+        ? picture
+        : picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+// Calls each(index, value) for every plane a mode reads from a Readable() picture: grey values
+// for a threshold, light for dithering, and as drawn alpha, red, green and blue.
+template<typename Each> void ForEachPlane(Mode mode, const QImage &readable, Each &&each)
+{
+    if (mode == Mode::Threshold) {
+        each(0, GreyOverWhite());
+    } else if (mode != Mode::AsDrawn) {
+        each(0, LightOverWhite());
+    } else {
+        const bool already = readable.format() == QImage::Format_ARGB32_Premultiplied;
+        each(0, Premultiplied<24> { already });
+        each(1, Premultiplied<16> { already });
+        each(2, Premultiplied<8> { already });
+        each(3, Premultiplied<0> { already });
+    }
+}
+
+std::vector<Plane> PlanesOf(const QImage &readable, QRect source, QSize size, Mode mode)
+{
+    std::vector<Plane> planes;
+    ForEachPlane(mode, readable, [&](int, const auto &value) {
+        planes.push_back(PlaneOf(readable, source, size, value));
+    });
+    return planes;
+}
+
 // The plane a converted mode reads: grey values for a threshold, light for dithering.
 Plane PlaneFor(const QImage &srgb, QRect source, QSize size, Mode mode)
 {
-    return mode == Mode::Threshold ? PlaneOf(srgb, source, size, GreyOverWhite())
-                                   : PlaneOf(srgb, source, size, LightOverWhite());
+    return std::move(PlanesOf(srgb, source, size, mode).front());
+}
+
+// The four planes as drawn made a picture again, each channel rounded to the nearest step.
+QImage ImageOf(const std::vector<Plane> &planes)
+{
+    const int width = planes.front().width;
+    const int height = planes.front().height;
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const std::size_t at = std::size_t(y) * width + x;
+            const auto step = [&](int plane) {
+                return int(
+                    std::lround(std::clamp(planes[std::size_t(plane)].light[at], 0.f, 1.f) * 255));
+            };
+            const int alpha = step(0);
+            // Premultiplied: no channel above the alpha, whatever the float sums rounded to.
+            row[x] = qRgba(std::min(step(1), alpha), std::min(step(2), alpha),
+                           std::min(step(3), alpha), alpha);
+        }
+    }
+    return image;
+}
+
+// A picture kept as drawn, placed, turned and at its frame size, in a frame of transparent dots.
+QImage InFrame(const QImage &placed, int turns, bool mirror, QPoint offset, QSize frame)
+{
+    QImage framed(frame, QImage::Format_ARGB32_Premultiplied);
+    framed.fill(Qt::transparent);
+    QPainter painter(&framed);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(offset, Oriented(placed, turns, mirror));
+    return framed;
 }
 
 Plane Oriented(const Plane &plane, int quarterTurns, bool mirror)
@@ -471,19 +557,20 @@ Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame)
 
     const auto [_, layout, source, scaledSize] = PlacingOf(picture.size(), choice, frame);
 
+    if (!converts && Shrinks(source, scaledSize)) {
+        prepared.asDrawn = InFrame(
+            ImageOf(PlanesOf(Readable(picture, choice.mode), source, scaledSize, choice.mode)),
+            turns, choice.mirror, layout.offset, frame);
+        return prepared;
+    }
     if (!converts) {
         QImage part = source == picture.rect() ? picture : picture.copy(source);
-        // Qt scales these two as they are; any other is premultiplied first, which Qt 6.4
-        // takes half a second to do for 12 million dots, so opaque pictures skip it.
+        // Qt scales these two as they are; any other is premultiplied first.
         if (part.format() != QImage::Format_RGB32
             && part.format() != QImage::Format_ARGB32_Premultiplied)
             part = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const QImage placed = Oriented(Scaled(part, scaledSize), turns, choice.mirror);
-        prepared.asDrawn = QImage(frame, QImage::Format_ARGB32_Premultiplied);
-        prepared.asDrawn.fill(Qt::transparent);
-        QPainter painter(&prepared.asDrawn);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(layout.offset, placed);
+        prepared.asDrawn
+            = InFrame(Scaled(part, scaledSize), turns, choice.mirror, layout.offset, frame);
         return prepared;
     }
 
@@ -496,24 +583,47 @@ Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame)
 Prepared FramePlanes::Prepare(const QImage &picture, const Choice &choice, QSize frame,
                               const std::vector<QRect> &changed)
 {
-    if (choice.mode == Mode::AsDrawn || frame.isEmpty() || picture.isNull()) {
+    const bool asDrawn = choice.mode == Mode::AsDrawn;
+    if ((asDrawn && choice.fit == Fit::Actual) || frame.isEmpty() || picture.isNull()) {
         m_kept.reset();
         return Convert::Prepare(picture, choice, frame);
     }
     const auto [turns, layout, source, scaledSize] = PlacingOf(picture.size(), choice, frame);
-    const QImage srgb = InSrgb(picture);
-    const bool follows = m_kept && Shrinks(source, scaledSize) && m_kept->picture == picture.size()
-        && m_kept->choice == choice && m_kept->frame == frame && m_kept->source == source
-        && m_kept->scaled == scaledSize;
-    const bool redone = follows
-        && (choice.mode == Mode::Threshold
-                ? RedoneOf(srgb, source, changed, m_kept->plane, GreyOverWhite())
-                : RedoneOf(srgb, source, changed, m_kept->plane, LightOverWhite()));
-    if (!redone) {
-        Plane plane = PlaneFor(srgb, source, scaledSize, choice.mode);
-        m_kept = Kept { picture.size(), choice, frame, source, scaledSize, std::move(plane) };
+    if (asDrawn && !Shrinks(source, scaledSize)) {
+        m_kept.reset();
+        return Convert::Prepare(picture, choice, frame);
     }
-    return { choice, frame, {}, Oriented(m_kept->plane, turns, choice.mirror), layout.offset };
+    const QImage readable = Readable(picture, choice.mode);
+    const bool follows = m_kept && Shrinks(source, scaledSize) && m_kept->picture == picture.size()
+        && m_kept->format == readable.format() && m_kept->choice == choice && m_kept->frame == frame
+        && m_kept->source == source && m_kept->scaled == scaledSize;
+    // Every plane reads the same dots, so either all are redone or none is.
+    bool redone = follows;
+    if (follows) {
+        const QRect read = source; // clang before 16 cannot capture a structured binding
+        ForEachPlane(choice.mode, readable, [&](int index, const auto &value) {
+            redone = redone
+                && RedoneOf(readable, read, changed, m_kept->planes[std::size_t(index)], value);
+        });
+    }
+    if (!redone) {
+        m_kept = Kept { picture.size(),
+                        readable.format(),
+                        choice,
+                        frame,
+                        source,
+                        scaledSize,
+                        PlanesOf(readable, source, scaledSize, choice.mode) };
+    }
+    if (asDrawn)
+        return { choice,
+                 frame,
+                 InFrame(ImageOf(m_kept->planes), turns, choice.mirror, layout.offset, frame),
+                 {},
+                 {} };
+    return {
+        choice, frame, {}, Oriented(m_kept->planes.front(), turns, choice.mirror), layout.offset
+    };
 }
 
 QImage Finish(const Prepared &prepared, const Tone &tone)

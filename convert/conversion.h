@@ -50,8 +50,10 @@ struct Choice
 // The picture placed in a frame of `frame` dots.
 // - As drawn, actual size: the picture turned as chosen, at its own size, colours and alpha
 //   untouched (no rotation or mirror: `picture` itself).
-// - As drawn, scaled: a frame-sized image holding the picture placed, colours and alpha
-//   untouched; dots the picture does not reach are transparent.
+// - As drawn, scaled: a frame-sized image holding the picture placed; dots the picture does
+//   not reach are transparent. Shrunk, each dot is the mean of the exact area it covers (alpha
+//   and the premultiplied colours, each rounded to the nearest step); grown, Qt's smooth
+//   scaling interpolates.
 // - Any other mode: an opaque Format_RGB32 image of exactly `frame` size, each dot pure black
 //   or pure white; transparent dots and dots the picture does not reach are white.
 // A picture with an embedded colour profile is converted to sRGB before it is judged.
@@ -81,8 +83,9 @@ QImage Finish(const Prepared &prepared, const Tone &tone = {});
 // dots reach rather than the whole picture: the plane of the frame before is kept (as read
 // and averaged, before it is turned) and only the plane dots that average a changed dot are
 // averaged again, each over all its dots in the order Prepare() adds them, so that the result
-// is Prepare()'s to the bit. A picture of another size, another choice or frame, a picture
-// grown rather than shrunk, or one kept as drawn is prepared whole.
+// is Prepare()'s to the bit. As drawn, the same holds for each of alpha, red, green and blue.
+// A picture of another size, another choice or frame, or one grown rather than shrunk is
+// prepared whole.
 class FramePlanes
 {
 public:
@@ -95,11 +98,12 @@ private:
     struct Kept
     {
         QSize picture;
+        QImage::Format format; // of the picture as read
         Choice choice;
         QSize frame;
         QRect source; // of the picture, read
-        QSize scaled; // the plane's size, before it is turned
-        Kernels::LightPlane plane;
+        QSize scaled; // the planes' size, before they are turned
+        std::vector<Kernels::LightPlane> planes; // one, or as drawn alpha, red, green, blue
     };
     std::optional<Kept> m_kept;
 };

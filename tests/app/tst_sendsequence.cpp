@@ -135,7 +135,8 @@ void TestSendSequence::framesInTurn_data()
     const QList<QStringList> conversions
         = { { "--fit", "fit", "--convert", "floyd", "--rotate", "90", "--mirror" },
             { "--fit", "fill", "--convert", "threshold" },
-            { "--fit", "stretch", "--convert", "atkinson", "--rotate", "270" } };
+            { "--fit", "stretch", "--convert", "atkinson", "--rotate", "270" },
+            { "--fit", "fit", "--rotate", "180" } };
     for (const QStringList &conversion : conversions) {
         QByteArray each;
         for (int frame = 1; frame <= 9; ++frame)

@@ -144,6 +144,8 @@ private slots:
     void asDrawnActualSizeIsUnchanged();
     void asDrawnScaledKeepsColoursAndAlpha_data();
     void asDrawnScaledKeepsColoursAndAlpha();
+    void asDrawnShrinkingAveragesExactAreas_data();
+    void asDrawnShrinkingAveragesExactAreas();
     void decodeSizeLeavesTwoDotsPerFrameDot_data();
     void decodeSizeLeavesTwoDotsPerFrameDot();
     void parsesTheCommandLineWords_data();
@@ -642,6 +644,57 @@ void TestConversion::asDrawnScaledKeepsColoursAndAlpha()
     QVERIFY(std::abs(inside.alpha() - alpha) <= 1);
     QCOMPARE(out.pixelColor(10, 64).alpha(), 0);
     QCOMPARE(out.pixelColor(229, 64).alpha(), 0);
+}
+
+// A row of dots, top row only: the frame dots as drawn, premultiplied.
+using Dots = QList<QRgb>;
+
+QImage RowOf(const Dots &dots, int rows = 1, QImage::Format format = QImage::Format_ARGB32)
+{
+    QImage image(int(dots.size()), rows, format);
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, dots[x]);
+    }
+    return image;
+}
+
+void TestConversion::asDrawnShrinkingAveragesExactAreas_data()
+{
+    QTest::addColumn<QImage>("picture");
+    QTest::addColumn<Dots>("expected"); // premultiplied, as the frame holds them
+    const QRgb black = qRgb(0, 0, 0);
+    const QRgb white = qRgb(255, 255, 255);
+    QImage oneWhite = RowOf({ black, black, black, black }, 2);
+    oneWhite.setPixel(3, 1, white);
+    QTest::newRow("black where all it covers is, grey where a quarter is white")
+        << oneWhite << Dots { black, qRgb(64, 64, 64) };
+    QTest::newRow("parts of dots by their share")
+        << RowOf({ black, white, black }) << Dots { qRgb(85, 85, 85), qRgb(85, 85, 85) };
+    QTest::newRow("a transparent dot adds no colour")
+        << RowOf({ qRgba(0, 0, 0, 0), white, qRgba(255, 0, 0, 0), white })
+        << Dots { qRgba(128, 128, 128, 128), qRgba(128, 128, 128, 128) };
+    QTest::newRow("premultiplied as read") << RowOf({ qRgba(100, 0, 0, 100), qRgba(0, 0, 50, 50) },
+                                                    1, QImage::Format_ARGB32_Premultiplied)
+                                           << Dots { qRgba(50, 0, 25, 75) };
+    QTest::newRow("opaque, indexed")
+        << RowOf({ black, white, white, white }).convertToFormat(QImage::Format_Indexed8)
+        << Dots { qRgb(191, 191, 191) };
+}
+
+// Shrunk as drawn, each frame dot is the mean of exactly the area it covers, alpha and the
+// premultiplied colours each rounded to the nearest step, not down: a dot a quarter white is
+// grey 64, not 63, and only a dot black but for less than half a step is sent black.
+void TestConversion::asDrawnShrinkingAveragesExactAreas()
+{
+    QFETCH(QImage, picture);
+    QFETCH(Dots, expected);
+    const QSize frame(int(expected.size()), 1);
+    const QImage out = Place(picture, With(Mode::AsDrawn, Fit::Stretch), frame)
+                           .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QCOMPARE(out.size(), frame);
+    const auto *row = reinterpret_cast<const QRgb *>(out.constScanLine(0));
+    QCOMPARE(Dots(row, row + frame.width()), expected);
 }
 
 void TestConversion::decodeSizeLeavesTwoDotsPerFrameDot_data()

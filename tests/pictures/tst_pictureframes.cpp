@@ -372,6 +372,10 @@ void TestPictureFrames::framesPlacedByTheirChangesAreThemselvesPlaced_data()
     QTest::newRow("floyd, a long thin screen") << QSize(230, 9) << "floyd stretch" << frame;
     QTest::newRow("floyd, at actual size") << large << "floyd actual 90" << frame;
     QTest::newRow("exact, fitted") << large << "exact fit mirror" << frame;
+    QTest::newRow("exact, filling, turned") << large << "exact fill 270" << frame;
+    QTest::newRow("exact, stretched, a long thin screen")
+        << QSize(230, 9) << "exact stretch" << frame;
+    QTest::newRow("exact, grown") << QSize(9, 7) << "exact stretch 90" << frame;
     QTest::newRow("threshold, the frame's own size") << QSize(24, 14) << "threshold fit" << frame;
     QTest::newRow("floyd, the frame's size turned") << QSize(14, 24) << "floyd fit 90" << frame;
     QTest::newRow("floyd, grown") << QSize(9, 7) << "floyd stretch 90 mirror" << frame;
