@@ -380,7 +380,8 @@ QImage Readable(const QImage &picture, Mode mode)
 }
 
 // Calls each(index, value) for every plane a mode reads from a Readable() picture: grey values
-// for a threshold, light for dithering, and as drawn alpha, red, green and blue.
+// for a threshold, light for dithering, and as drawn red, green, blue and, unless the picture
+// is opaque, alpha.
 template<typename Each> void ForEachPlane(Mode mode, const QImage &readable, Each &&each)
 {
     if (mode == Mode::Threshold) {
@@ -389,10 +390,11 @@ template<typename Each> void ForEachPlane(Mode mode, const QImage &readable, Eac
         each(0, LightOverWhite());
     } else {
         const bool already = readable.format() == QImage::Format_ARGB32_Premultiplied;
-        each(0, Premultiplied<24> { already });
-        each(1, Premultiplied<16> { already });
-        each(2, Premultiplied<8> { already });
-        each(3, Premultiplied<0> { already });
+        each(0, Premultiplied<16> { already });
+        each(1, Premultiplied<8> { already });
+        each(2, Premultiplied<0> { already });
+        if (readable.format() != QImage::Format_RGB32)
+            each(3, Premultiplied<24> { already });
     }
 }
 
@@ -411,9 +413,11 @@ Plane PlaneFor(const QImage &srgb, QRect source, QSize size, Mode mode)
     return std::move(PlanesOf(srgb, source, size, mode).front());
 }
 
-// The four planes as drawn made a picture again, each channel rounded to the nearest step.
+// The planes as drawn made a picture again, each channel rounded to the nearest step; opaque
+// without a plane of alpha.
 QImage ImageOf(const std::vector<Plane> &planes)
 {
+    const bool opaque = planes.size() == 3;
     const int width = planes.front().width;
     const int height = planes.front().height;
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
@@ -425,10 +429,10 @@ QImage ImageOf(const std::vector<Plane> &planes)
                 return int(
                     std::lround(std::clamp(planes[std::size_t(plane)].light[at], 0.f, 1.f) * 255));
             };
-            const int alpha = step(0);
+            const int alpha = opaque ? 255 : step(3);
             // Premultiplied: no channel above the alpha, whatever the float sums rounded to.
-            row[x] = qRgba(std::min(step(1), alpha), std::min(step(2), alpha),
-                           std::min(step(3), alpha), alpha);
+            row[x] = qRgba(std::min(step(0), alpha), std::min(step(1), alpha),
+                           std::min(step(2), alpha), alpha);
         }
     }
     return image;

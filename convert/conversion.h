@@ -83,7 +83,7 @@ QImage Finish(const Prepared &prepared, const Tone &tone = {});
 // dots reach rather than the whole picture: the plane of the frame before is kept (as read
 // and averaged, before it is turned) and only the plane dots that average a changed dot are
 // averaged again, each over all its dots in the order Prepare() adds them, so that the result
-// is Prepare()'s to the bit. As drawn, the same holds for each of alpha, red, green and blue.
+// is Prepare()'s to the bit. As drawn, the same holds for each of red, green, blue and alpha.
 // A picture of another size, another choice or frame, or one grown rather than shrunk is
 // prepared whole.
 class FramePlanes
@@ -103,7 +103,7 @@ private:
         QSize frame;
         QRect source; // of the picture, read
         QSize scaled; // the planes' size, before they are turned
-        std::vector<Kernels::LightPlane> planes; // one, or as drawn alpha, red, green, blue
+        std::vector<Kernels::LightPlane> planes; // one, or as drawn red, green, blue, alpha
     };
     std::optional<Kept> m_kept;
 };
