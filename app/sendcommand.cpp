@@ -127,7 +127,8 @@ bool ReadNamed(const QString &name, NamedPicture &picture)
 // Each picture read whole and its frame decoded, checked and placed before the line is
 // touched: a wrong name or a broken file is said before anything is sent, and the frame kept
 // is the one sent. A JPEG is decoded only as large as the conversion needs.
-bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize, const PlaceFrame &place,
+bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize,
+                  const PictureFrames::ShownPart &shown, const PlaceFrame &place,
                   std::vector<NamedPicture> &named)
 {
     for (const QString &name : request.pictures) {
@@ -135,7 +136,10 @@ bool ReadPictures(const SendRequest &request, const DecodeSize &decodeSize, cons
         if (!ReadNamed(name, picture))
             return false;
         const int number = request.frameNumber.value_or(1);
-        const CheckedFrame checked = KeepFrame(picture, decodeSize, number, place);
+        // The first picture, sent at once, keeps its reader: later ones are read again in
+        // their turn, so that no more than one animation's frames are held at a time.
+        const CheckedFrame checked = KeepFrame(picture, decodeSize, number, place,
+                                               named.empty() ? shown : PictureFrames::ShownPart());
         if (!checked.problem.IsNone()) {
             CommandLine::PrintError(PictureMessage(checked.problem, Messages::Reader::CommandLine));
             return false;
@@ -354,7 +358,8 @@ int RunSendCommand(int argc, char *argv[])
     const std::vector<QImage> &drawn = *frames;
     std::vector<NamedPicture> named;
     const PlaceFrame place = Placer(session, request);
-    if (drawn.empty() && !ReadPictures(request, session.Decoding(), place, named))
+    if (drawn.empty()
+        && !ReadPictures(request, session.Decoding(), session.Showing(), place, named))
         return ExitStatus::kPicture;
 
     QString device;

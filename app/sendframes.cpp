@@ -282,11 +282,15 @@ int FrameSender::LineFailed()
 }
 
 CheckedFrame KeepFrame(NamedPicture &picture, const DecodeSize &decodeSize, int number,
-                       const PlaceFrame &place)
+                       const PlaceFrame &place, const PictureFrames::ShownPart &goOn)
 {
-    PictureFrames frames(picture.data, picture.shownPath, decodeSize);
+    // Only a reader kept composes within the shown part: --frame N's picture is whole, so that
+    // what it shows beyond the frame is judged as for a still.
+    const bool keeps = number == 1 && goOn;
+    auto frames = std::make_shared<PictureFrames>(picture.data, picture.shownPath, decodeSize,
+                                                  keeps ? goOn : PictureFrames::ShownPart());
     for (int at = 1;; ++at) {
-        PictureFrames::Frame frame = frames.Next();
+        PictureFrames::Frame frame = frames->Next();
         if (frame.End())
             return { {}, at - 1 };
         if (!frame.picture.Ok())
@@ -295,7 +299,9 @@ CheckedFrame KeepFrame(NamedPicture &picture, const DecodeSize &decodeSize, int 
             picture.planes = {};
             picture.placed = place(frame.picture.image, frame.changed, picture.planes);
             picture.delayMs = frame.delayMs;
-            picture.more = frames.More();
+            picture.more = frames->More();
+            if (keeps && picture.more)
+                picture.frames = std::move(frames);
             return { {}, at };
         }
     }
@@ -338,17 +344,22 @@ private:
 };
 
 // Every frame of one picture, each after the delay the file gives it: the first as it was
-// checked, the later ones of an animation composed from its bytes in turn.
-int SendFrames(Turns &turns, const NamedPicture &picture, const DecodeSize &decodeSize,
+// checked, the later ones of an animation composed from its bytes in turn, by the reader that
+// checked the first when it was kept (once; a later turn reads the first frame again).
+int SendFrames(Turns &turns, NamedPicture &picture, const DecodeSize &decodeSize,
                const PictureFrames::ShownPart &shown, const PlaceFrame &place)
 {
     if (const int status = turns.Next(picture.placed, picture.delayMs);
         status != ExitStatus::kDone || !picture.more)
         return status;
-    PictureFrames frames(picture.data, picture.shownPath, decodeSize, shown);
-    frames.Next(); // the first frame, sent already as checked; the later ones are drawn on it
+    std::shared_ptr<PictureFrames> frames = std::exchange(picture.frames, nullptr);
+    if (!frames) {
+        frames
+            = std::make_shared<PictureFrames>(picture.data, picture.shownPath, decodeSize, shown);
+        frames->Next(); // the first frame, sent already as checked; the later ones are drawn on it
+    }
     Convert::FramePlanes planes = picture.planes; // as the checked frame left them, each turn
-    for (PictureFrames::Frame frame = frames.Next(); !frame.End(); frame = frames.Next()) {
+    for (PictureFrames::Frame frame = frames->Next(); !frame.End(); frame = frames->Next()) {
         if (!frame.picture.Ok()) {
             CommandLine::PrintError(
                 PictureMessage(frame.picture.problem, Messages::Reader::CommandLine));
@@ -377,13 +388,13 @@ QByteArray SentDots(const QImage &placed)
 
 } // namespace
 
-int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
+int SendInTurn(FrameSender &sender, std::vector<NamedPicture> &pictures,
                const DecodeSize &decodeSize, const PictureFrames::ShownPart &shown,
                const PlaceFrame &place, const Sequence &sequence)
 {
     Turns turns(sender, sequence);
     do {
-        for (const NamedPicture &picture : pictures) {
+        for (NamedPicture &picture : pictures) {
             int status = ExitStatus::kDone;
             if (sequence.frameNumber) {
                 // Found, decoded and placed before the line was touched.

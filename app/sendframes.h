@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -75,7 +76,8 @@ using PlaceFrame = std::function<QImage(const QImage &image, const std::vector<Q
 
 // A picture named on the command line, read once: a file, or standard input for "-". The frame
 // checked before the line is touched is kept as placed, and is the one sent: a picture is not
-// decoded again for its send (an animation's later frames are composed as they are sent).
+// decoded again for its send (an animation's later frames are composed as they are sent, by
+// the reader that checked the first when it was kept).
 struct NamedPicture
 {
     QByteArray data;
@@ -84,11 +86,15 @@ struct NamedPicture
     int delayMs = 0; // how long the file shows it
     bool more = false; // an animation: frames follow it
     Convert::FramePlanes planes; // what placing the checked frame left, for the frame after it
+    // The reader that checked an animation's first frame, at the frame after it; taken by the
+    // send that goes on from it (a later turn reads the picture again).
+    std::shared_ptr<PictureFrames> frames;
 };
 
 // Decodes and checks frame `number` (from 1) of a picture and keeps it placed; how many frames
 // the picture was found to have when it has fewer (nothing kept), and the problem of a frame
-// that does not decode.
+// that does not decode. With `goOn` (the part of each picture that place reads), an
+// animation's first frame keeps its reader too, for the send to go on from.
 struct CheckedFrame
 {
     PictureProblem problem;
@@ -99,7 +105,7 @@ struct CheckedFrame
     }
 };
 CheckedFrame KeepFrame(NamedPicture &picture, const DecodeSize &decodeSize, int number,
-                       const PlaceFrame &place);
+                       const PlaceFrame &place, const PictureFrames::ShownPart &goOn = {});
 void SayNoSuchFrame(const NamedPicture &picture, int frames, int number);
 
 struct Sequence
@@ -112,7 +118,7 @@ struct Sequence
 // The pictures in turn, each frame of an animation after the delay the file gives it, over
 // and over with a loop.
 // shown: the part of each picture that place reads.
-int SendInTurn(FrameSender &sender, const std::vector<NamedPicture> &pictures,
+int SendInTurn(FrameSender &sender, std::vector<NamedPicture> &pictures,
                const DecodeSize &decodeSize, const PictureFrames::ShownPart &shown,
                const PlaceFrame &place, const Sequence &sequence);
 

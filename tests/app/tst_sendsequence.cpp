@@ -62,6 +62,7 @@ private slots:
     void initTestCase();
     void framesInTurn_data();
     void framesInTurn();
+    void loopedAnimationsComeWholeEachRound();
     void intervalIsThePauseBetweenFrames();
     void watchSendsEachChange();
     void textsInTurnOverTheLine_data();
@@ -170,6 +171,24 @@ void TestSendSequence::framesInTurn()
     const QByteArray sent = Output(arguments, input);
     QCOMPARE(sent.size(), expected.size());
     QVERIFY(sent == expected);
+}
+
+// Looped, each round sends every frame of every picture from its first: the first animation's
+// first round goes on from the reader that checked its first frame, the rest read theirs again.
+void TestSendSequence::loopedAnimationsComeWholeEachRound()
+{
+    const QStringList options = { "send",  "--interval", "0",         m_changing, m_animation,
+                                  "--fit", "fit",        "--convert", "floyd" };
+    const QByteArray round = Output(options);
+    QCOMPARE(round.size(), 12 * kFrameBytes);
+    QProcess process;
+    process.start(HeadlessDisplay::Program(), options + QStringList { "--loop", "-o", "-", "-q" });
+    QByteArray sent;
+    QTRY_VERIFY_WITH_TIMEOUT((sent += process.readAllStandardOutput()).size() >= 2 * round.size(),
+                             kWaitMs);
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(kWaitMs));
+    QVERIFY(sent.left(2 * round.size()) == round + round);
 }
 
 // From the last byte of one frame to the start command of the next.
