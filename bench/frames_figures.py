@@ -11,7 +11,8 @@
   (python3-pil) writing the same stream (checked byte for byte first).
 Times are the median of the runs (wall and CPU, user + system, from wait4's rusage). The
 pictures and streams are made in a temporary folder; the decode runs write their pictures there.
-Run: bench/frames_figures.py build/morvane [runs] [--quick]   (--quick: 30,000 start commands)"""
+Run: bench/frames_figures.py build/morvane [runs] [--quick] [--gif]
+(--quick: 30,000 start commands; --gif: the GIF figures only, without the decodes)"""
 
 import os
 import statistics
@@ -136,6 +137,7 @@ def gif_figures(program, folder, runs):
                     ["--fit", "fill", "--convert", "threshold", "--rotate", "90"]):
         fitted = median_runs([program, "send", large, *options, "-q", "-o", "/dev/null"], runs)
         line(f"  the same, {' '.join(options)}", *fitted[:2], yard=got)
+        print(f"{'':58s} peak resident {fitted[2]:.0f} MiB", flush=True)
 
     animation = os.path.join(folder, "animation.gif")
     animation_gif(animation)
@@ -158,7 +160,8 @@ def main():
     starts = 30000 if "--quick" in sys.argv else 300000
     with tempfile.TemporaryDirectory(dir=os.environ.get("BENCH_DIR")) as folder:
         gif_figures(program, folder, runs)
-        decode_figures(program, folder, starts, max(1, runs // 5) if runs > 1 else 1)
+        if "--gif" not in sys.argv:
+            decode_figures(program, folder, starts, max(1, runs // 5) if runs > 1 else 1)
 
 
 if __name__ == "__main__":

@@ -37,6 +37,13 @@ public:
             out[i] = ReadSourceDot(x + i, y);
     }
     virtual void PlotPreviewDot(int x, int y, Colour colour) = 0;
+    // count dots of row y from column x, as PlotPreviewDot() plots them one by one: a frame
+    // sent unpaced is shown a row at a time.
+    virtual void PlotPreviewRow(int x, int y, int count, const Colour *colours)
+    {
+        for (int i = 0; i < count; ++i)
+            PlotPreviewDot(x + i, y, colours[i]);
+    }
 
     // The line channel: the bytes go out unchanged. false: the channel did not take them
     // (the port is closed, the device is gone); the host knows why.

@@ -117,6 +117,7 @@ void SendEngine::SendRest()
     const std::size_t rowBytes = std::size_t(width + 1);
     m_state.RowBits.reserve(rowBytes);
     m_row.resize(std::size_t(width));
+    m_previewRow.resize(std::size_t(width));
     const char blackChar = LineProtocol::DotChar(true, m_state.Mode);
     const char otherChar = LineProtocol::DotChar(false, m_state.Mode);
     while (m_state.ScanY < height) {
@@ -127,9 +128,10 @@ void SendEngine::SendRest()
         m_host.ReadSourceRow(from, y, width - from, m_row.data());
         for (int x = from; x < width; ++x) {
             const bool black = m_row[std::size_t(x - from)] == kBlack;
-            m_host.PlotPreviewDot(x, y, black ? kPreviewBlack : kPreviewOther);
+            m_previewRow[std::size_t(x - from)] = black ? kPreviewBlack : kPreviewOther;
             m_state.RowBits += black ? blackChar : otherChar;
         }
+        m_host.PlotPreviewRow(from, y, width - from, m_previewRow.data());
         m_state.ScanX = width;
         if (!EndRow())
             return;

@@ -62,4 +62,5 @@ private:
     EngineHost &m_host;
     SendState m_state;
     std::vector<Colour> m_row; // SendRest()'s dots of a row, kept from frame to frame
+    std::vector<Colour> m_previewRow; // and their preview colours
 };

@@ -30,6 +30,10 @@ public:
     {
         m_listener->PreviewDot(x, y, colour);
     }
+    void PlotPreviewRow(int x, int y, int count, const Colour *colours) override
+    {
+        m_listener->PreviewRow(x, y, count, colours);
+    }
     std::string WidthText() override { return m_session.m_widthText; }
     std::string HeightText() override { return m_session.m_heightText; }
     void SetProgressWidth(int points) override

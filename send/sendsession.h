@@ -39,6 +39,8 @@ public:
     public:
         virtual ~Listener() = default;
         virtual void PreviewDot(int /*x*/, int /*y*/, Colour /*colour*/) { }
+        // count dots of row y from column x: a frame sent without pacing, a row at a time.
+        virtual void PreviewRow(int /*x*/, int /*y*/, int /*count*/, const Colour * /*colours*/) { }
         // rows: the rows of this frame scanned so far; points: the progress bar's width.
         virtual void Progress(int /*rows*/, int /*points*/) { }
         virtual void Light(Colour /*colour*/) { }

@@ -30,9 +30,10 @@ void SourcePicture::ReadRow(int x, int y, int count, Colour *out) const
 {
     const bool rowInside = y >= 0 && y < m_dots.height();
     const auto *row = rowInside ? reinterpret_cast<const QRgb *>(m_dots.constScanLine(y)) : nullptr;
+    const int width = m_dots.width();
     for (int i = 0; i < count; ++i) {
         const int at = x + i;
-        if (!rowInside || at < 0 || at >= m_dots.width()) {
+        if (!rowInside || at < 0 || at >= width) {
             out[i] = kNoColour;
             continue;
         }

@@ -20,6 +20,12 @@ void WindowHost::PreviewDot(int x, int y, Colour colour)
     m_controls.preview->PlotDot(x, y, colour);
 }
 
+void WindowHost::PreviewRow(int x, int y, int count, const Colour *colours)
+{
+    for (int i = 0; i < count; ++i)
+        m_controls.preview->PlotDot(x + i, y, colours[i]);
+}
+
 void WindowHost::Progress(int rows, int points)
 {
     m_rowsShown = rows;

@@ -24,6 +24,7 @@ public:
     WindowHost(const SerialLink &link, const Controls &controls, Report report);
 
     void PreviewDot(int x, int y, Colour colour) override;
+    void PreviewRow(int x, int y, int count, const Colour *colours) override;
     void Progress(int rows, int points) override;
     void Light(Colour colour) override;
     void Problem(const SendProblem &problem) override;
