@@ -57,17 +57,29 @@ public:
                 m_bytesWritten += qint64(text.size());
             return taken;
         }
-        if (!output->Write(text.data(), qint64(text.size())))
-            return false;
-        m_bytesWritten += qint64(text.size());
-        return true;
+        // Handed to the file a frame at a time (or a piece of kOutputPiece bytes): a system
+        // call for each row would cost more than making the row.
+        m_pending.append(text);
+        return m_pending.size() < kOutputPiece || WritePending(*output);
     }
     std::size_t QueuedBytes() override { return m_session.m_output ? 0 : SendHost::QueuedBytes(); }
     void SetPacing(bool run) override
     {
-        if (!m_session.m_output)
+        WholeFile *output = m_session.m_output.get();
+        if (!output)
             SendHost::SetPacing(run);
-        if (!run && !m_problem)
+        if (run)
+            return;
+        // The frame ended: its last rows reach the file before it is told sent, or the file's
+        // failure is told as a row it did not take would be.
+        if (output && !WritePending(*output) && !m_problem) {
+            ShowProblem({ SendProblem::Reason::LineFailed,
+                          {},
+                          true,
+                          int((m_bytesWritten - m_frameStart) / RowBytes()) });
+            return;
+        }
+        if (!m_problem)
             m_listener->Ended();
     }
 
@@ -78,8 +90,24 @@ public:
         m_frameStart = m_bytesWritten;
     }
 
+    // What goes to an output file at most in one piece.
+    static constexpr std::size_t kOutputPiece = 64 * 1024;
+
+    bool WritePending(WholeFile &output)
+    {
+        if (m_pending.empty())
+            return true;
+        const bool written = output.Write(m_pending.data(), qint64(m_pending.size()));
+        if (written)
+            m_bytesWritten += qint64(m_pending.size());
+        m_pending.clear();
+        return written;
+    }
+    qint64 RowBytes() const { return qint64(m_session.FrameSize().width()) + 1; }
+
     Listener *m_listener = nullptr;
     std::optional<SendProblem> m_problem;
+    std::string m_pending; // rows for the output file not written yet
     qint64 m_bytesWritten = 0;
     qint64 m_frameStart = 0;
 
