@@ -367,7 +367,7 @@ template<int Shift> struct Premultiplied
     }
 };
 
-// The picture in a form whose dots ReadPlanes() reads as they are.
+// The picture in a form whose dots PlanesOf() reads as they are.
 QImage Readable(const QImage &picture, Mode mode)
 {
     if (mode != Mode::AsDrawn)

@@ -73,10 +73,7 @@ public:
         // The frame ended: its last rows reach the file before it is told sent, or the file's
         // failure is told as a row it did not take would be.
         if (output && !WritePending(*output) && !m_problem) {
-            ShowProblem({ SendProblem::Reason::LineFailed,
-                          {},
-                          true,
-                          int((m_bytesWritten - m_frameStart) / RowBytes()) });
+            ShowProblem({ SendProblem::Reason::LineFailed, {}, true, m_session.RowsHandedOver() });
             return;
         }
         if (!m_problem)
@@ -103,7 +100,6 @@ public:
         m_pending.clear();
         return written;
     }
-    qint64 RowBytes() const { return qint64(m_session.FrameSize().width()) + 1; }
 
     Listener *m_listener = nullptr;
     std::optional<SendProblem> m_problem;
