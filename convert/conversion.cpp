@@ -112,14 +112,6 @@ Placing PlacingOf(QSize picture, const Choice &choice, QSize frame)
              Turned(layout.placed, turns) };
 }
 
-// For pictures kept as drawn and grown: Qt's smooth scaling interpolates.
-QImage Scaled(const QImage &image, QSize size)
-{
-    if (image.size() == size)
-        return image;
-    return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-}
-
 // Opaque dots as the screen shows them over white: a half-transparent black dot shows as
 // sRGB grey 128, not as half the light.
 inline int OverWhite(int channel, int alpha)
@@ -573,8 +565,10 @@ Prepared Prepare(const QImage &picture, const Choice &choice, QSize frame)
         if (part.format() != QImage::Format_RGB32
             && part.format() != QImage::Format_ARGB32_Premultiplied)
             part = part.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        // Grown: Qt's smooth scaling interpolates.
         prepared.asDrawn
-            = InFrame(Scaled(part, scaledSize), turns, choice.mirror, layout.offset, frame);
+            = InFrame(part.scaled(scaledSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                      turns, choice.mirror, layout.offset, frame);
         return prepared;
     }
 

@@ -7,23 +7,29 @@ QString CssColour(const QColor &c)
     return QStringLiteral("rgb(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue());
 }
 
+// A caption's ink, ground and border; `rest`: what the kind of widget adds.
+QString CaptionSheet(const QString &widget, const QColor &text, const QColor &back, bool bordered,
+                     const QString &rest)
+{
+    return QStringLiteral("%1 { color: %2; background: %3; border: %4; padding: 0;%5 }")
+        .arg(widget, CssColour(text),
+             back.isValid() ? CssColour(back) : QStringLiteral("transparent"),
+             bordered ? QStringLiteral("1px solid ") + CssColour(kBorderColour)
+                      : QStringLiteral("none"),
+             rest);
+}
+
 } // namespace
 
 QString LabelSheet(const QColor &text, const QColor &back, bool bordered)
 {
-    return QStringLiteral("QLabel { color: %1; background: %2; border: %3; padding: 0; }")
-        .arg(CssColour(text), back.isValid() ? CssColour(back) : QStringLiteral("transparent"),
-             bordered ? QStringLiteral("1px solid ") + CssColour(kBorderColour)
-                      : QStringLiteral("none"));
+    return CaptionSheet(QStringLiteral("QLabel"), text, back, bordered, QString());
 }
 
 QString ButtonSheet(const QColor &text, const QColor &back, bool bordered)
 {
-    return QStringLiteral("QPushButton { color: %1; background: %2; border: %3; padding: 0; "
-                          "margin: 0; outline: none; }")
-        .arg(CssColour(text), back.isValid() ? CssColour(back) : QStringLiteral("transparent"),
-             bordered ? QStringLiteral("1px solid ") + CssColour(kBorderColour)
-                      : QStringLiteral("none"));
+    return CaptionSheet(QStringLiteral("QPushButton"), text, back, bordered,
+                        QStringLiteral(" margin: 0; outline: none;"));
 }
 
 QString TextBoxSheet(const QColor &text, const QColor &back)
