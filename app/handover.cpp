@@ -83,22 +83,14 @@ QString DeviceToOpen(const SendRequest &request)
     return SerialLink::StartDevice(Preferences::RememberedDevice());
 }
 
-std::variant<std::unique_ptr<ServiceLine>, int> FindService(SendRequest &request, int argc,
-                                                            char *argv[])
+bool TakeServiceDisplay(SendRequest &request, const QString &device, const DisplayOptions &d,
+                        int argc, char *argv[])
 {
-    if (request.output)
-        return std::unique_ptr<ServiceLine>();
-    // The device the send would open: the window's rule when none is named.
-    const QString device = DeviceToOpen(request);
-    std::unique_ptr<ServiceLine> line = ServiceLine::Find(device);
-    if (!line)
-        return line;
-    const DisplayOptions &d = line->Hello().display;
     if (const QStringList differing = Differing(request, d, argc, argv); !differing.isEmpty()) {
         PrintError(SendText::tr("morvane serve owns %1 and sends with %2: leave out %3, or give "
                                 "the service's.")
                        .arg(device, ServiceOptions(d), differing.join(QLatin1Char(' '))));
-        return ExitStatus::kPort;
+        return false;
     }
     request.frame = d.frame;
     request.settings = d.settings;
@@ -107,24 +99,7 @@ std::variant<std::unique_ptr<ServiceLine>, int> FindService(SendRequest &request
     request.choice.mirror = d.mirror;
     request.rowDelayMs = d.rowDelayMs;
     request.pace = d.pace;
-    return line;
-}
-
-std::optional<HandOver::Reply> HandFrame(ServiceLine &line, const QImage &placed, QEventLoop &loop)
-{
-    std::optional<HandOver::Reply> answer;
-    const QMetaObject::Connection answered
-        = QObject::connect(&line, &ServiceLine::Answered, &loop, [&](const HandOver::Reply &reply) {
-              answer = reply;
-              loop.quit();
-          });
-    const QMetaObject::Connection broken
-        = QObject::connect(&line, &ServiceLine::Broken, &loop, &QEventLoop::quit);
-    line.Hand(placed);
-    loop.exec();
-    QObject::disconnect(answered);
-    QObject::disconnect(broken);
-    return answer;
+    return true;
 }
 
 int HandedOver(const std::optional<HandOver::Reply> &reply, const QString &device, bool quiet)

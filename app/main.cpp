@@ -8,6 +8,7 @@
 #include "resources/version.h"
 #include "send/displayprofile.h"
 #include "send/preferences.h"
+#include "serial/netport.h"
 #include "serial/seriallink.h"
 #include "service/serviceline.h"
 #include "ui/form1.h"
@@ -278,6 +279,7 @@ int RunWindow(int argc, char *argv[], const WindowRequest &request)
 
 int main(int argc, char *argv[])
 {
+    ProvideNetPorts();
     if (argc > 1) {
         if (const Command *command = FindCommand(argv[1]))
             return command->run(argc, argv);

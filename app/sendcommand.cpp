@@ -180,7 +180,7 @@ void WarnOfCuts(const DrawnSource &drawn, const SendRequest &request)
 
 // The sender of the frames, the line set as asked.
 FrameSender MakeSender(SendSession &session, const SendRequest &request, const QString &device,
-                       ServiceLine *service)
+                       FrameTaker *service)
 {
     session.Engine().SetColorMode(request.invert ? ColorMode::Inverted : ColorMode::Normal);
     session.Host().SetRowPause(request.rowDelayMs);
@@ -194,10 +194,10 @@ FrameSender MakeSender(SendSession &session, const SendRequest &request, const Q
 // The port or the output file opened; false when it cannot be, said. A service that owns the
 // port takes the frames instead.
 bool OpenLine(SendSession &session, const SendRequest &request, QString &device,
-              ServiceLine *service)
+              FrameTaker *service)
 {
     if (service) {
-        device = request.port.value_or(service->Hello().display.device);
+        device = request.port.value_or(service->Device());
         return true;
     }
     if (request.output) {
@@ -284,7 +284,7 @@ PlaceFrame Placer(SendSession &session, const SendRequest &request)
 }
 
 // A watched file: drawn and checked before the line is touched, then sent on every change.
-int SendWatched(SendSession &session, const SendRequest &request, ServiceLine *service)
+int SendWatched(SendSession &session, const SendRequest &request, FrameTaker *service)
 {
     const Source source = WatchedSource(request);
     const DrawnSource first = DrawCurrent(session, source, SendSession::Follow::Yes);
@@ -337,10 +337,10 @@ int RunSendCommand(int argc, char *argv[])
         return *status;
     SendRequest request = std::get<SendRequest>(read);
     // A `morvane serve` that owns the port takes the frames, drawn for its display.
-    std::variant<std::unique_ptr<ServiceLine>, int> found = FindService(request, argc, argv);
+    std::variant<std::unique_ptr<FrameTaker>, int> found = FindService(request, argc, argv);
     if (const int *status = std::get_if<int>(&found))
         return *status;
-    ServiceLine *service = std::get<std::unique_ptr<ServiceLine>>(found).get();
+    FrameTaker *service = std::get<std::unique_ptr<FrameTaker>>(found).get();
 
     if (request.watch) {
         if (const int status = WaitForWatched(request); status != ExitStatus::kDone)

@@ -99,7 +99,7 @@ private:
 };
 
 FrameSender::FrameSender(SendSession &session, QString device, bool quiet,
-                         std::optional<ColorMode> preview, ServiceLine *service)
+                         std::optional<ColorMode> preview, FrameTaker *service)
     : m_session(session)
     , m_device(std::move(device))
     , m_quiet(quiet)
@@ -162,7 +162,7 @@ int FrameSender::Send(const QImage &placed)
     if (m_service) {
         QEventLoop loop;
         m_loop = &loop;
-        const std::optional<HandOver::Reply> reply = HandFrame(*m_service, placed, loop);
+        const std::optional<HandOver::Reply> reply = m_service->Hand(placed, loop);
         m_loop = nullptr;
         if (m_interrupted) {
             CommandLine::PrintError(SendText::tr("Interrupted: the service on %1 has the frame "

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-class ServiceLine;
+class FrameTaker;
 
 // Frames one after another on one open line or output file, each with its own progress
 // line on standard error. Ctrl-C or SIGTERM stops a frame at once, and ends a pause or a watch
@@ -30,7 +30,7 @@ public:
     // the mode shows them. service: a `morvane serve` that owns the device takes the frames
     // instead of the line.
     FrameSender(SendSession &session, QString device, bool quiet,
-                std::optional<ColorMode> preview = std::nullopt, ServiceLine *service = nullptr);
+                std::optional<ColorMode> preview = std::nullopt, FrameTaker *service = nullptr);
     ~FrameSender() override;
 
     // ExitStatus::kDone once the frame has left the machine; else the status to end with,
@@ -59,7 +59,7 @@ private:
     QString m_device;
     bool m_quiet;
     std::optional<ColorMode> m_preview;
-    ServiceLine *m_service;
+    FrameTaker *m_service;
     class ProgressLine *m_progress = nullptr; // of the frame being sent
     QuitOnSignal m_signal;
     QTimer m_check;

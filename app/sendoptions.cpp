@@ -575,13 +575,15 @@ QString Reading::Layout() const
 }
 
 // `--text -`: the text from standard input, without the line breaks that end it (as a shell's
-// $(...) drops them). Null when it is longer than any frame could show.
-std::optional<QString> ReadTextFromInput()
+// $(...) drops them). Null when it is longer than any frame could show. The bytes read are
+// added to `read`.
+std::optional<QString> ReadTextFromInput(QByteArray &read)
 {
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return QString();
     const QByteArray bytes = in.read(kMaxTextChars * 4 + 1);
+    read += bytes;
     if (bytes.size() > kMaxTextChars * 4)
         return std::nullopt;
     QString text = QString::fromUtf8(bytes);
@@ -595,7 +597,9 @@ QString Reading::Texts() const
     for (const QString &value : parser.values(o.text)) {
         QString text;
         if (value == QLatin1String("-")) {
-            const std::optional<QString> read = ReadTextFromInput();
+            if (!request.inputRead)
+                request.inputRead.emplace();
+            const std::optional<QString> read = ReadTextFromInput(*request.inputRead);
             if (!read)
                 return SendText::tr("--text: the text on standard input is longer than %1 "
                                     "characters.")

@@ -6,6 +6,7 @@
 #include "convert/conversion.h"
 #include "engine/pacer.h"
 
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QMap>
 #include <QSize>
@@ -33,6 +34,7 @@ struct SendRequest
 {
     QStringList pictures; // "-" for standard input
     QStringList texts; // --text, in turn, their escapes resolved
+    std::optional<QByteArray> inputRead; // what --text - took from standard input
     QString textFile; // --text-file, or empty
     std::optional<Content::Pattern> pattern;
     std::optional<QString> qr; // --qr

@@ -3,7 +3,7 @@
 #include "content/pattern.h"
 #include "convert/conversion.h"
 #include "engine/framesize.h"
-#include "serial/netport.h"
+#include "serial/urlport.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -194,7 +194,7 @@ QString Messages::UrlLink(const LinkProblem &p, Reader reader)
         return tr("The port %1 cannot be reached: its machine did not answer within %2 s. Check "
                   "the host's name and the network, %3")
             .arg(p.device)
-            .arg(NetPort::kConnectMs / 1000)
+            .arg(UrlPort::kConnectMs / 1000)
             .arg(again);
     case Kind::Gone:
         return tr("The connection to the port %1 was lost (%2): the port server stopped or the "
@@ -209,7 +209,7 @@ QString Messages::UrlLink(const LinkProblem &p, Reader reader)
         return tr("The server at %1 did not answer the %2 \"%3\" within %4 s; the port was not "
                   "used.")
             .arg(p.device, FieldName(p.field), p.wanted)
-            .arg(NetPort::kReplyMs / 1000);
+            .arg(UrlPort::kReplyMs / 1000);
     case Kind::NoLineSettings:
         return tr("%1 carries only the bytes: its line settings are set on its server (the "
                   "connector of ser2net). Give the port as rfc2217:// to set them from here.")

@@ -104,7 +104,7 @@ bool ReadValue(const QByteArray &value, PortField field, PortSettings &settings)
 } // namespace
 
 NetPort::NetPort(PortUrl url, QString device, QObject *parent)
-    : QObject(parent)
+    : UrlPort(parent)
     , m_url(std::move(url))
     , m_device(std::move(device))
 {
@@ -441,6 +441,13 @@ LinkProblem NetPort::Problem(LinkProblem::Kind kind, const QString &osError) con
     problem.device = m_device;
     problem.osError = osError;
     return problem;
+}
+
+void ProvideNetPorts()
+{
+    UrlPort::Provide([](const PortUrl &url, const QString &device) -> std::unique_ptr<UrlPort> {
+        return std::make_unique<NetPort>(url, device);
+    });
 }
 
 #include "moc_netport.cpp"

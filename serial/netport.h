@@ -1,10 +1,7 @@
 #pragma once
-#include "linkproblem.h"
-#include "portsettings.h"
-#include "porturl.h"
 #include "telnetreader.h"
+#include "urlport.h"
 
-#include <QObject>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -17,13 +14,10 @@
 // through Telnet with COM-PORT control (rfc2217://), which sets the far port's line and reads
 // the server's answers back. Opening and setting wait for the server, bounded; nothing else
 // blocks. Reports problems as data.
-class NetPort : public QObject
+class NetPort : public UrlPort
 {
     Q_OBJECT
 public:
-    // How long a connection, and the server's answer to the line settings, may take.
-    static constexpr int kConnectMs = 3000;
-    static constexpr int kReplyMs = 3000;
     // A far end that stops acknowledging (its machine switched off) counts as gone after this
     // long, rather than after TCP's own quarter of an hour.
     static constexpr int kUnacknowledgedMs = 10000;
@@ -32,31 +26,28 @@ public:
     ~NetPort() override;
 
     // Connects and, for rfc2217://, sets the line. false: Problem().
-    bool Open(const PortSettings &settings);
+    bool Open(const PortSettings &settings) override;
     // The same without blocking: the connection and the server's answers arrive through the
     // event loop, bounded alike, and OpenEnded() tells how it went. Close() drops it unsaid.
-    void BeginOpen(const PortSettings &settings);
-    bool IsOpening() const { return m_step != Step::None; }
+    void BeginOpen(const PortSettings &settings) override;
+    bool IsOpening() const override { return m_step != Step::None; }
     // The line of the open port set anew; a refusal sets back what it had. false: Problem().
-    bool Apply(const PortSettings &settings);
-    void Close();
-    bool IsOpen() const { return Connected() && m_step == Step::None; }
-    bool Write(const QByteArray &bytes);
+    bool Apply(const PortSettings &settings) override;
+    void Close() override;
+    bool IsOpen() const override { return Connected() && m_step == Step::None; }
+    bool Write(const QByteArray &bytes) override;
 
     // Whether the URL sets the far port's line (rfc2217://) or leaves it to the server.
-    bool CarriesSettings() const { return m_url.scheme == PortUrl::Scheme::Rfc2217; }
+    bool CarriesSettings() const override { return m_url.scheme == PortUrl::Scheme::Rfc2217; }
     // The line as the server last said it set it; nothing for socket:// or a closed port.
-    std::optional<PortSettings> Settings() const;
+    std::optional<PortSettings> Settings() const override;
 
     QTcpSocket &Socket() { return m_socket; }
     const QTcpSocket &Socket() const { return m_socket; }
-    LinkProblem Problem() const { return m_problem; }
-
-signals:
-    // The connection went away while open; not told during Open() and Apply(), which say so.
-    void Gone(const QString &reason);
-    // BeginOpen() is over: opened, or not and Problem() says why.
-    void OpenEnded(bool opened);
+    QIODevice &Line() override { return m_socket; }
+    const QIODevice &Line() const override { return m_socket; }
+    int Descriptor() const override { return int(m_socket.socketDescriptor()); }
+    LinkProblem Problem() const override { return m_problem; }
 
 private:
     enum class Outcome { Done, Refused, Gone };
@@ -98,3 +89,6 @@ private:
     bool m_beginning = false; // inside BeginOpen()
     QTimer m_openTimer; // bounds BeginOpen()'s steps as Open()'s waits are bounded
 };
+
+// Lets SerialLink reach ports named by URL in this program.
+void ProvideNetPorts();

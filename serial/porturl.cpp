@@ -1,9 +1,11 @@
 #include "porturl.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
 
 #include <algorithm>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 namespace {
 
@@ -64,8 +66,8 @@ ParsedPortUrl ParsePortUrl(const QString &name)
         if (hostEnd < 0)
             return Refused(Kind::BadHost, rest);
         host = rest.mid(1, hostEnd - 1);
-        QHostAddress address;
-        if (!address.setAddress(host) || address.protocol() != QAbstractSocket::IPv6Protocol
+        in6_addr address {};
+        if (::inet_pton(AF_INET6, host.toLatin1().constData(), &address) != 1
             || host.contains(u'%'))
             return Refused(Kind::BadHost, rest.left(hostEnd + 1));
         ++hostEnd;

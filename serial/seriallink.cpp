@@ -12,7 +12,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "netport.h"
+#include "urlport.h"
 #include "portreadback.h"
 
 #include <sys/file.h>
@@ -105,14 +105,15 @@ void SerialLink::SetDevice(const QString &device)
     // The one place a name is told apart: a URL reaches a port on another machine.
     m_net.reset();
     if (IsPortUrl(device)) {
-        if (const std::optional<PortUrl> url = ParsePortUrl(device).url) {
-            m_net = std::make_unique<NetPort>(*url, device);
-            connect(m_net.get(), &NetPort::Gone, this, &SerialLink::NoticeLoss);
-            connect(m_net.get(), &NetPort::OpenEnded, this, [this](bool opened) {
+        if (const std::optional<PortUrl> url = ParsePortUrl(device).url)
+            m_net = UrlPort::Make(*url, device);
+        if (m_net) {
+            connect(m_net.get(), &UrlPort::Gone, this, &SerialLink::NoticeLoss);
+            connect(m_net.get(), &UrlPort::OpenEnded, this, [this](bool opened) {
                 m_problem = opened ? LinkProblem {} : m_net->Problem();
                 emit OpenEnded(opened);
             });
-            connect(&m_net->Socket(), &QIODevice::bytesWritten, this, &SerialLink::BytesWritten);
+            connect(&m_net->Line(), &QIODevice::bytesWritten, this, &SerialLink::BytesWritten);
         }
     }
 }
@@ -129,17 +130,17 @@ bool SerialLink::CarriesSettings() const
 
 QIODevice &SerialLink::Line()
 {
-    return m_net ? static_cast<QIODevice &>(m_net->Socket()) : m_port;
+    return m_net ? m_net->Line() : static_cast<QIODevice &>(m_port);
 }
 
 const QIODevice &SerialLink::Line() const
 {
-    return m_net ? static_cast<const QIODevice &>(m_net->Socket()) : m_port;
+    return m_net ? m_net->Line() : static_cast<const QIODevice &>(m_port);
 }
 
 int SerialLink::LineHandle() const
 {
-    return m_net ? int(m_net->Socket().socketDescriptor()) : int(m_port.handle());
+    return m_net ? m_net->Descriptor() : int(m_port.handle());
 }
 
 qint32 SerialLink::LineBaudRate() const

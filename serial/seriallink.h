@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-class NetPort;
+class UrlPort;
 class QIODevice;
 
 // The serial line to the display device: opened for writing only, never read. A device path
@@ -123,7 +123,7 @@ private:
 
     QString m_device;
     QSerialPort m_port;
-    std::unique_ptr<NetPort> m_net; // set while a valid URL is named
+    std::unique_ptr<UrlPort> m_net; // set while a valid URL is named
     LinkProblem m_problem;
     // Above 0 while this class drives the port itself: the call that asked reports a failure.
     int m_quiet = 0;

@@ -2766,6 +2766,17 @@ Without a command the window starts. Commands (morvane COMMAND --help for each):
     </message>
 </context>
 <context>
+    <name>WholeProgramText</name>
+    <message>
+        <source>Standard input cannot be kept for the rest of morvane: %1.</source>
+        <translation>无法为 morvane 的其余部分保留标准输入：%1。</translation>
+    </message>
+    <message>
+        <source>The rest of morvane (%1) cannot be started: %2. Install the program again.</source>
+        <translation>无法启动 morvane 的其余部分（%1）：%2。请重新安装本程序。</translation>
+    </message>
+</context>
+<context>
     <name>WindowInstance</name>
     <message>
         <source>%1 is held by another start</source>

@@ -1,7 +1,8 @@
 // What `morvane send` does between its start and the line: a picture checked before the port
 // opens is the one sent, never decoded again; a port named by its path is opened without
-// listing the system's serial ports; and --pace line sends the very bytes the nominal pace
-// sends. The built program, as a script runs it.
+// listing the system's serial ports nor loading the window's or the network's libraries (a
+// port named by URL still reached, standard input still read); and --pace line sends the very
+// bytes the nominal pace sends. The built program, as a script runs it.
 #include "headlessdisplay.h"
 #include "ptypair.h"
 #include "runtoend.h"
@@ -11,6 +12,8 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -100,6 +103,8 @@ private slots:
     void checkedPictureIsDecodedOnce();
     void portByPathIsOpenedWithoutListing_data();
     void portByPathIsOpenedWithoutListing();
+    void sendLoadsWhatItNeeds_data();
+    void sendLoadsWhatItNeeds();
     void linePaceSendsTheSameBytes_data();
     void linePaceSendsTheSameBytes();
     void paceRefused_data();
@@ -206,6 +211,75 @@ void TestSendStart::portByPathIsOpenedWithoutListing()
     // Listing the ports walks the ttys the kernel knows, through udev's data or sysfs.
     const bool sawListing = opened.contains("\"/sys/class/tty") || opened.contains("\"/run/udev/");
     QCOMPARE(sawListing, listed);
+}
+
+void TestSendStart::sendLoadsWhatItNeeds_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<bool>("byUrl");
+    const QStringList picture { "DIR/drawing.png" };
+    const QStringList text { "--text", "-" };
+    const QByteArray words("Hello, line\n");
+    QTest::newRow("a picture, a port by path") << picture << QByteArray() << false;
+    QTest::newRow("standard input, a port by path") << text << words << false;
+    // The network is the whole program's: the send starts over there, and what was already
+    // read from standard input must reach it all the same.
+    QTest::newRow("a picture, a port by URL") << picture << QByteArray() << true;
+    QTest::newRow("standard input, a port by URL") << text << words << true;
+}
+
+void TestSendStart::sendLoadsWhatItNeeds()
+{
+    QFETCH(QStringList, source);
+    QFETCH(QByteArray, input);
+    QFETCH(bool, byUrl);
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    QVERIFY2(!strace.isEmpty(), "strace is missing: scripts/setup.sh installs it");
+    const QStringList resolved = Resolved(source, {}, m_dir.path());
+    const ProgramRun written = RunToEnd(Program(), QStringList { "send", "-q", "-o", "-" } + resolved,
+                                        input, Environment(m_config), kWaitMs);
+    QVERIFY2(written.status == 0 && !written.out.isEmpty(), written.err.constData());
+
+    // The far end: a pseudo-terminal, or a TCP server as ser2net would be.
+    PtyPair pty;
+    QVERIFY(pty.IsValid());
+    pty.StartReading();
+    QTcpServer server;
+    QVERIFY(server.listen(QHostAddress::LocalHost));
+    QByteArray overTcp;
+    connect(&server, &QTcpServer::newConnection, &server, [&] {
+        QTcpSocket *socket = server.nextPendingConnection();
+        connect(socket, &QTcpSocket::readyRead, socket, [&, socket] { overTcp += socket->readAll(); });
+    });
+    const QString port = byUrl ? QStringLiteral("socket://127.0.0.1:%1").arg(server.serverPort())
+                               : pty.SlavePath();
+
+    const QString trace = m_dir.filePath(QStringLiteral("loads-%1").arg(QTest::currentDataTag()));
+    QProcessEnvironment env = Environment(m_config);
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(strace, QStringList { "-f", "-qq", "-e", "trace=openat,open", "-o", trace,
+                                        Program(), "send", "-q", "--port", port }
+                      + resolved);
+    QVERIFY(process.waitForStarted());
+    process.write(input);
+    process.closeWriteChannel();
+    QVERIFY(QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, kWaitMs));
+    QVERIFY2(process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0,
+             process.readAllStandardError().constData());
+    const QByteArray &received = byUrl ? overTcp : pty.Received();
+    QTRY_COMPARE_WITH_TIMEOUT(received.size(), written.out.size(), kWaitMs);
+    QVERIFY(received == written.out);
+
+    QFile file(trace);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray opened = file.readAll();
+    QVERIFY2(opened.contains("libQt6Gui"), "the trace holds no library the program opened");
+    for (const char *library : { "libQt6Widgets", "libQt6Network", "libmosquitto" })
+        QVERIFY2(opened.contains(library) == byUrl, library);
 }
 
 void TestSendStart::linePaceSendsTheSameBytes_data()

@@ -1,5 +1,5 @@
 #!/bin/sh
-# check_install_tree.sh BUILD_DIR TREE
+# check_install_tree.sh BUILD_DIR TREE VERSION
 # Installs the build into TREE as a package would lay it out under /usr, then checks that a
 # desktop finds everything: the program, its manual page, the shell completion, the desktop
 # entry, the metainfo and an icon at each size, the systemd units, and that AppStream accepts the tree as a whole.
@@ -25,6 +25,21 @@ for file in bin/morvane share/man/man1/morvane.1.gz \
     [ -f "$file" ] || fail "not installed: $file"
 done
 [ -x bin/morvane ] || fail "bin/morvane is not executable"
+[ -x libexec/morvane/morvane ] || fail "libexec/morvane/morvane, the whole program, is not installed"
+
+# bin/morvane runs a send itself and becomes the whole program for the rest: found as installed,
+# and said plainly when it is missing.
+version=$(bin/morvane --version 2>&1) || fail "the installed program does not start: $version"
+[ "$version" = "morvane $3" ] || fail "the installed program says \"$version\", not \"morvane $3\""
+mv libexec/morvane/morvane libexec/morvane/moved
+said=$(LANG=C.UTF-8 bin/morvane --version 2>&1)
+status=$?
+mv libexec/morvane/moved libexec/morvane/morvane
+[ $status -eq 1 ] || fail "without the whole program, --version ended with $status, not 1"
+case $said in
+*"The rest of morvane ($tree/usr/libexec/morvane/morvane"*"cannot be started: No such file or directory. Install the program again.") ;;
+*) fail "without the whole program, morvane said: $said" ;;
+esac
 
 for size in 64 128; do
     icon=share/icons/hicolor/${size}x${size}/apps/morvane.png

@@ -1,5 +1,6 @@
 #include "messages/messages.h"
 #include "ptypair.h"
+#include "serial/netport.h"
 #include "serial/porturl.h"
 #include "serial/seriallink.h"
 #include "serial/telnetreader.h"
@@ -122,6 +123,7 @@ class NetLinkTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase() { ProvideNetPorts(); }
     void urlsAreReadStrictly_data();
     void urlsAreReadStrictly();
     void serverAnswersReadInAnyPieces();
