@@ -12,8 +12,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "urlport.h"
 #include "portreadback.h"
+#include "urlport.h"
 
 #include <sys/file.h>
 #include <sys/ioctl.h>

@@ -237,8 +237,9 @@ void TestSendStart::sendLoadsWhatItNeeds()
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
     QVERIFY2(!strace.isEmpty(), "strace is missing: scripts/setup.sh installs it");
     const QStringList resolved = Resolved(source, {}, m_dir.path());
-    const ProgramRun written = RunToEnd(Program(), QStringList { "send", "-q", "-o", "-" } + resolved,
-                                        input, Environment(m_config), kWaitMs);
+    const ProgramRun written
+        = RunToEnd(Program(), QStringList { "send", "-q", "-o", "-" } + resolved, input,
+                   Environment(m_config), kWaitMs);
     QVERIFY2(written.status == 0 && !written.out.isEmpty(), written.err.constData());
 
     // The far end: a pseudo-terminal, or a TCP server as ser2net would be.
@@ -250,7 +251,8 @@ void TestSendStart::sendLoadsWhatItNeeds()
     QByteArray overTcp;
     connect(&server, &QTcpServer::newConnection, &server, [&] {
         QTcpSocket *socket = server.nextPendingConnection();
-        connect(socket, &QTcpSocket::readyRead, socket, [&, socket] { overTcp += socket->readAll(); });
+        connect(socket, &QTcpSocket::readyRead, socket,
+                [&, socket] { overTcp += socket->readAll(); });
     });
     const QString port = byUrl ? QStringLiteral("socket://127.0.0.1:%1").arg(server.serverPort())
                                : pty.SlavePath();
@@ -261,8 +263,9 @@ void TestSendStart::sendLoadsWhatItNeeds()
                env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     QProcess process;
     process.setProcessEnvironment(env);
-    process.start(strace, QStringList { "-f", "-qq", "-e", "trace=openat,open", "-o", trace,
-                                        Program(), "send", "-q", "--port", port }
+    process.start(strace,
+                  QStringList { "-f", "-qq", "-e", "trace=openat,open", "-o", trace, Program(),
+                                "send", "-q", "--port", port }
                       + resolved);
     QVERIFY(process.waitForStarted());
     process.write(input);
