@@ -66,8 +66,11 @@ ParsedPortUrl ParsePortUrl(const QString &name)
         if (hostEnd < 0)
             return Refused(Kind::BadHost, rest);
         host = rest.mid(1, hostEnd - 1);
+        // Latin-1 turns any other letter into '?', which no address holds; a NUL would end
+        // the text inet_pton() reads early.
+        const QByteArray text = host.toLatin1();
         in6_addr address {};
-        if (::inet_pton(AF_INET6, host.toLatin1().constData(), &address) != 1
+        if (text.contains('\0') || ::inet_pton(AF_INET6, text.constData(), &address) != 1
             || host.contains(u'%'))
             return Refused(Kind::BadHost, rest.left(hostEnd + 1));
         ++hostEnd;

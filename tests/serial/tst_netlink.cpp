@@ -168,6 +168,11 @@ void NetLinkTest::urlsAreReadStrictly_data()
     QTest::newRow("underscore") << "socket://a_b:1" << Kind::BadHost << "" << 0;
     QTest::newRow("ipv6 without brackets") << "socket://::1:4000" << Kind::NoHost << "" << 0;
     QTest::newRow("bad ipv6") << "socket://[::g]:4000" << Kind::BadHost << "" << 0;
+    // The address is checked as the text it is, not as far as a NUL or a letter Latin-1 lacks.
+    QTest::newRow("ipv6 and a NUL")
+        << QStringLiteral("socket://[::1%1x]:4000").arg(QChar(0)) << Kind::BadHost << "" << 0;
+    QTest::newRow("ipv6 and a letter")
+        << QStringLiteral("socket://[::1\u00e9]:4000") << Kind::BadHost << "" << 0;
 }
 
 void NetLinkTest::urlsAreReadStrictly()
