@@ -42,8 +42,6 @@ public:
     // The line as the server last said it set it; nothing for socket:// or a closed port.
     std::optional<PortSettings> Settings() const override;
 
-    QTcpSocket &Socket() { return m_socket; }
-    const QTcpSocket &Socket() const { return m_socket; }
     QIODevice &Line() override { return m_socket; }
     const QIODevice &Line() const override { return m_socket; }
     int Descriptor() const override { return int(m_socket.socketDescriptor()); }

@@ -7,7 +7,6 @@
 
 #include <QBuffer>
 #include <QDeadlineTimer>
-#include <QFile>
 
 ServiceLine::ServiceLine(const QString &path)
     : m_path(path)
@@ -17,17 +16,7 @@ ServiceLine::ServiceLine(const QString &path)
 
 std::unique_ptr<ServiceLine> ServiceLine::Find(const QString &device, int timeoutMs)
 {
-    const SocketFolder::Folder folder = SocketFolder::Find(false);
-    if (folder.path.isEmpty())
-        return nullptr;
-    // The real path first: a service on /dev/ttyUSB0 is found by its link in /dev/serial/by-id
-    // as well.
-    QStringList names = SocketFolder::DeviceNames(device);
-    std::reverse(names.begin(), names.end());
-    for (const QString &name : names) {
-        const QString path = SocketFolder::SocketPath(folder.path, name);
-        if (!QFile::exists(path))
-            continue;
+    for (const QString &path : SocketFolder::SocketsThere(device)) {
         std::unique_ptr<ServiceLine> line(new ServiceLine(path));
         line->m_socket.connectToServer(path);
         if (line->m_socket.waitForConnected(timeoutMs) && line->Greeted(timeoutMs)) {

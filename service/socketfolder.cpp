@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -139,6 +140,22 @@ QStringList DeviceNames(const QString &device)
     if (!real.isEmpty() && !names.contains(real))
         names << real;
     return names;
+}
+
+QStringList SocketsThere(const QString &device)
+{
+    const Folder folder = Find(false);
+    if (folder.path.isEmpty())
+        return {};
+    QStringList names = DeviceNames(device);
+    std::reverse(names.begin(), names.end());
+    QStringList sockets;
+    for (const QString &name : names) {
+        const QString path = SocketPath(folder.path, name);
+        if (QFile::exists(path))
+            sockets << path;
+    }
+    return sockets;
 }
 
 } // namespace SocketFolder

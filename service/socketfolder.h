@@ -24,6 +24,10 @@ QString SocketPath(const QString &folder, const QString &device);
 // The lock that makes one service a device.
 QString LockPath(const QString &folder, const QString &device);
 
+// The sockets there are in the user's folder for services of the device, the one of its real
+// path first: a service on /dev/ttyUSB0 is found by its link in /dev/serial/by-id as well.
+QStringList SocketsThere(const QString &device);
+
 // The names a device goes by: its path made absolute and, while it is there, the real path it
 // leads to (a link's target, /dev/ttyUSB0 for /dev/serial/by-id/...). No name twice.
 QStringList DeviceNames(const QString &device);
