@@ -7,31 +7,51 @@ source_dir=$1
 build_dir=$2
 clangxx=${3:-}
 seconds=${FUZZ_SECONDS:-5}
+names=(pictures portsettings streamdecoder layout handover httphead portserver mqtt)
 
 if [[ -z $clangxx ]] || ! command -v "$clangxx" >/dev/null; then
   echo "no clang++: fuzz targets not built"
   exit 77
 fi
-probe=$(mktemp -d)
-trap 'rm -rf "$probe"' EXIT
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char *, unsigned long) { return 0; }' \
-  > "$probe/probe.cpp"
-if ! "$clangxx" -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" 2>/dev/null; then
+  > "$scratch/probe.cpp"
+if ! "$clangxx" -fsanitize=fuzzer "$scratch/probe.cpp" -o "$scratch/probe" 2>/dev/null; then
   echo "clang++ has no libFuzzer runtime (Debian: libclang-rt-14-dev): fuzz targets not built"
   exit 77
 fi
 
-cmake -S "$source_dir" -B "$build_dir" -DCMAKE_CXX_COMPILER="$clangxx" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBUILD_TESTING=ON -DMORVANE_FUZZ=ON -DMORVANE_SANITIZE=ON >"$build_dir.configure.log" 2>&1 \
-  || { cat "$build_dir.configure.log"; exit 1; }
-cmake --build "$build_dir" -j "$(nproc)" --target fuzz_pictures fuzz_portsettings fuzz_streamdecoder fuzz_layout \
-  fuzz_handover fuzz_httphead fuzz_portserver fuzz_mqtt
+# Ninja where there is one: it keeps both cores busy across the libraries' boundaries.
+generator=()
+if [[ ! -e $build_dir/CMakeCache.txt ]] && command -v ninja >/dev/null; then
+  generator=(-G Ninja)
+fi
+cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" -DCMAKE_CXX_COMPILER="$clangxx" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMORVANE_FUZZ=ON -DMORVANE_SANITIZE=ON \
+  >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log"; exit 1; }
+cmake --build "$build_dir" -j "$(nproc)" --target "${names[@]/#/fuzz_}"
 
-for name in pictures portsettings streamdecoder layout handover httphead portserver mqtt; do
-  work=$(mktemp -d)
-  echo "== fuzz_$name for ${seconds} s"
-  # New inputs go to a scratch folder; the seeds in the repository stay as they are.
-  (cd "$work" && "$build_dir/tests/fuzz/fuzz_$name" -max_total_time="$seconds" -rss_limit_mb=4096 \
-    "$work" "$source_dir/tests/fuzz/corpus/$name")
-  rm -rf "$work"
-done
+# fuzz NAME: one target for its seconds. New inputs go to a scratch folder; the seeds in the
+# repository stay as they are. What it prints is kept and shown whole once it ends. A finding
+# is status 1: libFuzzer's own is 77, which ctest would take for "skipped".
+fuzz() {
+  local work=$scratch/$1 status=0
+  mkdir "$work"
+  (cd "$work" && "$build_dir/tests/fuzz/fuzz_$1" -max_total_time="$seconds" -rss_limit_mb=4096 \
+    "$work" "$source_dir/tests/fuzz/corpus/$1") >"$work.log" 2>&1 || status=$?
+  if [[ $status == 0 ]]; then
+    echo "== fuzz_$1 for ${seconds} s: passed"
+  else
+    echo "== fuzz_$1 for ${seconds} s: FAILED (status $status)"
+  fi
+  cat "$work.log"
+  [[ $status == 0 ]]
+}
+
+# Each target runs on a core of its own while the others wait their turn; every one runs its
+# full time, and any that fails fails the test.
+export -f fuzz
+export scratch build_dir source_dir seconds
+printf '%s\n' "${names[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz {}' \
+  || { echo "a fuzz target failed"; exit 1; }
