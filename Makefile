@@ -3,6 +3,10 @@
 BUILD   ?= build
 BUILD_ASAN ?= build-asan
 JOBS    ?= $(shell nproc)
+# Most tests spend their time waiting (for a pseudo-terminal, a child program, a broker, a
+# timer), not computing: on two cores the suite uses about a third of the CPU it is given at
+# two at once, so ctest runs four per core.
+TEST_JOBS ?= $(shell echo $$(( $$(nproc) * 4 )))
 ARGS    ?=
 # Ninja lets a library's sources compile while the libraries below it are still being archived,
 # which keeps both cores of a small machine busy. A build folder made with another generator
@@ -35,7 +39,7 @@ run: run-build
 	./$(BUILD)/morvane $(ARGS)
 
 test: test-build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(TEST_JOBS)
 
 # Every test again, built with AddressSanitizer and UndefinedBehaviorSanitizer in a folder of
 # its own: a memory error, a leak or undefined behaviour in a test or in a program it starts
@@ -52,7 +56,7 @@ test-sanitize: test-sanitize-build
 	cd $(BUILD_ASAN) && \
 	  ASAN_OPTIONS=detect_stack_use_after_return=1$${ASAN_OPTIONS:+:$$ASAN_OPTIONS} \
 	  UBSAN_OPTIONS=print_stacktrace=1$${UBSAN_OPTIONS:+:$$UBSAN_OPTIONS} \
-	  ctest --output-on-failure -j $(JOBS) -E '^fuzz_smoke$$'
+	  ctest --output-on-failure -j $(TEST_JOBS) -E '^fuzz_smoke$$'
 
 # The .deb (morvane_VERSION_ARCH.deb in $(PACKAGE_BUILD)): a build of its own for /usr, with
 # all of Debian's hardening flags, without tests; dependencies come from dpkg-shlibdeps.

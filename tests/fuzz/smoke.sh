@@ -22,14 +22,17 @@ if ! "$clangxx" -fsanitize=fuzzer "$scratch/probe.cpp" -o "$scratch/probe" 2>/de
   exit 77
 fi
 
-# Ninja where there is one: it keeps both cores busy across the libraries' boundaries.
+# Ninja where there is one: it keeps both cores busy across the libraries' boundaries. Unity
+# files: this build only instruments code that the project's own build has compiled file by
+# file already, and clang, without the precompiled header, reads the Qt headers once a unity
+# file rather than once a source (about 0.6 of the CPU time).
 generator=()
 if [[ ! -e $build_dir/CMakeCache.txt ]] && command -v ninja >/dev/null; then
   generator=(-G Ninja)
 fi
 cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" -DCMAKE_CXX_COMPILER="$clangxx" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DMORVANE_FUZZ=ON -DMORVANE_SANITIZE=ON \
-  >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log"; exit 1; }
+  -DMORVANE_UNITY=ON >"$build_dir.configure.log" 2>&1 || { cat "$build_dir.configure.log"; exit 1; }
 cmake --build "$build_dir" -j "$(nproc)" --target "${names[@]/#/fuzz_}"
 
 # fuzz NAME: one target for its seconds. New inputs go to a scratch folder; the seeds in the
