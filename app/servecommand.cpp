@@ -552,6 +552,19 @@ int RunServeCommand(int argc, char *argv[])
     QObject::connect(&service, &DisplayService::Told, app.get(), [&](const ServiceEvent &event) {
         Say(event, request.display, request.quiet);
     });
+    // The first signal ends the service after the frame in progress; a second at once. Caught
+    // from here on, before "Serving" is said: whoever waits for that line may stop the service
+    // the moment it reads it, and must get the clean end (the socket removed, MQTT told).
+    QuitOnSignal signal;
+    int caught = 0;
+    QObject::connect(&signal, &QuitOnSignal::Caught, app.get(), [&] {
+        if (++caught > 1)
+            QCoreApplication::exit(ExitStatus::kInterrupted);
+        else
+            service.End();
+    });
+    QObject::connect(&service, &DisplayService::Stopped, app.get(),
+                     [] { QCoreApplication::exit(0); });
     if (!service.Start()) {
         PrintError(Messages::Link(service.StartProblem(), Messages::Reader::CommandLine));
         return ExitStatus::kPort;
@@ -571,17 +584,6 @@ int RunServeCommand(int argc, char *argv[])
     if (http)
         SayHttp(*http, request);
 
-    // The first signal ends the service after the frame in progress; a second at once.
-    QuitOnSignal signal;
-    int caught = 0;
-    QObject::connect(&signal, &QuitOnSignal::Caught, app.get(), [&] {
-        if (++caught > 1)
-            QCoreApplication::exit(ExitStatus::kInterrupted);
-        else
-            service.End();
-    });
-    QObject::connect(&service, &DisplayService::Stopped, app.get(),
-                     [] { QCoreApplication::exit(0); });
     SuspendWatch suspend;
     QObject::connect(&suspend, &SuspendWatch::Resumed, &service, &DisplayService::Resend);
 
