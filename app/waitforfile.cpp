@@ -15,11 +15,12 @@ int WaitForFile(const QString &path, bool quiet, const std::function<bool()> &re
 {
     if (!RegularFile::Missing(QFile::encodeName(path)))
         return ExitStatus::kDone;
+    // Caught before the line is said: whoever waits for it may stop the wait at once.
+    QuitOnSignal signal;
     if (!quiet)
         CommandLine::PrintError(
             SendText::tr("Waiting for %1: there is no such file yet.").arg(path));
     PictureWatch watch(path);
-    QuitOnSignal signal;
     QEventLoop loop;
     bool interrupted = false;
     QObject::connect(&watch, &PictureWatch::Settled, &loop, [&] {

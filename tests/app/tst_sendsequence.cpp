@@ -2,6 +2,7 @@
 // or text file followed as it changes: the built program, as a script runs it.
 #include "fixtures.h"
 #include "headlessdisplay.h"
+#include "heldatfirstsay.h"
 #include "ptypair.h"
 
 #include <QDir>
@@ -73,6 +74,7 @@ private slots:
     void frameBeyondTheLastNamesThePathAsItIs();
     void watchWaitsForItsFile_data();
     void watchWaitsForItsFile();
+    void interruptedAsItSaysItWaits();
     void watchSaysWhatTheFileBecame_data();
     void watchSaysWhatTheFileBecame();
     void eachFrameReachesThePipeWhenSent();
@@ -478,6 +480,23 @@ void TestSendSequence::watchWaitsForItsFile()
     QCOMPARE(process.exitCode(), 130);
     said += process.readAllStandardError();
     QCOMPARE(said.count("Waiting for"), 1);
+}
+
+// Stopped the moment it says it waits (held inside writing that line): it says nothing was
+// sent and ends 130, not killed by the signal.
+void TestSendSequence::interruptedAsItSaysItWaits()
+{
+    QTemporaryDir dir;
+    HeldAtFirstSay held;
+    QVERIFY(held.Start(HeadlessDisplay::Program(),
+                       { "send", "--watch", "--text-file", dir.filePath("status"), "-o", "-" },
+                       QProcessEnvironment::systemEnvironment().toStringList()));
+    QVERIFY(held.SignalAndWait(SIGINT));
+    QCOMPARE(held.Signal(), 0);
+    QCOMPARE(held.ExitCode(), 130);
+    QVERIFY2(held.Said().startsWith("Waiting for")
+                 && held.Said().contains("Interrupted while waiting"),
+             held.Said().constData());
 }
 
 void TestSendSequence::watchSaysWhatTheFileBecame_data()

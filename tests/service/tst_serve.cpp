@@ -6,6 +6,7 @@
 
 #include "asnobody.h"
 #include "engine/streamdecoder.h"
+#include "heldatfirstsay.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,13 +15,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -301,86 +297,23 @@ void TestServe::signalEndsAfterTheFrameInProgress()
              CrcOf({ "--pattern", "checker" }));
 }
 
-namespace {
-
-// A pipe with no room left, blocking for whoever writes to it next.
-bool FillPipe(int writeEnd)
-{
-    if (::fcntl(writeEnd, F_SETFL, O_NONBLOCK) == -1)
-        return false;
-    const char byte = 'x';
-    while (::write(writeEnd, &byte, 1) == 1) { }
-    return errno == EAGAIN && ::fcntl(writeEnd, F_SETFL, 0) == 0;
-}
-
-// "1 0x2 ...": the process waits inside write(2) on its standard error.
-bool WritingToStandardError(pid_t pid)
-{
-    QFile file(QStringLiteral("/proc/%1/syscall").arg(pid));
-    return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("1 0x2 ");
-}
-
-} // namespace
-
 // Whoever waits for "Serving" may stop the service the moment it reads the line, and must get
-// the clean end: status 0 and the socket gone. Standard error is a full pipe, so the service is
-// held inside writing that line when the signal comes.
+// the clean end: status 0 and the socket gone. The service is held inside writing that line
+// when the signal comes.
 void TestServe::stoppedAsItSaysServing()
 {
     HeadlessDisplay display;
     QVERIFY(display.Start({}));
     ServeProcess serve;
-    int fds[2];
-    QVERIFY(::pipe2(fds, O_CLOEXEC) == 0);
-    QVERIFY(FillPipe(fds[1]));
-    QByteArrayList strings { QFile::encodeName(HeadlessDisplay::Program()), "serve", "--port",
-                             QFile::encodeName(display.DevicePath()) };
-    const qsizetype argumentCount = strings.size();
-    for (const QString &variable : serve.Environment().toStringList())
-        strings.append(variable.toLocal8Bit());
-    std::vector<char *> pointers;
-    for (QByteArray &string : strings)
-        pointers.push_back(string.data());
-    pointers.insert(pointers.begin() + argumentCount, nullptr);
-    pointers.push_back(nullptr);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(fds[1], STDERR_FILENO);
-        ::execve(pointers[0], pointers.data(), pointers.data() + argumentCount + 1);
-        ::_exit(127);
-    }
-    QVERIFY(pid > 0);
-    ::close(fds[1]);
+    HeldAtFirstSay held;
+    QVERIFY(held.Start(HeadlessDisplay::Program(), { "serve", "--port", display.DevicePath() },
+                       serve.Environment().toStringList()));
     const QString folder = serve.RuntimeFolder() + QStringLiteral("/morvane");
-    const bool held = QTest::qWaitFor([pid] { return WritingToStandardError(pid); }, 20000);
-    const QStringList socketsHeld = QDir(folder).entryList({ "*.socket" }, QDir::System);
-    if (held)
-        ::kill(pid, SIGTERM);
-    QByteArray errors;
-    ::fcntl(fds[0], F_SETFL, O_NONBLOCK);
-    int status = 0;
-    const bool ended = QTest::qWaitFor(
-        [&] {
-            char buffer[4096];
-            for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
-                errors.append(buffer, n);
-            return ::waitpid(pid, &status, WNOHANG) == pid;
-        },
-        20000);
-    if (!ended) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
-    }
-    ::close(fds[0]);
-    QVERIFY(held);
-    QVERIFY(ended);
-    QVERIFY2(
-        WIFEXITED(status),
-        qPrintable(
-            QStringLiteral("ended by signal %1").arg(WIFSIGNALED(status) ? WTERMSIG(status) : 0)));
-    QCOMPARE(WEXITSTATUS(status), 0);
-    QVERIFY(errors.contains("Serving"));
-    QVERIFY(!socketsHeld.isEmpty());
+    QVERIFY(!QDir(folder).entryList({ "*.socket" }, QDir::System).isEmpty());
+    QVERIFY(held.SignalAndWait(SIGTERM));
+    QCOMPARE(held.Signal(), 0);
+    QCOMPARE(held.ExitCode(), 0);
+    QVERIFY(held.Said().startsWith("Serving"));
     QVERIFY(QDir(folder).entryList({ "*.socket" }, QDir::System).isEmpty());
 }
 
