@@ -6,9 +6,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -35,9 +33,9 @@ bool WritingToStandardError(pid_t pid)
 
 HeldAtFirstSay::~HeldAtFirstSay()
 {
-    if (m_pid > 0) {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, nullptr, 0);
+    if (m_process.state() != QProcess::NotRunning) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
     }
     if (m_read >= 0)
         ::close(m_read);
@@ -51,62 +49,47 @@ bool HeldAtFirstSay::Start(const QString &program, const QStringList &arguments,
         return false;
     m_read = fds[0];
     m_filled = Fill(fds[1]);
-    if (m_filled < 0) {
-        ::close(fds[1]);
-        return false;
-    }
-    QByteArrayList strings { QFile::encodeName(program) };
-    for (const QString &argument : arguments)
-        strings.append(argument.toLocal8Bit());
-    const qsizetype argumentCount = strings.size();
-    for (const QString &variable : environment)
-        strings.append(variable.toLocal8Bit());
-    std::vector<char *> pointers;
-    for (QByteArray &string : strings)
-        pointers.push_back(string.data());
-    pointers.insert(pointers.begin() + argumentCount, nullptr);
-    pointers.push_back(nullptr);
-    m_pid = ::fork();
-    if (m_pid == 0) {
-        ::dup2(fds[1], STDERR_FILENO);
-        ::execve(pointers[0], pointers.data(), pointers.data() + argumentCount + 1);
-        ::_exit(127);
+    m_process.setEnvironment(environment);
+    // dup2 leaves the copy on standard error open across exec.
+    m_process.setChildProcessModifier([fd = fds[1]] { ::dup2(fd, STDERR_FILENO); });
+    if (m_filled >= 0) {
+        m_process.start(program, arguments);
+        m_process.waitForStarted(timeoutMs);
     }
     ::close(fds[1]);
-    if (m_pid < 0)
-        return false;
-    return QTest::qWaitFor([this] { return WritingToStandardError(m_pid); }, timeoutMs);
+    const auto pid = pid_t(m_process.processId());
+    return pid > 0 && QTest::qWaitFor([pid] { return WritingToStandardError(pid); }, timeoutMs);
 }
 
 bool HeldAtFirstSay::SignalAndWait(int signalNumber, int timeoutMs)
 {
-    if (m_pid <= 0)
+    if (m_process.state() == QProcess::NotRunning)
         return false;
-    ::kill(m_pid, signalNumber);
+    ::kill(pid_t(m_process.processId()), signalNumber);
     ::fcntl(m_read, F_SETFL, O_NONBLOCK);
     const bool ended = QTest::qWaitFor(
         [this] {
             char buffer[4096];
             for (ssize_t n; (n = ::read(m_read, buffer, sizeof buffer)) > 0;)
                 m_said.append(buffer, n);
-            return ::waitpid(m_pid, &m_status, WNOHANG) == m_pid;
+            return m_process.state() == QProcess::NotRunning;
         },
         timeoutMs);
     if (!ended) {
-        ::kill(m_pid, SIGKILL);
-        ::waitpid(m_pid, &m_status, 0);
+        m_process.kill();
+        m_process.waitForFinished(5000);
     }
-    m_pid = -1;
     m_said.remove(0, m_filled);
     return ended;
 }
 
 int HeldAtFirstSay::ExitCode() const
 {
-    return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -1;
+    return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
 }
 
 int HeldAtFirstSay::Signal() const
 {
-    return WIFSIGNALED(m_status) ? WTERMSIG(m_status) : 0;
+    // A crashed process's exit code is the signal that ended it.
+    return m_process.exitStatus() == QProcess::CrashExit ? m_process.exitCode() : 0;
 }

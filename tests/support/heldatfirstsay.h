@@ -1,9 +1,8 @@
 #pragma once
 #include <QByteArray>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
-
-#include <sys/types.h>
 
 // A program started with a full pipe as its standard error, so that it stops inside its first
 // write there: for what it does when a signal comes the moment it says something, as when a
@@ -30,9 +29,8 @@ public:
     QByteArray Said() const { return m_said; }
 
 private:
-    pid_t m_pid = -1;
+    QProcess m_process;
     int m_read = -1;
-    qsizetype m_filled = 0;
-    int m_status = 0;
+    qsizetype m_filled = -1;
     QByteArray m_said;
 };
