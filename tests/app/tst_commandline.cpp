@@ -4,6 +4,7 @@
 #include "headlessdisplay.h"
 #include "ptypair.h"
 #include "runtoend.h"
+#include "signalprocess.h"
 #include "ui/form1.h"
 
 #include <QDir>
@@ -852,7 +853,7 @@ void TestCommandLine::interruptStopsAtOnce()
         // wait of several row delays.
         QTest::qWait(300);
     }
-    ::kill(pid_t(process.processId()), SIGINT);
+    SignalProcess(process, SIGINT);
     QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning, kWaitMs);
     QCOMPARE(process.exitCode(), 130);
     const QString said = QString::fromUtf8(process.readAllStandardError());

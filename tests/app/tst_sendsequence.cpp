@@ -4,6 +4,7 @@
 #include "headlessdisplay.h"
 #include "heldatfirstsay.h"
 #include "ptypair.h"
+#include "signalprocess.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -188,7 +189,7 @@ void TestSendSequence::loopedAnimationsComeWholeEachRound()
     QByteArray sent;
     QTRY_VERIFY_WITH_TIMEOUT((sent += process.readAllStandardOutput()).size() >= 2 * round.size(),
                              kWaitMs);
-    ::kill(pid_t(process.processId()), SIGINT);
+    SignalProcess(process, SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));
     QVERIFY(sent.left(2 * round.size()) == round + round);
 }
@@ -281,7 +282,7 @@ void TestSendSequence::watchSendsEachChange()
     QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 4 * kFrameBytes, kWaitMs);
     QVERIFY(pty.Received().mid(3 * kFrameBytes) == Output({ "send", m_first }));
 
-    ::kill(pid_t(process.processId()), SIGINT);
+    SignalProcess(process, SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));
     QCOMPARE(process.exitCode(), 130);
     const QString said = QString::fromUtf8(process.readAllStandardError());
@@ -308,7 +309,7 @@ void TestSendSequence::textsInTurnOverTheLine()
         QStringList { "send", "--text", "up", "--text", "down", "--port", pty.SlavePath(), "-q" }
             + options);
     QTRY_VERIFY_WITH_TIMEOUT(pty.Received().size() >= 3 * kFrameBytes, kWaitMs);
-    ::kill(pid_t(process.processId()), SIGINT);
+    SignalProcess(process, SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));
     QCOMPARE(process.exitCode(), 130);
     const QByteArray up = Output({ "send", "--text", "up" });
@@ -353,7 +354,7 @@ void TestSendSequence::watchedTextFileIsDrawnAgain()
     QTRY_COMPARE_WITH_TIMEOUT(pty.Received().size(), 3 * kFrameBytes, kWaitMs);
     QVERIFY(pty.Received().mid(2 * kFrameBytes) == Output({ "send", "--text", "22:00" }));
 
-    ::kill(pid_t(process.processId()), SIGINT);
+    SignalProcess(process, SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));
     QCOMPARE(process.exitCode(), 130);
     said += process.readAllStandardError();
@@ -475,7 +476,7 @@ void TestSendSequence::watchWaitsForItsFile()
     QTRY_COMPARE_WITH_TIMEOUT((sent += process.readAllStandardOutput()).size(), kFrameBytes,
                               kWaitMs);
     QVERIFY(sent == Output(QStringList { "send" } + same));
-    ::kill(pid_t(process.processId()), SIGINT);
+    SignalProcess(process, SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));
     QCOMPARE(process.exitCode(), 130);
     said += process.readAllStandardError();
@@ -542,7 +543,7 @@ void TestSendSequence::watchSaysWhatTheFileBecame()
     QVERIFY2(said.contains("a folder or a special file") && !said.contains("empty"),
              said.constData());
 
-    ::kill(pid_t(process.processId()), SIGTERM);
+    SignalProcess(process, SIGTERM);
     // Well within the second a user waits; the margin is for a busy machine.
     QVERIFY2(process.waitForFinished(5000), "the watch did not end on SIGTERM");
     QCOMPARE(process.exitCode(), 130);
@@ -565,7 +566,7 @@ void TestSendSequence::eachFrameReachesThePipeWhenSent()
                               kWaitMs);
     QVERIFY(sent == Output({ "send", "--text", "21:00" }));
     QCOMPARE(process.state(), QProcess::Running);
-    ::kill(pid_t(process.processId()), SIGINT);
+    SignalProcess(process, SIGINT);
     QVERIFY(process.waitForFinished(kWaitMs));
 }
 

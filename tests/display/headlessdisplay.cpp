@@ -1,4 +1,5 @@
 #include "headlessdisplay.h"
+#include "signalprocess.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -82,7 +83,7 @@ int HeadlessDisplay::Stop(int signalNumber, int timeoutMs)
 {
     if (m_process.state() == QProcess::NotRunning)
         return -1;
-    ::kill(pid_t(m_process.processId()), signalNumber);
+    SignalProcess(m_process, signalNumber);
     if (!m_process.waitForFinished(timeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
         return -1;
     Collect();

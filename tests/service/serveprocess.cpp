@@ -3,6 +3,7 @@
 #include "headlessdisplay.h"
 
 #include "engine/streamdecoder.h"
+#include "signalprocess.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -71,7 +72,7 @@ int ServeProcess::Stop(int signalNumber, int timeoutMs)
 {
     if (m_process.state() == QProcess::NotRunning)
         return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    ::kill(pid_t(m_process.processId()), signalNumber);
+    SignalProcess(m_process, signalNumber);
     if (!m_process.waitForFinished(timeoutMs) || m_process.exitStatus() != QProcess::NormalExit)
         return -1;
     Errors();

@@ -7,6 +7,7 @@
 #include "serveprocess.h"
 
 #include "engine/streamdecoder.h"
+#include "signalprocess.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
@@ -480,7 +481,7 @@ void TestMqttDoor::lastWillSaysOfflineAfterAKill()
         QVERIFY(client.WaitFor("morvane/porch/availability", [](const Client::Heard &heard) {
             return heard.payload == "online";
         }));
-        ::kill(pid_t(serve.Process().processId()), signalNumber);
+        SignalProcess(serve.Process(), signalNumber);
         QVERIFY(serve.Process().waitForFinished(10000));
         QVERIFY2(
             client.WaitFor("morvane/porch/availability",

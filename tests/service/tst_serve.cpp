@@ -7,6 +7,7 @@
 #include "asnobody.h"
 #include "engine/streamdecoder.h"
 #include "heldatfirstsay.h"
+#include "signalprocess.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,7 +101,7 @@ void TestServe::producersReachTheDisplayInOrder()
     QCOMPARE(CleanFrameCrc(display.WaitForLine("frame 4:", kWaitMs)),
              CrcOf({ "--pattern", "corners" }));
 
-    ::kill(pid_t(watch.processId()), SIGINT);
+    SignalProcess(watch, SIGINT);
     QVERIFY(watch.waitForFinished(kWaitMs));
     QCOMPARE(watch.exitCode(), 130);
     QCOMPARE(serve.Stop(SIGTERM), 0);

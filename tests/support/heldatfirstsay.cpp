@@ -1,4 +1,5 @@
 #include "heldatfirstsay.h"
+#include "signalprocess.h"
 
 #include <QFile>
 #include <QTest>
@@ -65,7 +66,7 @@ bool HeldAtFirstSay::SignalAndWait(int signalNumber, int timeoutMs)
 {
     if (m_process.state() == QProcess::NotRunning)
         return false;
-    ::kill(pid_t(m_process.processId()), signalNumber);
+    SignalProcess(m_process, signalNumber);
     ::fcntl(m_read, F_SETFL, O_NONBLOCK);
     const bool ended = QTest::qWaitFor(
         [this] {
